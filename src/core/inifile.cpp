@@ -1,0 +1,143 @@
+#include "core/inifile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace cropdesk::core {
+
+IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+bool IniFile::load()
+{
+    m_lines.clear();
+    m_error.clear();
+    QFile file(m_path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = file.errorString();
+        return false;
+    }
+    parse(file.readAll());
+    return true;
+}
+
+void IniFile::parse(const QByteArray& bytes)
+{
+    m_lines.clear();
+    QByteArray data = bytes;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+
+    // Files written on an old Chinese Windows are in the local code page, not UTF-8.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (utf8.hasError()) {
+        QStringDecoder gb18030("GB18030");
+        if (gb18030.isValid())
+            text = gb18030.decode(data);
+    }
+
+    m_newline = text.contains(QLatin1String("\r\n")) || !text.contains(QLatin1Char('\n')) ? QStringLiteral("\r\n")
+                                                                                          : QStringLiteral("\n");
+    QStringList rawLines = text.split(QLatin1Char('\n'));
+    if (!rawLines.isEmpty() && rawLines.constLast().isEmpty())
+        rawLines.removeLast();
+
+    QString section;
+    for (QString raw : rawLines) {
+        if (raw.endsWith(QLatin1Char('\r')))
+            raw.chop(1);
+        Line line{raw, section, {}, {}};
+        const QString trimmed = raw.trimmed();
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+            section = trimmed.mid(1, trimmed.size() - 2).trimmed();
+            line.section = section;
+        } else if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char(';')) && !trimmed.startsWith(QLatin1Char('#'))) {
+            const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
+            if (eq > 0) {
+                line.key = trimmed.left(eq).trimmed();
+                line.value = trimmed.mid(eq + 1).trimmed();
+            }
+        }
+        m_lines << line;
+    }
+}
+
+QByteArray IniFile::toBytes() const
+{
+    QString text;
+    for (const Line& line : m_lines)
+        text += line.text + m_newline;
+    return text.toUtf8();
+}
+
+bool IniFile::save()
+{
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = file.errorString();
+        return false;
+    }
+    file.write(toBytes());
+    if (!file.commit()) {
+        m_error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+qsizetype IniFile::findKey(const QString& section, const QString& key) const
+{
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines.at(i);
+        if (!line.key.isEmpty() && line.section.compare(section, Qt::CaseInsensitive) == 0 &&
+            line.key.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString IniFile::value(const QString& section, const QString& key) const
+{
+    const qsizetype i = findKey(section, key);
+    return i < 0 ? QString() : m_lines.at(i).value;
+}
+
+bool IniFile::contains(const QString& section, const QString& key) const
+{
+    return findKey(section, key) >= 0;
+}
+
+void IniFile::setValue(const QString& section, const QString& key, const QString& value)
+{
+    Line line{key + QLatin1Char('=') + value, section, key, value};
+    if (const qsizetype i = findKey(section, key); i >= 0) {
+        line.section = m_lines.at(i).section;
+        line.key = m_lines.at(i).key;
+        line.text = line.key + QLatin1Char('=') + value;
+        m_lines[i] = line;
+        return;
+    }
+    // After the last line of the section, or in a new section at the end.
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (m_lines.at(i).section.compare(section, Qt::CaseInsensitive) == 0 && !m_lines.at(i).text.trimmed().isEmpty())
+            last = i;
+    }
+    if (last >= 0) {
+        line.section = m_lines.at(last).section;
+        m_lines.insert(last + 1, line);
+        return;
+    }
+    m_lines << Line{QLatin1Char('[') + section + QLatin1Char(']'), section, {}, {}} << line;
+}
+
+void IniFile::remove(const QString& section, const QString& key)
+{
+    if (const qsizetype i = findKey(section, key); i >= 0)
+        m_lines.removeAt(i);
+}
+
+} // namespace cropdesk::core

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace cropdesk::core {
+
+// A plain INI file (hjpz.ini, bjtp.ini): UTF-8 text whose section and key names are written as
+// they stand, Chinese included. Lines it does not change are written back as they were read.
+// A missing file, section or key reads as empty text.
+class IniFile
+{
+public:
+    IniFile() = default;
+    explicit IniFile(QString path);
+
+    // Reads the file at path(); a missing file gives an empty one. False if it exists but
+    // cannot be read.
+    bool load();
+    // Writes the whole file at once; false (with errorString()) when it cannot.
+    bool save();
+
+    const QString& path() const { return m_path; }
+    QString errorString() const { return m_error; }
+
+    QString value(const QString& section, const QString& key) const;
+    bool contains(const QString& section, const QString& key) const;
+    void setValue(const QString& section, const QString& key, const QString& value);
+    void remove(const QString& section, const QString& key);
+
+    QByteArray toBytes() const;
+    void parse(const QByteArray& bytes);
+
+private:
+    struct Line
+    {
+        QString text;    // the line as read (or as it will be written)
+        QString section; // the section it belongs to
+        QString key;     // set for key=value lines
+        QString value;
+    };
+    qsizetype findKey(const QString& section, const QString& key) const;
+
+    QString m_path;
+    QString m_error;
+    QList<Line> m_lines;
+    QString m_newline = QStringLiteral("\r\n");
+};
+
+} // namespace cropdesk::core

@@ -1,0 +1,151 @@
+#include "core/hjpzconfig.h"
+#include "core/inifile.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace cropdesk;
+using core::HjpzConfig;
+
+class TestHjpzConfig : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString& name = "hjpz.ini") const { return m_dir.filePath(name); }
+
+    static QByteArray readAll(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void writeAll(const QString& file, const QByteArray& bytes)
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+private slots:
+    void roundTripKeepsChineseNamesAsPlainText()
+    {
+        HjpzConfig config;
+        config.serverIp = "192.168.1.10";
+        config.serverName = "农场服务器\\HOME";
+        config.backend = db::Backend::Sqlite;
+        config.dataFolder = "数据";
+        QVERIFY(config.write(path()));
+
+        const QByteArray bytes = readAll(path());
+        QCOMPARE(bytes, QByteArray("[服务器ip]\r\nip=192.168.1.10\r\n"
+                                   "[SQL服务器名称]\r\n服务器名称=农场服务器\\HOME\r\n"
+                                   "[数据库]\r\n类型=SQLite\r\n数据目录=数据\r\n初始密码=1\r\n"));
+
+        const HjpzConfig back = HjpzConfig::read(path());
+        QCOMPARE(back.serverIp, config.serverIp);
+        QCOMPARE(back.serverName, config.serverName);
+        QCOMPARE(back.backend, db::Backend::Sqlite);
+        QCOMPARE(back.dataFolder, QString("数据"));
+        QCOMPARE(back.location(m_dir.path()).dataFolder, m_dir.filePath("数据"));
+
+        // Writing what was read changes no byte.
+        QVERIFY(back.write(path()));
+        QCOMPARE(readAll(path()), bytes);
+    }
+
+    void unknownLinesSurviveAWrite()
+    {
+        const QByteArray original = "; 本文件由安装程序生成\n[其他]\n键=值\n\n[服务器ip]\nip=10.0.0.1\n";
+        writeAll(path("keep.ini"), original);
+        HjpzConfig config = HjpzConfig::read(path("keep.ini"));
+        config.serverIp = "10.0.0.2";
+        QVERIFY(config.write(path("keep.ini")));
+        const QByteArray written = readAll(path("keep.ini"));
+        QVERIFY(written.startsWith("; 本文件由安装程序生成\n[其他]\n键=值\n\n[服务器ip]\nip=10.0.0.2\n"));
+        core::IniFile ini(path("keep.ini"));
+        QVERIFY(ini.load());
+        QCOMPARE(ini.value("其他", "键"), QString("值"));
+    }
+
+    void missingFileReadsEmpty()
+    {
+        const HjpzConfig config = HjpzConfig::read(path("nowhere.ini"));
+        QVERIFY(config.serverIp.isEmpty());
+        QVERIFY(config.serverName.isEmpty());
+        QVERIFY(!config.isPresent());
+        QCOMPARE(config.initialPassword, HjpzConfig::defaultInitialPassword());
+    }
+
+    void presenceDependsOnIpOnly_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("ip with empty name") << QByteArray("[服务器ip]\r\nip=10.1.1.1\r\n[SQL服务器名称]\r\n服务器名称=\r\n") << true;
+        QTest::newRow("empty ip") << QByteArray("[服务器ip]\r\nip=\r\n[SQL服务器名称]\r\n服务器名称=PC\\HOME\r\n") << false;
+        QTest::newRow("no ip key") << QByteArray("[SQL服务器名称]\r\n服务器名称=PC\\HOME\r\n") << false;
+        QTest::newRow("empty file") << QByteArray() << false;
+    }
+    void presenceDependsOnIpOnly()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, present);
+        writeAll(path("presence.ini"), content);
+        QCOMPARE(HjpzConfig::read(path("presence.ini")).isPresent(), present);
+    }
+
+    void oldTwoSectionFileStillReads_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QString text = "[服务器ip]\r\nip=192.168.0.8\r\n[SQL服务器名称]\r\n服务器名称=种植服务器\\HOME\r\n";
+        QTest::newRow("utf-8") << text.toUtf8();
+        QTest::newRow("utf-8 with BOM, LF") << QByteArray("\xEF\xBB\xBF") + QString(text).remove('\r').toUtf8();
+        QStringEncoder gbk("GB18030");
+        if (gbk.isValid())
+            QTest::newRow("old Windows code page") << QByteArray(gbk.encode(text));
+    }
+    void oldTwoSectionFileStillReads()
+    {
+        QFETCH(QByteArray, content);
+        writeAll(path("old.ini"), content);
+        const HjpzConfig config = HjpzConfig::read(path("old.ini"));
+        QCOMPARE(config.serverIp, QString("192.168.0.8"));
+        QCOMPARE(config.serverName, QString("种植服务器\\HOME"));
+        QVERIFY(config.isPresent());
+        // The old file named a database server: the server backend at that address.
+        const db::ServerLocation location = config.location(m_dir.path());
+        QCOMPARE(location.backend, db::Backend::Postgresql);
+        QCOMPARE(location.host, QString("192.168.0.8"));
+        QCOMPARE(location.port, 5432);
+    }
+
+    void serverSectionNamesHostPortAndLogin()
+    {
+        writeAll(path("pg.ini"), "[服务器ip]\nip=10.0.0.5\n[数据库]\n类型=postgresql\n主机=db.farm\n端口=6543\n用户=farm\n初始密码=8\n");
+        const HjpzConfig config = HjpzConfig::read(path("pg.ini"));
+        const db::ServerLocation location = config.location(m_dir.path());
+        QCOMPARE(location.backend, db::Backend::Postgresql);
+        QCOMPARE(location.host, QString("db.farm"));
+        QCOMPARE(location.port, 6543);
+        QCOMPARE(location.user, QString("farm"));
+        QVERIFY(location.password.isEmpty());
+        QCOMPARE(config.initialPassword, QString("8"));
+    }
+
+    void removingAKeyLeavesTheRest()
+    {
+        core::IniFile ini(path("remove.ini"));
+        ini.setValue("服务器ip", "ip", "1.2.3.4");
+        ini.setValue("SQL服务器名称", "服务器名称", "A\\HOME");
+        ini.remove("服务器ip", "ip");
+        QVERIFY(ini.save());
+        QCOMPARE(readAll(path("remove.ini")), QByteArray("[服务器ip]\r\n[SQL服务器名称]\r\n服务器名称=A\\HOME\r\n"));
+        ini.setValue("服务器ip", "ip", "5.6.7.8");
+        QVERIFY(ini.save());
+        QCOMPARE(HjpzConfig::read(path("remove.ini")).serverIp, QString("5.6.7.8"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHjpzConfig)
+#include "tst_hjpzconfig.moc"

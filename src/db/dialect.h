@@ -1,0 +1,56 @@
+#pragma once
+
+#include "db/serverlocation.h"
+
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+namespace cropdesk::db {
+
+class Connection;
+
+// Everything that differs between the embedded SQLite store and a PostgreSQL server.
+// No other code asks which backend it runs on.
+class Dialect
+{
+public:
+    virtual ~Dialect() = default;
+
+    static const Dialect& of(Backend backend);
+
+    virtual Backend backend() const = 0;
+    virtual QString driverName() const = 0;
+
+    // Connections. `database` is an account-set name, or empty for the server itself.
+    virtual void configure(QSqlDatabase& db, const ServerLocation& location, const QString& database) const = 0;
+    virtual void afterOpen(const Connection& connection) const = 0;
+
+    // Transactions.
+    virtual QString beginStatement() const = 0;
+    // Serialises work on `key` (a document-number prefix, say) between connections until the
+    // current transaction ends.
+    virtual void lockKeyInTransaction(const Connection& connection, const QString& key) const = 0;
+
+    // Column types and the two kinds of generated keys.
+    QString textType(int width) const;
+    virtual QString floatType() const = 0;
+    QString integerType() const;
+    virtual QString dateTimeType() const = 0;
+    virtual QString binaryType() const = 0;
+    virtual QString identityColumnType() const = 0;
+    // Definition of the hidden row key column appended to every table, or empty where the
+    // engine has one of its own.
+    virtual QString hiddenRowKeyDefinition() const = 0;
+    // Name by which statements reach the hidden row key, the same on both backends.
+    static QString rowKey();
+
+    // Account-set databases.
+    virtual QStringList listDatabases(const ServerLocation& location) const = 0;
+    virtual bool databaseExists(const ServerLocation& location, const QString& name) const = 0;
+    virtual void createDatabase(const ServerLocation& location, const QString& name) const = 0;
+    virtual void dropDatabase(const ServerLocation& location, const QString& name) const = 0;
+};
+
+} // namespace cropdesk::db

@@ -1,0 +1,71 @@
+#include "db/query.h"
+
+#include "db/connection.h"
+#include "db/dberror.h"
+
+#include <QSqlError>
+
+namespace cropdesk::db {
+
+Query::Query(const Connection& connection, const QString& sql) : m_query(connection.handle()), m_sql(sql)
+{
+    m_query.setForwardOnly(true);
+}
+
+namespace {
+// A null QString reaches SQLite as NULL but PostgreSQL as ''; bind it as '' on both. A NULL is
+// asked for with an empty QVariant.
+QVariant normalised(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return value;
+}
+} // namespace
+
+Query& Query::bind(const QVariant& value)
+{
+    m_values << normalised(value);
+    return *this;
+}
+
+Query& Query::bindAll(const QVariantList& values)
+{
+    for (const QVariant& value : values)
+        bind(value);
+    return *this;
+}
+
+Query& Query::exec()
+{
+    // Statements without parameters run unprepared: PostgreSQL cannot prepare DDL or SET.
+    bool ok = false;
+    if (m_values.isEmpty()) {
+        ok = m_query.exec(m_sql);
+    } else {
+        ok = m_query.prepare(m_sql);
+        if (ok) {
+            for (const QVariant& value : std::as_const(m_values))
+                m_query.addBindValue(value);
+            ok = m_query.exec();
+        }
+    }
+    if (!ok)
+        throw DbError(m_query.lastError(), m_sql);
+    m_values.clear();
+    return *this;
+}
+
+void execute(const Connection& connection, const QString& sql, const QVariantList& params)
+{
+    Query(connection, sql).bindAll(params).exec();
+}
+
+QVariant scalar(const Connection& connection, const QString& sql, const QVariantList& params)
+{
+    Query query(connection, sql);
+    query.bindAll(params).exec();
+    return query.next() ? query.value(0) : QVariant();
+}
+
+} // namespace cropdesk::db

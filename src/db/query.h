@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace cropdesk::db {
+
+class Connection;
+
+// A statement with positional "?" parameters that throws DbError instead of returning false.
+// Values are always bound, never spliced into the text. Results are read forward only.
+class Query
+{
+public:
+    Query(const Connection& connection, const QString& sql);
+
+    Query& bind(const QVariant& value);
+    Query& bindAll(const QVariantList& values);
+    Query& exec();
+
+    bool next() { return m_query.next(); }
+    QVariant value(int index) const { return m_query.value(index); }
+    QVariant value(const QString& column) const { return m_query.value(column); }
+    int rowsAffected() const { return m_query.numRowsAffected(); }
+    QSqlQuery& raw() { return m_query; }
+
+private:
+    QSqlQuery m_query;
+    QString m_sql;
+    QVariantList m_values;
+};
+
+// Runs one statement with its parameters.
+void execute(const Connection& connection, const QString& sql, const QVariantList& params = {});
+// Runs one statement and returns the first column of its first row (null when there is none).
+QVariant scalar(const Connection& connection, const QString& sql, const QVariantList& params = {});
+
+} // namespace cropdesk::db

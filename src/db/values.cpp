@@ -1,0 +1,47 @@
+#include "db/values.h"
+
+namespace cropdesk::db {
+
+namespace {
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+} // namespace
+
+QVariant dateValue(const QDate& date)
+{
+    return date.isValid() ? QVariant(date.toString(kDateFormat)) : QVariant();
+}
+
+QVariant dateTimeValue(const QDateTime& moment)
+{
+    return moment.isValid() ? QVariant(moment.toString(kDateTimeFormat)) : QVariant();
+}
+
+QDateTime readDateTime(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString().trimmed();
+    if (text.size() == kDateFormat.size())
+        return QDate::fromString(text, kDateFormat).startOfDay();
+    QDateTime moment = QDateTime::fromString(text.left(kDateTimeFormat.size()), kDateTimeFormat);
+    if (!moment.isValid())
+        moment = QDateTime::fromString(text, Qt::ISODate);
+    return moment;
+}
+
+QDate readDate(const QVariant& value)
+{
+    return readDateTime(value).date();
+}
+
+QString readText(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString().trimmed();
+}
+
+} // namespace cropdesk::db

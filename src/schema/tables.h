@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace cropdesk::db {
+class Dialect;
+}
+
+namespace cropdesk::schema {
+
+enum class ColumnType { Text, Integer, Float, DateTime, Image, Identity };
+
+struct Column
+{
+    QString name;
+    ColumnType type = ColumnType::Text;
+    int width = 0; // characters, for text columns
+    bool notNull = false;
+};
+
+struct Table
+{
+    QString name;
+    QList<Column> columns;
+    QList<QStringList> indexes; // columns searched together
+
+    const Column& column(const QString& name) const;
+    QStringList columnNames() const;
+};
+
+// The 33 tables of an account set, in the order they are created.
+const QList<Table>& tables();
+// The table of that name; an unknown name is a programming error.
+const Table& table(const QString& name);
+
+// Width of a text column, e.g. width("zgxx", "姓名") == 8.
+int width(const QString& table, const QString& column);
+// Refuses (InputError) a value longer than its column; `field` is the caption the user knows it by.
+void checkWidth(const QString& table, const QString& column, const QString& value, const QString& field = {});
+
+QStringList createStatements(const Table& table, const db::Dialect& dialect);
+
+} // namespace cropdesk::schema
