@@ -1,0 +1,71 @@
+#include "initialsetup.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+using namespace cropdesk;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("envsetup"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tillora软件安装程序"));
+    parser.addHelpOption();
+    const QCommandLineOption init(QStringLiteral("init"),
+                                  QStringLiteral("写入 hjpz.ini 并建立初始账套“种植业_测试”（第三步：建立初始账套）"));
+    const QCommandLineOption backend(QStringLiteral("backend"), QStringLiteral("sqlite（默认）或 postgresql"),
+                                     QStringLiteral("kind"), QStringLiteral("sqlite"));
+    const QCommandLineOption dataFolder(QStringLiteral("data-folder"),
+                                        QStringLiteral("SQLite 帐套文件所在目录（默认：程序目录下的 data）"),
+                                        QStringLiteral("folder"), QStringLiteral("data"));
+    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("PostgreSQL 服务器（默认：本机地址）"),
+                                  QStringLiteral("host"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("PostgreSQL 端口"), QStringLiteral("port"),
+                                  QStringLiteral("5432"));
+    const QCommandLineOption user(QStringLiteral("user"),
+                                  QStringLiteral("PostgreSQL 登录名（密码取自 PGPASSWORD 或 ~/.pgpass）"),
+                                  QStringLiteral("name"));
+    const QCommandLineOption folder(QStringLiteral("folder"),
+                                    QStringLiteral("写入 hjpz.ini 的目录（默认：本程序所在目录）"), QStringLiteral("folder"));
+    parser.addOptions({init, backend, dataFolder, host, port, user, folder});
+    parser.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!parser.isSet(init)) {
+        err << parser.helpText();
+        return 2;
+    }
+
+    envsetup::InitialSetupOptions options;
+    options.folder = parser.isSet(folder) ? parser.value(folder) : QCoreApplication::applicationDirPath();
+    const QString kind = parser.value(backend).toLower();
+    if (kind == QLatin1String("sqlite")) {
+        options.backend = db::Backend::Sqlite;
+    } else if (kind == QLatin1String("postgresql")) {
+        options.backend = db::Backend::Postgresql;
+    } else {
+        err << "--backend: sqlite 或 postgresql\n";
+        return 2;
+    }
+    options.dataFolder = parser.value(dataFolder);
+    options.host = parser.value(host);
+    bool portOk = false;
+    options.port = parser.value(port).toInt(&portOk);
+    if (!portOk || options.port <= 0 || options.port > 65535) {
+        err << "--port: 1-65535\n";
+        return 2;
+    }
+    options.user = parser.value(user);
+
+    const envsetup::InitialSetupResult result = envsetup::runInitialSetup(options);
+    if (!result.ok) {
+        err << result.message << '\n';
+        return 1;
+    }
+    out << result.message << '\n';
+    return 0;
+}
