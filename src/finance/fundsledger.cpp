@@ -51,7 +51,8 @@ double difference(double a, double b)
 
 QString joined(const QStringList& conditions)
 {
-    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return conditions.isEmpty() ? QString()
+                                : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
 std::optional<double> optionalNumber(const QVariant& value)
@@ -220,7 +221,8 @@ void FundsLedger::post(const QString& type, double amount, const QDate& date, co
 
 void FundsLedger::insert(const QString& type, double amount, const QDate& date, const QString& note)
 {
-    db::execute(m_connection, QStringLiteral("INSERT INTO zj (") + kColumns + QStringLiteral(") VALUES (?, ?, ?, ?)"),
+    db::execute(m_connection,
+                QStringLiteral("INSERT INTO zj (") + kColumns + QStringLiteral(") VALUES (?, ?, ?, ?)"),
                 {type, amount, db::dateValue(date), note});
 }
 
@@ -307,13 +309,15 @@ DetailView FundsLedger::detail(Period period, Direction direction, const QDate& 
         break;
     case Direction::Income:
         view.figures = in;
-        view.rangeLine = head + QStringLiteral("   收支类型：收入   共计： ") + in + QStringLiteral("元人民币");
+        view.rangeLine =
+            head + QStringLiteral("   收支类型：收入   共计： ") + in + QStringLiteral("元人民币");
         view.chartTitle = QStringLiteral("收入分析");
         view.listedSum = inValue;
         break;
     case Direction::Expenditure:
         view.figures = out;
-        view.rangeLine = head + QStringLiteral("   收支类型：支出   共计： ") + out + QStringLiteral("元人民币");
+        view.rangeLine =
+            head + QStringLiteral("   收支类型：支出   共计： ") + out + QStringLiteral("元人民币");
         view.chartTitle = QStringLiteral("支出分析");
         view.listedSum = -outValue;
         break;
@@ -322,7 +326,8 @@ DetailView FundsLedger::detail(Period period, Direction direction, const QDate& 
     if (direction != Direction::All) {
         auto sums = sumsByType(joined(conditions), range.params);
         // Sorted here rather than in SQL: the backends collate Chinese differently.
-        std::sort(sums.begin(), sums.end(), [](const TypeSum& a, const TypeSum& b) { return a.type < b.type; });
+        std::sort(sums.begin(), sums.end(),
+                  [](const TypeSum& a, const TypeSum& b) { return a.type < b.type; });
         for (const TypeSum& sum : std::as_const(sums))
             view.slices.append({sum.type, std::abs(sum.amount)});
     }
@@ -334,7 +339,8 @@ SummaryView FundsLedger::summary(Period period, const QDate& from, const QDate& 
     const RangeFilter range = rangeFilter(period, from, to);
     const auto byTypeDescending = [&](const QString& sign) {
         auto sums = sumsByType(joined(range.conditions + QStringList{sign}), range.params);
-        std::sort(sums.begin(), sums.end(), [](const TypeSum& a, const TypeSum& b) { return a.type > b.type; });
+        std::sort(sums.begin(), sums.end(),
+                  [](const TypeSum& a, const TypeSum& b) { return a.type > b.type; });
         return sums;
     };
 
@@ -347,7 +353,8 @@ SummaryView FundsLedger::summary(Period period, const QDate& from, const QDate& 
     view.expenditureTotal = -totals.expenditure.value_or(0);
     view.incomeFigure = formatAmount(view.incomeTotal) + QStringLiteral("元");
     view.expenditureFigure = formatAmount(view.expenditureTotal) + QStringLiteral("元");
-    view.netFigure = formatAmount(difference(view.incomeTotal, -view.expenditureTotal)) + QStringLiteral("元");
+    view.netFigure =
+        formatAmount(difference(view.incomeTotal, -view.expenditureTotal)) + QStringLiteral("元");
     return view;
 }
 

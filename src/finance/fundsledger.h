@@ -14,9 +14,18 @@ class Connection;
 namespace cropdesk::finance {
 
 // "查看范围": the whole ledger, or the days from one date to another (both included).
-enum class Period { All, Range };
+enum class Period
+{
+    All,
+    Range
+};
 // "查看类型": every booking, incomes only, or expenditures only.
-enum class Direction { All, Income, Expenditure };
+enum class Direction
+{
+    All,
+    Income,
+    Expenditure
+};
 
 // What became of a booking the user asked for. A refusal is the message to show; nothing was
 // stored then.
@@ -59,8 +68,8 @@ struct DetailView
     QString figures;
     QString rangeLine;
     QString chartTitle;
-    QList<ChartSlice> slices;  // empty unless one direction is chosen
-    double listedSum = 0;      // sum of 金额 over the rows, for the report's total row
+    QList<ChartSlice> slices; // empty unless one direction is chosen
+    double listedSum = 0;     // sum of 金额 over the rows, for the report's total row
 };
 
 // Everything the summary report prints.

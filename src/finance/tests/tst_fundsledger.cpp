@@ -24,7 +24,8 @@ namespace {
 // One booking as the tests compare it: "yyyy-MM-dd 类型 金额".
 QString line(const QDate& date, const QString& type, double amount)
 {
-    return date.toString(Qt::ISODate) + QLatin1Char(' ') + type + QLatin1Char(' ') + finance::formatAmount(amount);
+    return date.toString(Qt::ISODate) + QLatin1Char(' ') + type + QLatin1Char(' ') +
+           finance::formatAmount(amount);
 }
 
 QString sliceText(const QList<finance::ChartSlice>& slices)
@@ -203,7 +204,8 @@ private slots:
 
         const auto detail = ledger.detail(Period::All, Direction::All, {}, {});
         QCOMPARE(detail.figures, QString("收入：   支出："));
-        QCOMPARE(detail.rangeLine, QString("时间范围：所有明细   收支类型：全部   共计：收入 元人民币  支出 元人民币"));
+        QCOMPARE(detail.rangeLine,
+                 QString("时间范围：所有明细   收支类型：全部   共计：收入 元人民币  支出 元人民币"));
         QVERIFY(rowsOf(detail.rows).isEmpty());
 
         const auto summary = ledger.summary(Period::All, {}, {});
@@ -251,20 +253,31 @@ private slots:
             const char* kind = out ? "expenditure" : "income";
             const QString type = out ? "购买工具" : "原始资金";
             const QString typeField = out ? "用途" : "来源";
-            const auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s: %s", kind, name) << out; };
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::addRow("%s: %s", kind, name) << out;
+            };
             row("no amount") << "" << type << "x" << incomplete;
             row("blank amount") << "  " << type << "x" << incomplete;
-            row("no type") << "5" << "" << "x" << incomplete;
-            row("blank type") << "5" << "   " << "x" << incomplete;
-            row("lone point") << "." << type << "" << "“金额”中的“.”不是有效的数字，请重新输入！";
-            row("two points") << "1..2" << type << "" << "“金额”中的“1..2”不是有效的数字，请重新输入！";
-            row("letters") << "12元" << type << "" << "“金额”中的“12元”不是有效的数字，请重新输入！";
+            row("no type") << "5"
+                           << ""
+                           << "x" << incomplete;
+            row("blank type") << "5"
+                              << "   "
+                              << "x" << incomplete;
+            row("lone point") << "." << type << ""
+                              << "“金额”中的“.”不是有效的数字，请重新输入！";
+            row("two points") << "1..2" << type << ""
+                              << "“金额”中的“1..2”不是有效的数字，请重新输入！";
+            row("letters") << "12元" << type << ""
+                           << "“金额”中的“12元”不是有效的数字，请重新输入！";
             row("note one too long") << "5" << type << note101 << db::textTooLongMessage("备注", 100, 101);
             row("type one too long") << "5" << type31 << "" << db::textTooLongMessage(typeField, 30, 31);
             row("note at its limit") << "5" << type << QString(100, QChar(u'注')) << QString();
             row("type at its limit") << "5" << QString(30, QChar(u'型')) << "" << QString();
         }
-        QTest::newRow("expenditure: over the balance") << true << "1000.01" << "购买机械" << ""
+        QTest::newRow("expenditure: over the balance") << true << "1000.01"
+                                                       << "购买机械"
+                                                       << ""
                                                        << "超出结余资金，无法出账！";
     }
     void refusals()
@@ -277,8 +290,8 @@ private slots:
 
         FundsLedger ledger(c());
         ledger.post("原始资金", 1000, QDate(2026, 6, 1), "");
-        const auto outcome = expenditure ? ledger.bookExpenditure(amount, type, note)
-                                         : ledger.bookIncome(amount, type, note);
+        const auto outcome =
+            expenditure ? ledger.bookExpenditure(amount, type, note) : ledger.bookIncome(amount, type, note);
         QCOMPARE(outcome.refusal, refusal);
         QCOMPARE(outcome.accepted(), refusal.isEmpty());
         if (refusal.isEmpty()) {
@@ -301,10 +314,12 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("red");
-        QTest::newRow("equal to the balance") << QList<double>{60, 40} << "100" << true << "目前超支0元" << true;
+        QTest::newRow("equal to the balance")
+            << QList<double>{60, 40} << "100" << true << "目前超支0元" << true;
         QTest::newRow("equal to a balance of summed decimals")
             << QList<double>{0.1, 0.2} << "0.3" << true << "目前超支0元" << true;
-        QTest::newRow("below the balance") << QList<double>{100} << "40.5" << true << "目前结余59.5元" << false;
+        QTest::newRow("below the balance")
+            << QList<double>{100} << "40.5" << true << "目前结余59.5元" << false;
         QTest::newRow("a cent above") << QList<double>{100} << "100.01" << false << "目前结余100元" << false;
         QTest::newRow("empty ledger") << QList<double>{} << "0.01" << false << "目前超支0元" << true;
     }
@@ -373,8 +388,10 @@ private slots:
     {
         FundsLedger ledger(c());
         db::Transaction tx(c());
-        QVERIFY_THROWS_EXCEPTION(db::InputError, ledger.post(QString(31, QChar(u'型')), -1, QDate(2026, 6, 1), ""));
-        QVERIFY_THROWS_EXCEPTION(db::InputError, ledger.post("职工工资", -1, QDate(2026, 6, 1), QString(101, 'x')));
+        QVERIFY_THROWS_EXCEPTION(db::InputError,
+                                 ledger.post(QString(31, QChar(u'型')), -1, QDate(2026, 6, 1), ""));
+        QVERIFY_THROWS_EXCEPTION(db::InputError,
+                                 ledger.post("职工工资", -1, QDate(2026, 6, 1), QString(101, 'x')));
         QVERIFY_THROWS_EXCEPTION(db::InputError, ledger.post("职工工资", -1, QDate(), ""));
         QVERIFY_THROWS_EXCEPTION(db::InputError, ledger.post("职工工资", qQNaN(), QDate(2026, 6, 1), ""));
         tx.commit();
@@ -402,8 +419,9 @@ private slots:
         ledger.post("原始资金", 20, QDate(2026, 6, 1), "");
         QVERIFY(ledger.bookIncome("30", "其它", "").accepted());
         QVERIFY(ledger.bookIncome("40", "其它", "").accepted());
-        QCOMPARE(rowsOf(ledger.allBookings()), QStringList({"2026-06-15 其它 40", "2026-06-15 其它 30",
-                                                             "2026-06-01 原始资金 20", "2026-06-10 产品销售额 10"}));
+        QCOMPARE(rowsOf(ledger.allBookings()),
+                 QStringList({"2026-06-15 其它 40", "2026-06-15 其它 30", "2026-06-01 原始资金 20",
+                              "2026-06-10 产品销售额 10"}));
         // By date, same-day bookings newest first.
         QCOMPARE(rowsOf(ledger.detail(Period::All, Direction::All, {}, {}).rows),
                  QStringList({"2026-06-15 其它 40", "2026-06-15 其它 30", "2026-06-10 产品销售额 10",
@@ -441,39 +459,49 @@ private slots:
         const QString hint = "请在\"资金明细\"选择收或支情况，否则系统无法显示比例图！";
         QTest::newRow("全部 / 全部")
             << Period::All << Direction::All
-            << QStringList{"2026-06-16 上级拨款 70", "2026-06-15 购买工具 -100", "2026-06-12 交纳税款 -50.25",
-                           "2026-06-10 产品销售额 300.5", "2026-06-09 购买工具 -20", "2026-06-08 购买工具 -200",
-                           "2026-06-07 其它 -30", "2026-06-01 原始资金 1000"}
+            << QStringList{"2026-06-16 上级拨款 70",     "2026-06-15 购买工具 -100",
+                           "2026-06-12 交纳税款 -50.25", "2026-06-10 产品销售额 300.5",
+                           "2026-06-09 购买工具 -20",    "2026-06-08 购买工具 -200",
+                           "2026-06-07 其它 -30",        "2026-06-01 原始资金 1000"}
             << "收入：1370.5   支出：400.25"
-            << "时间范围：所有明细   收支类型：全部   共计：收入 1370.5元人民币  支出 400.25元人民币" << hint << ""
-            << 970.25;
-        QTest::newRow("全部 / 收入")
-            << Period::All << Direction::Income
-            << QStringList{"2026-06-16 上级拨款 70", "2026-06-10 产品销售额 300.5", "2026-06-01 原始资金 1000"}
-            << "1370.5" << "时间范围：所有明细   收支类型：收入   共计： 1370.5元人民币" << "收入分析"
-            << "上级拨款=70,产品销售额=300.5,原始资金=1000" << 1370.5;
-        QTest::newRow("全部 / 支出")
-            << Period::All << Direction::Expenditure
-            << QStringList{"2026-06-15 购买工具 -100", "2026-06-12 交纳税款 -50.25", "2026-06-09 购买工具 -20",
-                           "2026-06-08 购买工具 -200", "2026-06-07 其它 -30"}
-            << "400.25" << "时间范围：所有明细   收支类型：支出   共计： 400.25元人民币" << "支出分析"
-            << "交纳税款=50.25,其它=30,购买工具=320" << -400.25;
+            << "时间范围：所有明细   收支类型：全部   共计：收入 1370.5元人民币  支出 400.25元人民币" << hint
+            << "" << 970.25;
+        QTest::newRow("全部 / 收入") << Period::All << Direction::Income
+                                     << QStringList{"2026-06-16 上级拨款 70", "2026-06-10 产品销售额 300.5",
+                                                    "2026-06-01 原始资金 1000"}
+                                     << "1370.5"
+                                     << "时间范围：所有明细   收支类型：收入   共计： 1370.5元人民币"
+                                     << "收入分析"
+                                     << "上级拨款=70,产品销售额=300.5,原始资金=1000" << 1370.5;
+        QTest::newRow("全部 / 支出") << Period::All << Direction::Expenditure
+                                     << QStringList{"2026-06-15 购买工具 -100", "2026-06-12 交纳税款 -50.25",
+                                                    "2026-06-09 购买工具 -20", "2026-06-08 购买工具 -200",
+                                                    "2026-06-07 其它 -30"}
+                                     << "400.25"
+                                     << "时间范围：所有明细   收支类型：支出   共计： 400.25元人民币"
+                                     << "支出分析"
+                                     << "交纳税款=50.25,其它=30,购买工具=320" << -400.25;
         QTest::newRow("时间段 / 全部, both ends included")
             << Period::Range << Direction::All
-            << QStringList{"2026-06-15 购买工具 -100", "2026-06-12 交纳税款 -50.25", "2026-06-10 产品销售额 300.5",
-                           "2026-06-09 购买工具 -20", "2026-06-08 购买工具 -200"}
+            << QStringList{"2026-06-15 购买工具 -100", "2026-06-12 交纳税款 -50.25",
+                           "2026-06-10 产品销售额 300.5", "2026-06-09 购买工具 -20",
+                           "2026-06-08 购买工具 -200"}
             << "收入：300.5   支出：370.25"
-            << "时间范围：2026/6/8至2026/6/15   收支类型：全部   共计：收入 300.5元人民币  支出 370.25元人民币"
+            << "时间范围：2026/6/8至2026/6/15   收支类型：全部   共计：收入 300.5元人民币  支出 "
+               "370.25元人民币"
             << hint << "" << -69.75;
         QTest::newRow("时间段 / 收入")
             << Period::Range << Direction::Income << QStringList{"2026-06-10 产品销售额 300.5"} << "300.5"
-            << "时间范围：2026/6/8至2026/6/15   收支类型：收入   共计： 300.5元人民币" << "收入分析"
+            << "时间范围：2026/6/8至2026/6/15   收支类型：收入   共计： 300.5元人民币"
+            << "收入分析"
             << "产品销售额=300.5" << 300.5;
         QTest::newRow("时间段 / 支出")
             << Period::Range << Direction::Expenditure
-            << QStringList{"2026-06-15 购买工具 -100", "2026-06-12 交纳税款 -50.25", "2026-06-09 购买工具 -20",
-                           "2026-06-08 购买工具 -200"}
-            << "370.25" << "时间范围：2026/6/8至2026/6/15   收支类型：支出   共计： 370.25元人民币" << "支出分析"
+            << QStringList{"2026-06-15 购买工具 -100", "2026-06-12 交纳税款 -50.25",
+                           "2026-06-09 购买工具 -20", "2026-06-08 购买工具 -200"}
+            << "370.25"
+            << "时间范围：2026/6/8至2026/6/15   收支类型：支出   共计： 370.25元人民币"
+            << "支出分析"
             << "交纳税款=50.25,购买工具=320" << -370.25;
     }
     void detail()
@@ -505,7 +533,8 @@ private slots:
         db::execute(c(), "INSERT INTO zj (类型, 金额, 时间) VALUES (?, ?, ?)",
                     {"其它", 5.0, db::dateTimeValue(QDateTime(QDate(2026, 6, 15), QTime(23, 59, 59)))});
         ledger.post("其它", 7, QDate(2026, 6, 16), "");
-        const auto view = ledger.detail(Period::Range, Direction::Income, QDate(2026, 6, 15), QDate(2026, 6, 15));
+        const auto view =
+            ledger.detail(Period::Range, Direction::Income, QDate(2026, 6, 15), QDate(2026, 6, 15));
         QCOMPARE(view.figures, QString("5"));
         QCOMPARE(rowsOf(view.rows), QStringList({"2026-06-15 其它 5"}));
     }
@@ -518,10 +547,12 @@ private slots:
         QTest::addColumn<QString>("expenditure");
         QTest::addColumn<QStringList>("figures");
 
-        QTest::newRow("全部") << Period::All << "时间范围：所有汇总" << "原始资金=1000,产品销售额=300.5,上级拨款=70"
+        QTest::newRow("全部") << Period::All << "时间范围：所有汇总"
+                              << "原始资金=1000,产品销售额=300.5,上级拨款=70"
                               << "购买工具=-320,其它=-30,交纳税款=-50.25"
                               << QStringList{"1370.5元", "-400.25元", "970.25元"};
-        QTest::newRow("时间段") << Period::Range << "时间范围：2026/6/8至2026/6/15" << "产品销售额=300.5"
+        QTest::newRow("时间段") << Period::Range << "时间范围：2026/6/8至2026/6/15"
+                                << "产品销售额=300.5"
                                 << "购买工具=-320,交纳税款=-50.25"
                                 << QStringList{"300.5元", "-370.25元", "-69.75元"};
     }
