@@ -1,0 +1,54 @@
+#pragma once
+
+#include "db/dberror.h"
+
+#include <QString>
+
+namespace cropdesk::db {
+class Connection;
+}
+
+namespace cropdesk::stock {
+
+// The four kinds of stock and sales documents, each numbered in a column of its own.
+enum class DocumentKind {
+    MaterialsReceipt, // "SPRK", sprk.入库单号
+    MaterialsIssue,   // "SPCK", spck.出库单号
+    ProductReceipt,   // "CPRK", cprk.入库单号
+    Sale,             // "CPXS", xs.出库单号
+};
+
+// The next number would need a fourth sequence digit; the column holds 15 characters.
+class DocumentNumbersExhausted : public db::Error
+{
+public:
+    using db::Error::Error;
+};
+
+// Document numbers: prefix, a date as yyyymmdd and a running sequence without leading zeros,
+// e.g. SPRK202612091. The next number continues the highest one, date part included; an empty
+// column starts at 1 with today's date.
+class DocumentNumbers
+{
+public:
+    explicit DocumentNumbers(db::Connection& connection);
+
+    static QString prefix(DocumentKind kind);
+    static QString table(DocumentKind kind);
+    static QString column(DocumentKind kind);
+    static constexpr int kMaxSequence = 999;
+
+    // The highest number of the column (ordered by prefix and date, then by the sequence as a
+    // number), or empty when it holds none.
+    QString highest(DocumentKind kind) const;
+
+    // Makes the next number inside the caller's open transaction and holds the prefix's lock until
+    // that transaction ends, so a second workstation waits and then sees this number taken.
+    // Throws DocumentNumbersExhausted when the sequence would pass 999; nothing is written.
+    QString next(DocumentKind kind);
+
+private:
+    db::Connection& m_connection;
+};
+
+} // namespace cropdesk::stock

@@ -1,0 +1,191 @@
+#include "core/clock.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "stock/documentnumbers.h"
+#include "testbackend.h"
+
+#include <QSet>
+#include <QtTest>
+#include <latch>
+#include <thread>
+
+using namespace cropdesk;
+using stock::DocumentKind;
+using stock::DocumentNumbers;
+
+Q_DECLARE_METATYPE(stock::DocumentKind)
+
+class TestDocumentNumbers : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ScratchAccountSet> m_set;
+    db::Connection& c() { return m_set->connection(); }
+
+    void store(DocumentKind kind, const QVariant& number)
+    {
+        db::execute(c(),
+                    "INSERT INTO " + DocumentNumbers::table(kind) + " (" + DocumentNumbers::column(kind) +
+                        ") VALUES (?)",
+                    {number});
+    }
+    int rows(DocumentKind kind)
+    {
+        return db::scalar(c(), "SELECT count(*) FROM " + DocumentNumbers::table(kind)).toInt();
+    }
+    QString nextIn(db::Connection& connection, DocumentKind kind)
+    {
+        db::Transaction transaction(connection);
+        const QString number = DocumentNumbers(connection).next(kind);
+        transaction.commit();
+        return number;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testing::pinEnvironment(); // today is 2026-06-15
+        m_set = std::make_unique<testing::ScratchAccountSet>();
+    }
+    void cleanupTestCase() { m_set.reset(); }
+    void cleanup()
+    {
+        testing::pinEnvironment();
+        for (const char* table : {"sprk", "spck", "cprk", "xs"})
+            db::execute(c(), QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    }
+
+    void next_data()
+    {
+        QTest::addColumn<DocumentKind>("kind");
+        QTest::addColumn<QVariantList>("existing");
+        QTest::addColumn<QString>("expected");
+
+        const auto receipt = DocumentKind::MaterialsReceipt;
+        QTest::newRow("empty column: today, sequence 1") << receipt << QVariantList{} << "SPRK202606151";
+        QTest::newRow("only empty values") << receipt << QVariantList{QString(""), QVariant()} << "SPRK202606151";
+        QTest::newRow("after 9 comes 10, not 91")
+            << receipt
+            << QVariantList{"SPRK202606151", "SPRK202606152", "SPRK202606153", "SPRK202606154", "SPRK202606155",
+                            "SPRK202606156", "SPRK202606157", "SPRK202606158", "SPRK202606159"}
+            << "SPRK2026061510";
+        QTest::newRow("10 is higher than 9, so 11 follows")
+            << receipt << QVariantList{"SPRK2026061510", "SPRK202606159", "SPRK202606152"} << "SPRK2026061511";
+        QTest::newRow("100 is higher than 99")
+            << receipt << QVariantList{"SPRK2026061599", "SPRK20260615100", "SPRK202606159"} << "SPRK20260615101";
+        QTest::newRow("date part carried over from an old number")
+            << receipt << QVariantList{"SPRK202001014"} << "SPRK202001015";
+        QTest::newRow("a later date ranks above a longer sequence")
+            << receipt << QVariantList{"SPRK20200101999", "SPRK202101011"} << "SPRK202101012";
+        QTest::newRow("other prefixes in the column do not count")
+            << receipt << QVariantList{"SPRK202601013", "XXXX209912315"} << "SPRK202601014";
+        QTest::newRow("issue") << DocumentKind::MaterialsIssue << QVariantList{"SPCK2026010199"}
+                               << "SPCK20260101100";
+        QTest::newRow("issue, empty") << DocumentKind::MaterialsIssue << QVariantList{} << "SPCK202606151";
+        QTest::newRow("product receipt") << DocumentKind::ProductReceipt << QVariantList{"CPRK202605209"}
+                                         << "CPRK2026052010";
+        QTest::newRow("sale") << DocumentKind::Sale << QVariantList{"CPXS202603031", "CPXS202603032"}
+                              << "CPXS202603033";
+        QTest::newRow("sale, empty") << DocumentKind::Sale << QVariantList{} << "CPXS202606151";
+    }
+    void next()
+    {
+        QFETCH(DocumentKind, kind);
+        QFETCH(QVariantList, existing);
+        QFETCH(QString, expected);
+        for (const QVariant& number : existing)
+            store(kind, number);
+        QCOMPARE(nextIn(c(), kind), expected);
+        // Making a number writes nothing.
+        QCOMPARE(rows(kind), existing.size());
+    }
+
+    void sequenceFollowsTheFirstNumbersDate()
+    {
+        // Numbers taken on later days keep the first one's date part until a later date appears.
+        QStringList made;
+        for (int day = 0; day < 10; ++day) {
+            core::Clock::setFixed(QDateTime(QDate(2026, 6, 15).addDays(day), QTime(8, 0)));
+            const QString number = nextIn(c(), DocumentKind::MaterialsReceipt);
+            store(DocumentKind::MaterialsReceipt, number);
+            made << number;
+        }
+        QCOMPARE(made.first(), QString("SPRK202606151"));
+        QCOMPARE(made.last(), QString("SPRK2026061510"));
+    }
+
+    void thousandthNumberIsRefused()
+    {
+        store(DocumentKind::MaterialsReceipt, "SPRK20260615999");
+        store(DocumentKind::MaterialsReceipt, "SPRK20260615998");
+        try {
+            nextIn(c(), DocumentKind::MaterialsReceipt);
+            QFAIL("a fourth sequence digit was handed out");
+        } catch (const stock::DocumentNumbersExhausted& error) {
+            QCOMPARE(error.message(),
+                     QString("单号“SPRK20260615999”之后的序号将超过999，单号只有15位，无法生成新单号！"));
+        }
+        QCOMPARE(rows(DocumentKind::MaterialsReceipt), 2);
+        // The connection is not left inside a transaction.
+        QCOMPARE(nextIn(c(), DocumentKind::MaterialsIssue), QString("SPCK202606151"));
+    }
+
+    void highest()
+    {
+        DocumentNumbers numbers(c());
+        QCOMPARE(numbers.highest(DocumentKind::Sale), QString());
+        store(DocumentKind::Sale, "CPXS202606159");
+        store(DocumentKind::Sale, "CPXS2026061512");
+        store(DocumentKind::Sale, "CPXS2026061511");
+        QCOMPARE(numbers.highest(DocumentKind::Sale), QString("CPXS2026061512"));
+    }
+
+    void twoConnectionsNeverShareANumber()
+    {
+        constexpr int kEach = 25;
+        std::latch start(2);
+        QStringList errors[2];
+        auto work = [&](int worker) {
+            try {
+                db::Connection connection = m_set->openAnother();
+                start.arrive_and_wait();
+                for (int i = 0; i < kEach; ++i) {
+                    db::Transaction transaction(connection);
+                    const QString number = DocumentNumbers(connection).next(DocumentKind::MaterialsReceipt);
+                    // Give the other connection time to ask while this number is still unsaved.
+                    QThread::msleep(2);
+                    db::execute(connection, "INSERT INTO sprk (入库单号, 经办人) VALUES (?, ?)",
+                                {number, QString::number(worker)});
+                    transaction.commit();
+                }
+            } catch (const db::Error& error) {
+                errors[worker] << error.message();
+            }
+        };
+        std::thread first(work, 0);
+        std::thread second(work, 1);
+        first.join();
+        second.join();
+        QCOMPARE(errors[0], QStringList());
+        QCOMPARE(errors[1], QStringList());
+
+        db::Query query(c(), "SELECT 入库单号, 经办人 FROM sprk");
+        query.exec();
+        QSet<QString> numbers;
+        QSet<QString> workers;
+        int lines = 0;
+        while (query.next()) {
+            numbers << query.value(0).toString();
+            workers << query.value(1).toString();
+            ++lines;
+        }
+        QCOMPARE(lines, 2 * kEach);
+        QCOMPARE(numbers.size(), 2 * kEach);
+        QCOMPARE(workers.size(), 2);
+        for (int sequence = 1; sequence <= 2 * kEach; ++sequence)
+            QVERIFY2(numbers.contains("SPRK20260615" + QString::number(sequence)), qPrintable(QString::number(sequence)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocumentNumbers)
+#include "tst_documentnumbers.moc"
