@@ -1,0 +1,82 @@
+#include "report/fieldformat.h"
+
+#include "db/values.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace cropdesk::report {
+
+namespace {
+
+QString formatMoment(const QDateTime& moment)
+{
+    const QString date = QLocale().toString(moment.date(), QLocale::ShortFormat);
+    if (moment.time() == QTime(0, 0))
+        return date;
+    return date + QLatin1Char(' ') + moment.time().toString(QStringLiteral("hh:mm:ss"));
+}
+
+bool isNumberType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString formatNumber(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+QString formatValue(const QVariant& value, FieldKind kind)
+{
+    if (value.isNull())
+        return {};
+    const int type = value.typeId();
+    if (type == QMetaType::QDateTime || type == QMetaType::QDate)
+        return formatMoment(db::readDateTime(value));
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        return formatNumber(value.toDouble());
+    if (isNumberType(type))
+        return value.toString();
+
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return text;
+    if (kind == FieldKind::Number) {
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        return ok ? formatNumber(number) : text;
+    }
+    if (kind == FieldKind::Date) {
+        const QDateTime moment = db::readDateTime(text);
+        return moment.isValid() ? formatMoment(moment) : text;
+    }
+    return text;
+}
+
+double numericValue(const QVariant& value)
+{
+    if (value.isNull())
+        return 0;
+    if (isNumberType(value.typeId()))
+        return value.toDouble();
+    bool ok = false;
+    const double number = value.toString().trimmed().toDouble(&ok);
+    return ok ? number : 0;
+}
+
+} // namespace cropdesk::report

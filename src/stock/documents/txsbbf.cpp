@@ -1,0 +1,54 @@
+#include "stock/documents/txsbbf.h"
+
+#include "stock/documents/documentparts.h"
+
+#include <QLocale>
+
+namespace cropdesk::stock {
+
+namespace {
+report::ReportDefinition layout()
+{
+    using namespace parts;
+    const report::TableBuilder table({
+        textColumn(QStringLiteral("客户名称"), QStringLiteral("客户名称"), 100),
+        textColumn(QStringLiteral("出库单号"), QStringLiteral("出库单号"), 110),
+        textColumn(QStringLiteral("商品名称"), QStringLiteral("商品名称"), 100),
+        numberColumn(QStringLiteral("数量"), QStringLiteral("数量"), 50, true),
+        textColumn(QStringLiteral("单位"), QStringLiteral("单位"), 40),
+        numberColumn(QStringLiteral("单价"), QStringLiteral("单价"), 60),
+        numberColumn(QStringLiteral("金额(元)"), QStringLiteral("金额"), 74, true),
+        textColumn(QStringLiteral("规格"), QStringLiteral("规格"), 90),
+        textColumn(QStringLiteral("等级"), QStringLiteral("等级"), 60),
+        textColumn(QStringLiteral("经办人"), QStringLiteral("经办人"), 70),
+        dateColumn(QStringLiteral("销售日期"), QStringLiteral("日期"), 84),
+        textColumn(QStringLiteral("结款情况"), QStringLiteral("结款情况"), 119),
+        numberColumn(QStringLiteral("未结金额(元)"), QStringLiteral("未结金额"), 90, true),
+    });
+
+    report::ReportDefinition definition;
+    definition.caption = QStringLiteral("销售报表");
+    definition.orientation = QPageLayout::Landscape;
+    definition.title =
+        titleBand(QStringLiteral("产品销售报表"), false,
+                  {
+                      {label(StockDocument::kPeriod, QStringLiteral("时间区间：")), 0, 400},
+                      {label(StockDocument::kPrintDate, QStringLiteral("报表生成时间：")), 400, 300},
+                  },
+                  table);
+    definition.detail = detailBand(table);
+    definition.summary = summaryBand(table, QStringLiteral("合计："), listingFooter(table.width()));
+    return definition;
+}
+} // namespace
+
+Txsbbf::Txsbbf() : StockDocument(layout()) {}
+
+void Txsbbf::setPeriod(const QDate& start, const QDate& end)
+{
+    const QLocale locale;
+    setLabel(kPeriod, locale.toString(start, QLocale::ShortFormat) + QStringLiteral("至") +
+                          locale.toString(end, QLocale::ShortFormat));
+}
+
+} // namespace cropdesk::stock
