@@ -18,11 +18,11 @@ report::ReportDefinition layout()
         textColumn(QStringLiteral("单位"), QStringLiteral("单位"), 40),
         numberColumn(QStringLiteral("单价"), QStringLiteral("单价"), 60),
         numberColumn(QStringLiteral("金额(元)"), QStringLiteral("金额"), 74, true),
-        textColumn(QStringLiteral("规格"), QStringLiteral("规格"), 90),
+        textColumn(QStringLiteral("规格"), QStringLiteral("规格"), 80),
         textColumn(QStringLiteral("等级"), QStringLiteral("等级"), 60),
         textColumn(QStringLiteral("经办人"), QStringLiteral("经办人"), 70),
         dateColumn(QStringLiteral("销售日期"), QStringLiteral("日期"), 84),
-        textColumn(QStringLiteral("结款情况"), QStringLiteral("结款情况"), 119),
+        textColumn(QStringLiteral("结款情况"), QStringLiteral("结款情况"), 129),
         numberColumn(QStringLiteral("未结金额(元)"), QStringLiteral("未结金额"), 90, true),
     });
 
