@@ -1,6 +1,6 @@
 // Lays out and writes to PDF the materials stock and sales listings over many rows, read from a
 // fresh SQLite account set, and prints the times.
-//   bench_report [rows]    (10000 by default)
+//   bench_report [rows] [folder]    (10000 rows by default; the PDF files stay in folder if given)
 
 #include "core/clock.h"
 #include "db/connection.h"
@@ -12,6 +12,7 @@
 #include "stock/documents/tspkcbbf.h"
 #include "stock/documents/txsbbf.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocale>
@@ -88,9 +89,10 @@ int main(int argc, char* argv[])
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
 
-    QTemporaryDir folder;
+    QTemporaryDir scratch;
+    const QDir folder(argc > 2 ? QString::fromLocal8Bit(argv[2]) : scratch.path());
     db::ServerLocation location;
-    location.dataFolder = folder.path();
+    location.dataFolder = scratch.path();
     const QString name = QStringLiteral("种植业_bench");
     if (!schema::createAccountSet(location, name, QStringLiteral("bench")).created())
         qFatal("cannot create the account set");
@@ -116,8 +118,9 @@ int main(int argc, char* argv[])
 
     const QList<Timing> timings = {
         measure(QStringLiteral("Tspkcbbf (portrait)"), materials,
-                folder.filePath(QStringLiteral("materials.pdf"))),
-        measure(QStringLiteral("Txsbbf (landscape)"), sales, folder.filePath(QStringLiteral("sales.pdf"))),
+                folder.absoluteFilePath(QStringLiteral("materials.pdf"))),
+        measure(QStringLiteral("Txsbbf (landscape)"), sales,
+                folder.absoluteFilePath(QStringLiteral("sales.pdf"))),
     };
 
     QTextStream out(stdout);

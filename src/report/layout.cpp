@@ -219,7 +219,8 @@ private:
             if (item.framed)
                 page.frames.append(cell);
             PageText text;
-            text.rect = cell.adjusted(kPadding, 0, -kPadding, 0);
+            // Wrapped text starts at the top of its cell, so it keeps a little distance there too.
+            text.rect = cell.adjusted(kPadding, item.maxLines > 1 ? 1 : 0, -kPadding, 0);
             text.font = item.font;
             text.alignment = item.alignment;
             text.band = kind;
