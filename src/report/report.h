@@ -35,7 +35,8 @@ public:
     QString label(const QString& name) const { return m_labels.value(name); }
 
     // Binds the report to a selection on a connection, replacing any earlier binding. The rows
-    // are read, once and in order, each time the report is laid out.
+    // are read, once and in order, each time the report is laid out; the connection (the
+    // session's) must outlive the binding.
     void bind(const db::Connection& connection, const db::Selection& selection);
     void bind(RowSourceFactory rows);
     bool isBound() const { return bool(m_rows); }
