@@ -69,7 +69,8 @@ QString DocumentNumbers::highest(DocumentKind kind) const
     // fail on PostgreSQL for a malformed old value. The server sorts; one row comes back.
     const QString c = QStringLiteral("trim(") + column(kind) + QLatin1Char(')');
     const QString sql = QStringLiteral("SELECT ") + c + QStringLiteral(" FROM ") + table(kind) +
-                        QStringLiteral(" WHERE substr(") + c + QStringLiteral(", 1, 4) = ? ORDER BY substr(") + c +
+                        QStringLiteral(" WHERE substr(") + c +
+                        QStringLiteral(", 1, 4) = ? ORDER BY substr(") + c +
                         QStringLiteral(", 1, 12) DESC, length(") + c + QStringLiteral(") DESC, ") + c +
                         QStringLiteral(" DESC LIMIT 1");
     return db::readText(db::scalar(m_connection, sql, {prefix(kind)}));
@@ -92,7 +93,9 @@ QString DocumentNumbers::next(DocumentKind kind)
             throw db::Error(QStringLiteral("单号“%1”的序号不是数字，无法续编新单号！").arg(top));
         if (sequence + 1 > kMaxSequence)
             throw DocumentNumbersExhausted(
-                QStringLiteral("单号“%1”之后的序号将超过%2，单号只有15位，无法生成新单号！").arg(top).arg(kMaxSequence));
+                QStringLiteral("单号“%1”之后的序号将超过%2，单号只有15位，无法生成新单号！")
+                    .arg(top)
+                    .arg(kMaxSequence));
         number = top.left(kHeadLength) + QString::number(sequence + 1);
     }
     Q_ASSERT(number.startsWith(prefix(kind)) && number.size() > kPrefixLength);

@@ -11,7 +11,8 @@ class Connection;
 namespace cropdesk::stock {
 
 // The four kinds of stock and sales documents, each numbered in a column of its own.
-enum class DocumentKind {
+enum class DocumentKind
+{
     MaterialsReceipt, // "SPRK", sprk.入库单号
     MaterialsIssue,   // "SPCK", spck.出库单号
     ProductReceipt,   // "CPRK", cprk.入库单号

@@ -160,21 +160,25 @@ ReceiveResult MaterialsStock::receive(const InboundLine& line)
     const QString fundsType = QStringLiteral("购买") + type;
     const QString fundsNote = QStringLiteral("购买\"") + name + QLatin1Char('"') + quantityText + unit;
     if (book) {
-        schema::checkWidth(QStringLiteral("zj"), QStringLiteral("类型"), fundsType, QStringLiteral("资金类型"));
-        schema::checkWidth(QStringLiteral("zj"), QStringLiteral("备注"), fundsNote, QStringLiteral("资金备注"));
+        schema::checkWidth(QStringLiteral("zj"), QStringLiteral("类型"), fundsType,
+                           QStringLiteral("资金类型"));
+        schema::checkWidth(QStringLiteral("zj"), QStringLiteral("备注"), fundsNote,
+                           QStringLiteral("资金备注"));
     }
 
     db::Transaction transaction(m_connection);
     const QString number =
         newReceipt ? DocumentNumbers(m_connection).next(DocumentKind::MaterialsReceipt) : picked;
     if (book)
-        finance::FundsLedger(m_connection).post(fundsType, amount == 0 ? 0.0 : -amount, line.receivedOn, fundsNote);
+        finance::FundsLedger(m_connection)
+            .post(fundsType, amount == 0 ? 0.0 : -amount, line.receivedOn, fundsNote);
     db::execute(m_connection,
-                QStringLiteral("INSERT INTO sprk (入库单号, 供应商名称, 商品名称, 商品规格, 商品单价, 商品数量, 金额, "
-                               "入库时间, 经办人, 备注, 商品类型, 保质期至, 商品单位) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {number, supplier, name, spec, price, quantity, amount, db::dateValue(line.receivedOn), handledBy,
-                 note, type, db::dateValue(line.expiresOn), unit});
+                QStringLiteral(
+                    "INSERT INTO sprk (入库单号, 供应商名称, 商品名称, 商品规格, 商品单价, 商品数量, 金额, "
+                    "入库时间, 经办人, 备注, 商品类型, 保质期至, 商品单位) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {number, supplier, name, spec, price, quantity, amount, db::dateValue(line.receivedOn),
+                 handledBy, note, type, db::dateValue(line.expiresOn), unit});
     addToTotal(type, name, spec, unit, quantity, amount);
     transaction.commit();
     return {Status::Received, kReceived, number, book};
@@ -183,24 +187,26 @@ ReceiveResult MaterialsStock::receive(const InboundLine& line)
 void MaterialsStock::lockItem(const QString& type, const QString& name, const QString& spec)
 {
     // Two workstations receiving the first line of one item would otherwise both create its total.
-    m_connection.dialect().lockKeyInTransaction(
-        m_connection, QStringLiteral("spzrk\x1f") + type + QLatin1Char('\x1f') + name + QLatin1Char('\x1f') + spec);
+    m_connection.dialect().lockKeyInTransaction(m_connection, QStringLiteral("spzrk\x1f") + type +
+                                                                  QLatin1Char('\x1f') + name +
+                                                                  QLatin1Char('\x1f') + spec);
 }
 
-void MaterialsStock::addToTotal(const QString& type, const QString& name, const QString& spec, const QString& unit,
-                                double quantity, double amount)
+void MaterialsStock::addToTotal(const QString& type, const QString& name, const QString& spec,
+                                const QString& unit, double quantity, double amount)
 {
     lockItem(type, name, spec);
-    const QVariant first = db::scalar(m_connection,
-                                      QStringLiteral("SELECT ") + rowKey() + QStringLiteral(" FROM spzrk") +
-                                          kItemCondition + QStringLiteral(" ORDER BY ") + rowKey() +
-                                          QStringLiteral(" LIMIT 1"),
-                                      {type, name, spec});
+    const QVariant first =
+        db::scalar(m_connection,
+                   QStringLiteral("SELECT ") + rowKey() + QStringLiteral(" FROM spzrk") + kItemCondition +
+                       QStringLiteral(" ORDER BY ") + rowKey() + QStringLiteral(" LIMIT 1"),
+                   {type, name, spec});
     if (first.isNull()) {
-        db::execute(m_connection,
-                    QStringLiteral("INSERT INTO spzrk (商品名称, 商品规格, 商品数量, 商品金额, 商品类型, 商品单位) "
-                                   "VALUES (?, ?, ?, ?, ?, ?)"),
-                    {name, spec, quantity, amount, type, unit});
+        db::execute(
+            m_connection,
+            QStringLiteral("INSERT INTO spzrk (商品名称, 商品规格, 商品数量, 商品金额, 商品类型, 商品单位) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"),
+            {name, spec, quantity, amount, type, unit});
         return;
     }
     db::execute(m_connection,
@@ -219,8 +225,9 @@ RemoveResult MaterialsStock::removeLine(qint64 key)
     {
         // What is deleted is what is taken off the total, even if another workstation issued
         // from the lot a moment ago.
-        db::Query erase(m_connection, QStringLiteral("DELETE FROM sprk WHERE ") + rowKey() +
-                                          QStringLiteral(" = ? RETURNING 商品类型, 商品名称, 商品规格, 商品数量, 金额"));
+        db::Query erase(m_connection,
+                        QStringLiteral("DELETE FROM sprk WHERE ") + rowKey() +
+                            QStringLiteral(" = ? RETURNING 商品类型, 商品名称, 商品规格, 商品数量, 金额"));
         erase.bind(key).exec();
         if (!erase.next())
             return {RemoveResult::Status::NoRecord, RemoveResult::Total::NoTotal, kNoRecord};
@@ -237,16 +244,17 @@ RemoveResult MaterialsStock::removeLine(qint64 key)
     return {RemoveResult::Status::Removed, total, {}};
 }
 
-RemoveResult::Total MaterialsStock::takeFromTotal(const QString& type, const QString& name, const QString& spec,
-                                                  double quantity, double amount)
+RemoveResult::Total MaterialsStock::takeFromTotal(const QString& type, const QString& name,
+                                                  const QString& spec, double quantity, double amount)
 {
     lockItem(type, name, spec);
     QVariant key;
     double stored = 0;
     {
         db::Query first(m_connection, QStringLiteral("SELECT ") + rowKey() +
-                                          QStringLiteral(", COALESCE(商品数量, 0) FROM spzrk") + kItemCondition +
-                                          QStringLiteral(" ORDER BY ") + rowKey() + QStringLiteral(" LIMIT 1"));
+                                          QStringLiteral(", COALESCE(商品数量, 0) FROM spzrk") +
+                                          kItemCondition + QStringLiteral(" ORDER BY ") + rowKey() +
+                                          QStringLiteral(" LIMIT 1"));
         first.bindAll({type, name, spec}).exec();
         if (!first.next())
             return RemoveResult::Total::NoTotal;
@@ -256,13 +264,15 @@ RemoveResult::Total MaterialsStock::takeFromTotal(const QString& type, const QSt
         }
     }
     if (nothingLeft(stored, quantity)) {
-        db::execute(m_connection, QStringLiteral("DELETE FROM spzrk WHERE ") + rowKey() + QStringLiteral(" = ?"), {key});
+        db::execute(m_connection,
+                    QStringLiteral("DELETE FROM spzrk WHERE ") + rowKey() + QStringLiteral(" = ?"), {key});
         return RemoveResult::Total::Deleted;
     }
     if (stored < quantity)
         return RemoveResult::Total::KeptBecauseSmaller;
     db::execute(m_connection,
-                QStringLiteral("UPDATE spzrk SET 商品数量 = 商品数量 - ?, 商品金额 = COALESCE(商品金额, 0) - ? WHERE ") +
+                QStringLiteral(
+                    "UPDATE spzrk SET 商品数量 = 商品数量 - ?, 商品金额 = COALESCE(商品金额, 0) - ? WHERE ") +
                     rowKey() + QStringLiteral(" = ?"),
                 {quantity, amount, key});
     return RemoveResult::Total::Reduced;
@@ -287,8 +297,9 @@ InboundSummary MaterialsStock::summarise(const InboundQuery& query) const
             summary.value = sums.value(1).toDouble();
         }
     }
-    summary.statusLine = QStringLiteral("共") + QString::number(summary.lines) + QStringLiteral("条库存记录") +
-                         QStringLiteral("    合计价值：") + decimalText(summary.value) + QStringLiteral("元");
+    summary.statusLine = QStringLiteral("共") + QString::number(summary.lines) +
+                         QStringLiteral("条库存记录") + QStringLiteral("    合计价值：") +
+                         decimalText(summary.value) + QStringLiteral("元");
     return summary;
 }
 
@@ -297,7 +308,8 @@ db::Selection MaterialsStock::totals(const QString& type) const
     const QString trimmed = type.trimmed();
     if (trimmed == kAllTypes)
         return {selectColumns(QStringLiteral("spzrk")), {}, rowKey()};
-    return {selectColumns(QStringLiteral("spzrk")) + QStringLiteral(" WHERE 商品类型 = ?"), {trimmed}, rowKey()};
+    return {
+        selectColumns(QStringLiteral("spzrk")) + QStringLiteral(" WHERE 商品类型 = ?"), {trimmed}, rowKey()};
 }
 
 db::Selection MaterialsStock::receipt(const QString& number) const
@@ -308,11 +320,13 @@ db::Selection MaterialsStock::receipt(const QString& number) const
 db::Selection MaterialsStock::stockReport() const
 {
     // NULL expiry dates sort last on both backends.
-    return {QStringLiteral("SELECT trim(供应商名称) AS 供应商名称, 商品类型, 商品名称, 商品规格, "
-                           "sum(商品数量) AS 商品数量, 商品单位, 商品单价, sum(金额) AS 金额, 保质期至 FROM sprk "
-                           "GROUP BY trim(供应商名称), 商品类型, 商品名称, 商品规格, 商品单位, 商品单价, 保质期至"),
-            {},
-            QStringLiteral("CASE WHEN 保质期至 IS NULL THEN 1 ELSE 0 END, 保质期至 DESC, 供应商名称, 商品名称")};
+    return {
+        QStringLiteral(
+            "SELECT trim(供应商名称) AS 供应商名称, 商品类型, 商品名称, 商品规格, "
+            "sum(商品数量) AS 商品数量, 商品单位, 商品单价, sum(金额) AS 金额, 保质期至 FROM sprk "
+            "GROUP BY trim(供应商名称), 商品类型, 商品名称, 商品规格, 商品单位, 商品单价, 保质期至"),
+        {},
+        QStringLiteral("CASE WHEN 保质期至 IS NULL THEN 1 ELSE 0 END, 保质期至 DESC, 供应商名称, 商品名称")};
 }
 
 QStringList MaterialsStock::receiptNumbers() const

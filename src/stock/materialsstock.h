@@ -15,23 +15,31 @@ namespace cropdesk::stock {
 // One line of a materials receipt as the inbound window's fields hold it.
 struct InboundLine
 {
-    QString receiptNumber; // the pick list 入库单号: an existing number, or "新的入库单" (or empty) for a new one
-    QString supplier;      // 供应商名称
-    QString type;          // 类型
-    QString name;          // 商品名称
-    QString spec;          // 商品规格
-    QString unit;          // 商品单位
-    QString priceText;     // 商品单价, as typed; exactly "0" books no funds row
-    QString quantityText;  // 商品数量, as typed
-    QDate receivedOn;      // 入库日期; also the date of the funds row
-    QDate expiresOn;       // 保质期至
-    QString handledBy;     // 经办人
-    QString note;          // 备注
+    // The pick list 入库单号: an existing number, or "新的入库单" (or empty) for a new one.
+    QString receiptNumber;
+    QString supplier;     // 供应商名称
+    QString type;         // 类型
+    QString name;         // 商品名称
+    QString spec;         // 商品规格
+    QString unit;         // 商品单位
+    QString priceText;    // 商品单价, as typed; exactly "0" books no funds row
+    QString quantityText; // 商品数量, as typed
+    QDate receivedOn;     // 入库日期; also the date of the funds row
+    QDate expiresOn;      // 保质期至
+    QString handledBy;    // 经办人
+    QString note;         // 备注
 };
 
 struct ReceiveResult
 {
-    enum class Status { Received, MissingSupplier, MissingType, MissingNameOrQuantity, MissingPrice };
+    enum class Status
+    {
+        Received,
+        MissingSupplier,
+        MissingType,
+        MissingNameOrQuantity,
+        MissingPrice
+    };
     Status status = Status::Received;
     QString message;       // what the window shows, success included
     QString receiptNumber; // the number the line was stored under
@@ -39,14 +47,27 @@ struct ReceiveResult
     bool received() const { return status == Status::Received; }
     // After a missing name or quantity the window still refreshes its query; after the other
     // refusals it does not.
-    bool refreshQuery() const { return status == Status::Received || status == Status::MissingNameOrQuantity; }
+    bool refreshQuery() const
+    {
+        return status == Status::Received || status == Status::MissingNameOrQuantity;
+    }
 };
 
 struct RemoveResult
 {
-    enum class Status { Removed, NoRecord };
+    enum class Status
+    {
+        Removed,
+        NoRecord
+    };
     // What became of the item's inbound total.
-    enum class Total { Reduced, Deleted, KeptBecauseSmaller, NoTotal };
+    enum class Total
+    {
+        Reduced,
+        Deleted,
+        KeptBecauseSmaller,
+        NoTotal
+    };
     Status status = Status::Removed;
     Total total = Total::NoTotal;
     QString message; // empty once removed
@@ -78,18 +99,18 @@ struct InboundSummary
 class MaterialsStock
 {
 public:
-    static const QString kNewReceipt;  // "新的入库单"
-    static const QString kAllTypes;    // "全部"
-    static const QString kReceived;    // "完成入库，并已列账！"
+    static const QString kNewReceipt; // "新的入库单"
+    static const QString kAllTypes;   // "全部"
+    static const QString kReceived;   // "完成入库，并已列账！"
     static const QString kMissingSupplier;
     static const QString kMissingType;
     static const QString kMissingNameOrQuantity;
     static const QString kMissingPrice;
-    static const QString kNoSuppliers;        // "请先输入供应商信息！", when the supplier pick list stays empty
-    static const QString kNoRecord;           // "已经没有记录了！"
+    static const QString kNoSuppliers; // "请先输入供应商信息！", when the supplier pick list stays empty
+    static const QString kNoRecord;            // "已经没有记录了！"
     static const QString kRemoveQuestionTitle; // "确定删除入库明细吗？"
     static const QString kRemoveQuestionText;  // "别忘记删除对应的财务入账哦！"
-    static const QString kNoReceiptSelected;  // "请选择一条入库信息！"
+    static const QString kNoReceiptSelected;   // "请选择一条入库信息！"
 
     // The 类型 pick list: "全部" and the fourteen material types.
     static const QStringList& types();

@@ -85,15 +85,16 @@ void Suppliers::checkWidths(const Supplier& supplier)
 
 db::Selection Suppliers::list() const
 {
-    return {QStringLiteral("SELECT ") + db::Dialect::rowKey() + QStringLiteral(" AS rowkey, ") + columnList() +
-                QStringLiteral(" FROM ") + kTable,
+    return {QStringLiteral("SELECT ") + db::Dialect::rowKey() + QStringLiteral(" AS rowkey, ") +
+                columnList() + QStringLiteral(" FROM ") + kTable,
             {},
             db::Dialect::rowKey()};
 }
 
 std::optional<Supplier> Suppliers::at(qint64 rowKey) const
 {
-    db::Query query(m_connection, QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM ") + kTable + byKey());
+    db::Query query(m_connection,
+                    QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM ") + kTable + byKey());
     query.bind(rowKey).exec();
     if (!query.next())
         return std::nullopt;
@@ -105,9 +106,10 @@ std::optional<Supplier> Suppliers::at(qint64 rowKey) const
 
 QStringList Suppliers::names() const
 {
-    db::Query query(m_connection, QStringLiteral("SELECT trim(名称) FROM gys WHERE trim(名称) <> '' GROUP BY trim(名称) "
-                                                 "ORDER BY min(") +
-                                      db::Dialect::rowKey() + QLatin1Char(')'));
+    db::Query query(m_connection,
+                    QStringLiteral("SELECT trim(名称) FROM gys WHERE trim(名称) <> '' GROUP BY trim(名称) "
+                                   "ORDER BY min(") +
+                        db::Dialect::rowKey() + QLatin1Char(')'));
     query.exec();
     QStringList result;
     while (query.next())

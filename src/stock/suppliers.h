@@ -39,9 +39,9 @@ struct SupplierOutcome
 class Suppliers
 {
 public:
-    static const QString kNameMissing;  // "请输入新供应商信息！"
-    static const QString kNotSelected;  // "请选择供应商信息！"
-    static const QString kEmptyRow;     // "数据为空！"
+    static const QString kNameMissing; // "请输入新供应商信息！"
+    static const QString kNotSelected; // "请选择供应商信息！"
+    static const QString kEmptyRow;    // "数据为空！"
 
     explicit Suppliers(db::Connection& connection);
 

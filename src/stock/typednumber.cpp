@@ -3,8 +3,8 @@
 #include "db/dberror.h"
 
 #include <QLocale>
-#include <algorithm>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace cropdesk::stock {

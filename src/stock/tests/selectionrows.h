@@ -29,7 +29,8 @@ inline QList<QVariantMap> selectionRows(const db::Connection& connection, const 
 // The column names of a selection, in their order.
 inline QStringList selectionColumnNames(const db::Connection& connection, const db::Selection& selection)
 {
-    db::Query query(connection, selection.sql + QStringLiteral(" ORDER BY ") + selection.orderBy + QStringLiteral(" LIMIT 1"));
+    db::Query query(connection, selection.sql + QStringLiteral(" ORDER BY ") + selection.orderBy +
+                                    QStringLiteral(" LIMIT 1"));
     query.bindAll(selection.params).exec();
     const QSqlRecord record = query.raw().record();
     QStringList names;

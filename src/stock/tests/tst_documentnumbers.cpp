@@ -63,16 +63,19 @@ private slots:
 
         const auto receipt = DocumentKind::MaterialsReceipt;
         QTest::newRow("empty column: today, sequence 1") << receipt << QVariantList{} << "SPRK202606151";
-        QTest::newRow("only empty values") << receipt << QVariantList{QString(""), QVariant()} << "SPRK202606151";
+        QTest::newRow("only empty values")
+            << receipt << QVariantList{QString(""), QVariant()} << "SPRK202606151";
         QTest::newRow("after 9 comes 10, not 91")
-            << receipt
-            << QVariantList{"SPRK202606151", "SPRK202606152", "SPRK202606153", "SPRK202606154", "SPRK202606155",
-                            "SPRK202606156", "SPRK202606157", "SPRK202606158", "SPRK202606159"}
+            << receipt << QVariantList{"SPRK202606151", "SPRK202606152", "SPRK202606153",
+                                       "SPRK202606154", "SPRK202606155", "SPRK202606156",
+                                       "SPRK202606157", "SPRK202606158", "SPRK202606159"}
             << "SPRK2026061510";
         QTest::newRow("10 is higher than 9, so 11 follows")
-            << receipt << QVariantList{"SPRK2026061510", "SPRK202606159", "SPRK202606152"} << "SPRK2026061511";
+            << receipt << QVariantList{"SPRK2026061510", "SPRK202606159", "SPRK202606152"}
+            << "SPRK2026061511";
         QTest::newRow("100 is higher than 99")
-            << receipt << QVariantList{"SPRK2026061599", "SPRK20260615100", "SPRK202606159"} << "SPRK20260615101";
+            << receipt << QVariantList{"SPRK2026061599", "SPRK20260615100", "SPRK202606159"}
+            << "SPRK20260615101";
         QTest::newRow("date part carried over from an old number")
             << receipt << QVariantList{"SPRK202001014"} << "SPRK202001015";
         QTest::newRow("a later date ranks above a longer sequence")
@@ -82,8 +85,8 @@ private slots:
         QTest::newRow("issue") << DocumentKind::MaterialsIssue << QVariantList{"SPCK2026010199"}
                                << "SPCK20260101100";
         QTest::newRow("issue, empty") << DocumentKind::MaterialsIssue << QVariantList{} << "SPCK202606151";
-        QTest::newRow("product receipt") << DocumentKind::ProductReceipt << QVariantList{"CPRK202605209"}
-                                         << "CPRK2026052010";
+        QTest::newRow("product receipt")
+            << DocumentKind::ProductReceipt << QVariantList{"CPRK202605209"} << "CPRK2026052010";
         QTest::newRow("sale") << DocumentKind::Sale << QVariantList{"CPXS202603031", "CPXS202603032"}
                               << "CPXS202603033";
         QTest::newRow("sale, empty") << DocumentKind::Sale << QVariantList{} << "CPXS202606151";
@@ -183,7 +186,8 @@ private slots:
         QCOMPARE(numbers.size(), 2 * kEach);
         QCOMPARE(workers.size(), 2);
         for (int sequence = 1; sequence <= 2 * kEach; ++sequence)
-            QVERIFY2(numbers.contains("SPRK20260615" + QString::number(sequence)), qPrintable(QString::number(sequence)));
+            QVERIFY2(numbers.contains("SPRK20260615" + QString::number(sequence)),
+                     qPrintable(QString::number(sequence)));
     }
 };
 

@@ -72,7 +72,10 @@ class TestMaterialsStock : public QObject
 
     std::unique_ptr<testing::ScratchAccountSet> m_set;
     db::Connection& c() { return m_set->connection(); }
-    int count(const char* table) { return db::scalar(c(), QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)).toInt(); }
+    int count(const char* table)
+    {
+        return db::scalar(c(), QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)).toInt();
+    }
     Counts counts()
     {
         Counts result{count("sprk"), count("spzrk"), count("zj"), 0, 0};
@@ -107,8 +110,8 @@ private slots:
     void typesOfThePickList()
     {
         QCOMPARE(MaterialsStock::types(),
-                 QStringList({"全部", "种子", "苗木", "工具", "农药", "肥料", "机械", "车辆", "基础建设", "建筑材料",
-                              "喷灌材料", "劳保用品", "办公设备", "耗材", "其它"}));
+                 QStringList({"全部", "种子", "苗木", "工具", "农药", "肥料", "机械", "车辆", "基础建设",
+                              "建筑材料", "喷灌材料", "劳保用品", "办公设备", "耗材", "其它"}));
     }
 
     void receiveWritesLineTotalAndBooking()
@@ -228,7 +231,8 @@ private slots:
 
         QCOMPARE(testing::selectionColumn(c(), stock.receipt("SPRK202606151"), "商品名称"),
                  QStringList({"尿素", "磷肥"}));
-        QCOMPARE(testing::selectionColumn(c(), stock.receipt("SPRK202606152"), "商品名称"), QStringList({"尿素"}));
+        QCOMPARE(testing::selectionColumn(c(), stock.receipt("SPRK202606152"), "商品名称"),
+                 QStringList({"尿素"}));
         QCOMPARE(stock.receiptNumbers(), QStringList({"SPRK202606151", "SPRK202606152"}));
         // The next new receipt continues after the highest, not after the picked one.
         QCOMPARE(stock.receive(line()).receiptNumber, QString("SPRK202606153"));
@@ -256,14 +260,20 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("refresh");
         using S = ReceiveResult::Status;
-        QTest::newRow("no supplier") << "supplier" << "" << S::MissingSupplier << "请选择供应商名称！" << false;
-        QTest::newRow("blank supplier") << "supplier" << "  " << S::MissingSupplier << "请选择供应商名称！" << false;
-        QTest::newRow("type 全部") << "type" << "全部" << S::MissingType << "请选择生产资料类型！" << false;
-        QTest::newRow("no type") << "type" << "" << S::MissingType << "请选择生产资料类型！" << false;
-        QTest::newRow("no name") << "name" << "" << S::MissingNameOrQuantity << "请输入商品名称或数量！" << true;
-        QTest::newRow("no quantity") << "quantity" << "" << S::MissingNameOrQuantity << "请输入商品名称或数量！"
-                                     << true;
-        QTest::newRow("no price") << "price" << "" << S::MissingPrice << "请输入商品单价，无单价请输入“0”！" << false;
+        QTest::newRow("no supplier") << "supplier"
+                                     << "" << S::MissingSupplier << "请选择供应商名称！" << false;
+        QTest::newRow("blank supplier") << "supplier"
+                                        << "  " << S::MissingSupplier << "请选择供应商名称！" << false;
+        QTest::newRow("type 全部") << "type"
+                                   << "全部" << S::MissingType << "请选择生产资料类型！" << false;
+        QTest::newRow("no type") << "type"
+                                 << "" << S::MissingType << "请选择生产资料类型！" << false;
+        QTest::newRow("no name") << "name"
+                                 << "" << S::MissingNameOrQuantity << "请输入商品名称或数量！" << true;
+        QTest::newRow("no quantity") << "quantity"
+                                     << "" << S::MissingNameOrQuantity << "请输入商品名称或数量！" << true;
+        QTest::newRow("no price") << "price"
+                                  << "" << S::MissingPrice << "请输入商品单价，无单价请输入“0”！" << false;
     }
     void refusalsWriteNothing()
     {
@@ -296,25 +306,41 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("quantity: lone point") << "quantity" << "." << "“商品数量”不是有效的数字：“.”，请修改后再保存！";
-        QTest::newRow("quantity: two points") << "quantity" << "1..2" << "“商品数量”不是有效的数字：“1..2”，请修改后再保存！";
-        QTest::newRow("price: lone point") << "price" << "." << "“商品单价”不是有效的数字：“.”，请修改后再保存！";
-        QTest::newRow("price: two points") << "price" << "1.2.3" << "“商品单价”不是有效的数字：“1.2.3”，请修改后再保存！";
+        QTest::newRow("quantity: lone point") << "quantity"
+                                              << "."
+                                              << "“商品数量”不是有效的数字：“.”，请修改后再保存！";
+        QTest::newRow("quantity: two points") << "quantity"
+                                              << "1..2"
+                                              << "“商品数量”不是有效的数字：“1..2”，请修改后再保存！";
+        QTest::newRow("price: lone point") << "price"
+                                           << "."
+                                           << "“商品单价”不是有效的数字：“.”，请修改后再保存！";
+        QTest::newRow("price: two points") << "price"
+                                           << "1.2.3"
+                                           << "“商品单价”不是有效的数字：“1.2.3”，请修改后再保存！";
         QTest::newRow("name of 41 characters")
-            << "name" << QString(41, QChar(u'肥')) << "“商品名称”最多只能输入40个字符，现在输入了41个字符，请修改后再保存！";
+            << "name" << QString(41, QChar(u'肥'))
+            << "“商品名称”最多只能输入40个字符，现在输入了41个字符，请修改后再保存！";
         QTest::newRow("supplier of 41 characters")
             << "supplier" << QString(41, QChar(u'农'))
             << "“供应商名称”最多只能输入40个字符，现在输入了41个字符，请修改后再保存！";
         QTest::newRow("unit of 9 characters")
-            << "unit" << "千克千克千克千克千" << "“商品单位”最多只能输入8个字符，现在输入了9个字符，请修改后再保存！";
+            << "unit"
+            << "千克千克千克千克千"
+            << "“商品单位”最多只能输入8个字符，现在输入了9个字符，请修改后再保存！";
         QTest::newRow("note of 101 characters")
-            << "note" << QString(101, QChar(u'注')) << "“备注”最多只能输入100个字符，现在输入了101个字符，请修改后再保存！";
+            << "note" << QString(101, QChar(u'注'))
+            << "“备注”最多只能输入100个字符，现在输入了101个字符，请修改后再保存！";
         QTest::newRow("picked number of 16 characters")
-            << "number" << "SPRK202606151234" << "“入库单号”最多只能输入15个字符，现在输入了16个字符，请修改后再保存！";
+            << "number"
+            << "SPRK202606151234"
+            << "“入库单号”最多只能输入15个字符，现在输入了16个字符，请修改后再保存！";
         QTest::newRow("funds note too long")
             << "quantity" << QString(98, QChar(u'1'))
             << "“资金备注”最多只能输入100个字符，现在输入了105个字符，请修改后再保存！";
-        QTest::newRow("no inbound date") << "date" << "" << "“入库日期”不是有效的日期，请修改后再保存！";
+        QTest::newRow("no inbound date") << "date"
+                                         << ""
+                                         << "“入库日期”不是有效的日期，请修改后再保存！";
     }
     void inputThatCannotBeStoredWritesNothing()
     {
@@ -408,13 +434,13 @@ private slots:
         QTest::addColumn<QVariant>("quantityLeft"); // the total afterwards, null when deleted
         QTest::addColumn<double>("amountLeft");
         using T = RemoveResult::Total;
-        QTest::newRow("total reduced") << QStringList{"10", "5"} << 0 << QVariant() << T::Reduced << QVariant(5.0)
-                                       << 10.0;
+        QTest::newRow("total reduced")
+            << QStringList{"10", "5"} << 0 << QVariant() << T::Reduced << QVariant(5.0) << 10.0;
         QTest::newRow("total reaching zero is deleted")
             << QStringList{"10"} << 0 << QVariant() << T::Deleted << QVariant() << 0.0;
         QTest::newRow("float noise does not keep a total of nothing")
-            << QStringList{"0.1", "0.2", "0.3"} << 2 << QVariant(0.30000000000000004) << T::Reduced << QVariant(0.3)
-            << 0.6;
+            << QStringList{"0.1", "0.2", "0.3"} << 2 << QVariant(0.30000000000000004) << T::Reduced
+            << QVariant(0.3) << 0.6;
         QTest::newRow("the lot's current quantity is taken off")
             << QStringList{"10", "5"} << 0 << QVariant(4.0) << T::Reduced << QVariant(11.0) << 22.0;
         QTest::newRow("a total smaller than the line is left")
@@ -487,8 +513,8 @@ private slots:
         QTest::newRow("neither") << false << false << "肥料" << june1 << june15
                                  << QStringList{"尿素", "敌敌畏", "复合肥", "玉米种", "锄头"}
                                  << "共5条库存记录    合计价值：187.75元";
-        QTest::newRow("type only") << true << false << "肥料" << june1 << june15 << QStringList{"尿素", "复合肥"}
-                                   << "共2条库存记录    合计价值：130元";
+        QTest::newRow("type only") << true << false << "肥料" << june1 << june15
+                                   << QStringList{"尿素", "复合肥"} << "共2条库存记录    合计价值：130元";
         QTest::newRow("type only, 全部") << true << false << "全部" << june1 << june15
                                          << QStringList{"尿素", "敌敌畏", "复合肥", "玉米种", "锄头"}
                                          << "共5条库存记录    合计价值：187.75元";
@@ -498,8 +524,8 @@ private slots:
         QTest::newRow("both, 全部 filters by date alone")
             << true << true << "全部" << june1 << june15 << QStringList{"尿素", "敌敌畏", "复合肥", "锄头"}
             << "共4条库存记录    合计价值：180.75元";
-        QTest::newRow("both") << true << true << "肥料" << QDate(2026, 6, 2) << june15 << QStringList{"复合肥"}
-                              << "共1条库存记录    合计价值：30元";
+        QTest::newRow("both") << true << true << "肥料" << QDate(2026, 6, 2) << june15
+                              << QStringList{"复合肥"} << "共1条库存记录    合计价值：30元";
         QTest::newRow("one day") << false << true << "" << QDate(2026, 6, 10) << QDate(2026, 6, 10)
                                  << QStringList{"敌敌畏"} << "共1条库存记录    合计价值：50.5元";
         QTest::newRow("nothing") << true << false << "机械" << june1 << june15 << QStringList{}
@@ -537,8 +563,11 @@ private slots:
             QVERIFY(stock.receive(l).received());
         }
         // A lot returned to stock elsewhere carries a time of day.
-        db::execute(c(), "INSERT INTO sprk (入库单号, 商品类型, 商品名称, 商品数量, 金额, 入库时间) VALUES (?, ?, ?, ?, ?, ?)",
-                    {"SPRK202606155", "工具", "锄头", 1.0, 0.25, db::dateTimeValue(QDateTime(QDate(2026, 6, 15), QTime(16, 45)))});
+        db::execute(c(),
+                    "INSERT INTO sprk (入库单号, 商品类型, 商品名称, 商品数量, 金额, 入库时间) VALUES (?, ?, "
+                    "?, ?, ?, ?)",
+                    {"SPRK202606155", "工具", "锄头", 1.0, 0.25,
+                     db::dateTimeValue(QDateTime(QDate(2026, 6, 15), QTime(16, 45)))});
 
         const InboundQuery query{byType, byDate, type, from, to};
         QCOMPARE(testing::selectionColumn(c(), stock.lines(query), "商品名称"), names);
@@ -564,7 +593,8 @@ private slots:
         QCOMPARE(rows.at(0).value("商品数量").toDouble(), 1.0);
         double summedQuantity = 0;
         for (const QVariantMap& row : rows) {
-            if (row.value("商品单价").toDouble() == 2.0 && db::readDate(row.value("保质期至")) == QDate(2027, 6, 10)) {
+            if (row.value("商品单价").toDouble() == 2.0 &&
+                db::readDate(row.value("保质期至")) == QDate(2027, 6, 10)) {
                 QCOMPARE(row.value("商品数量").toDouble(), 15.0);
                 QCOMPARE(row.value("金额").toDouble(), 30.0);
             }

@@ -14,7 +14,8 @@ using stock::Suppliers;
 namespace {
 Supplier supplier(const QString& name, const QString& phone = "0871-1234567")
 {
-    return {name, "昆明市官渡区", "李四", phone, "0871-7654321", "650000", "农业银行", "6228-0000-1111", "种苗"};
+    return {name,     "昆明市官渡区", "李四",           phone, "0871-7654321",
+            "650000", "农业银行",     "6228-0000-1111", "种苗"};
 }
 } // namespace
 
@@ -26,7 +27,10 @@ class TestSuppliers : public QObject
     db::Connection& c() { return m_set->connection(); }
     int count() { return db::scalar(c(), "SELECT count(*) FROM gys").toInt(); }
     QStringList storedNames() { return testing::selectionColumn(c(), Suppliers(c()).list(), "名称"); }
-    qint64 keyOfRow(int index) { return testing::selectionRows(c(), Suppliers(c()).list()).at(index).value("rowkey").toLongLong(); }
+    qint64 keyOfRow(int index)
+    {
+        return testing::selectionRows(c(), Suppliers(c()).list()).at(index).value("rowkey").toLongLong();
+    }
 
 private slots:
     void initTestCase()
@@ -49,7 +53,8 @@ private slots:
         const auto rows = testing::selectionRows(c(), suppliers.list());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(testing::selectionColumnNames(c(), suppliers.list()),
-                 QStringList({"rowkey", "名称", "地址", "联系人", "电话", "传真", "邮编", "开户银行", "银行账号", "备注"}));
+                 QStringList({"rowkey", "名称", "地址", "联系人", "电话", "传真", "邮编", "开户银行",
+                              "银行账号", "备注"}));
         QCOMPARE(rows.first().value("rowkey").toLongLong(), key);
         const auto stored = suppliers.at(key);
         QVERIFY(stored.has_value());
@@ -74,7 +79,8 @@ private slots:
         QTest::newRow("empty name") << "" << -1 << Suppliers::kNameMissing;
         QTest::newRow("blank name") << "   " << 0 << Suppliers::kNameMissing;
         QTest::newRow("same as the current row") << "甲公司" << 0 << Suppliers::kNameMissing;
-        QTest::newRow("same as the current row, typed with blanks") << " 甲公司 " << 0 << Suppliers::kNameMissing;
+        QTest::newRow("same as the current row, typed with blanks")
+            << " 甲公司 " << 0 << Suppliers::kNameMissing;
         QTest::newRow("same as another row is stored again") << "甲公司" << 1 << QString();
         QTest::newRow("same as a row while none is current") << "乙公司" << -1 << QString();
         QTest::newRow("new name") << "丙公司" << 0 << QString();
@@ -87,7 +93,8 @@ private slots:
         Suppliers suppliers(c());
         QVERIFY(suppliers.add(supplier("甲公司")).accepted());
         QVERIFY(suppliers.add(supplier("乙公司")).accepted());
-        const std::optional<qint64> current = currentRow < 0 ? std::nullopt : std::optional(keyOfRow(currentRow));
+        const std::optional<qint64> current =
+            currentRow < 0 ? std::nullopt : std::optional(keyOfRow(currentRow));
 
         const auto outcome = suppliers.add(supplier(name), current);
         QCOMPARE(outcome.refusal, refusal);
@@ -159,15 +166,24 @@ private slots:
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("名称") << "名称" << "供应商名称";
-        QTest::newRow("地址") << "地址" << "供应商地址";
-        QTest::newRow("联系人") << "联系人" << "联系人";
-        QTest::newRow("电话") << "电话" << "联系电话";
-        QTest::newRow("传真") << "传真" << "传真";
-        QTest::newRow("邮编") << "邮编" << "邮政编码";
-        QTest::newRow("开户银行") << "开户银行" << "开户银行";
-        QTest::newRow("银行账号") << "银行账号" << "银行账号";
-        QTest::newRow("备注") << "备注" << "备注";
+        QTest::newRow("名称") << "名称"
+                              << "供应商名称";
+        QTest::newRow("地址") << "地址"
+                              << "供应商地址";
+        QTest::newRow("联系人") << "联系人"
+                                << "联系人";
+        QTest::newRow("电话") << "电话"
+                              << "联系电话";
+        QTest::newRow("传真") << "传真"
+                              << "传真";
+        QTest::newRow("邮编") << "邮编"
+                              << "邮政编码";
+        QTest::newRow("开户银行") << "开户银行"
+                                  << "开户银行";
+        QTest::newRow("银行账号") << "银行账号"
+                                  << "银行账号";
+        QTest::newRow("备注") << "备注"
+                              << "备注";
     }
     void tooLongTextIsRefusedNotCut()
     {
