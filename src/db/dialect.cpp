@@ -207,4 +207,14 @@ QString Dialect::rowKey()
     return QStringLiteral("rowid");
 }
 
+QString Dialect::rowKeyAlias()
+{
+    return QStringLiteral("rowkey");
+}
+
+QString Dialect::rowKeyColumn()
+{
+    return rowKey() + QStringLiteral(" AS ") + rowKeyAlias();
+}
+
 } // namespace cropdesk::db

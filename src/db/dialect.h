@@ -45,6 +45,10 @@ public:
     virtual QString hiddenRowKeyDefinition() const = 0;
     // Name by which statements reach the hidden row key, the same on both backends.
     static QString rowKey();
+    // The row key as a result column: "rowid AS rowkey". SQLite names a bare rowid after the
+    // table's INTEGER PRIMARY KEY where there is one (zj."ID"), so grids read it by this alias.
+    static QString rowKeyColumn();
+    static QString rowKeyAlias();
 
     // Account-set databases.
     virtual QStringList listDatabases(const ServerLocation& location) const = 0;

@@ -58,6 +58,22 @@ db::ServerLocation locationUnderTest()
     return location;
 }
 
+core::HjpzConfig configUnderTest()
+{
+    const db::ServerLocation location = locationUnderTest();
+    core::HjpzConfig config;
+    config.serverIp = QStringLiteral("127.0.0.1");
+    config.serverName = QStringLiteral("TEST\\HOME");
+    config.backend = location.backend;
+    config.dataFolder = location.dataFolder;
+    config.host = location.host;
+    config.port = location.port;
+    config.user = location.user;
+    if (!location.password.isEmpty())
+        qputenv("PGPASSWORD", location.password.toUtf8());
+    return config;
+}
+
 QString uniqueAccountSetName()
 {
     static std::atomic<int> counter{0};

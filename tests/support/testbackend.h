@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hjpzconfig.h"
 #include "db/connection.h"
 #include "db/serverlocation.h"
 
@@ -17,6 +18,10 @@ QString backendLabel();
 // Where the test's account sets live: a temporary folder for SQLite, or the server named by
 // CROPDESK_PG_HOST, CROPDESK_PG_PORT, CROPDESK_PG_USER and CROPDESK_PG_PASSWORD.
 db::ServerLocation locationUnderTest();
+
+// hjpz.ini settings that point at locationUnderTest(). For PostgreSQL the password goes to
+// PGPASSWORD, where the programs' connections look for it.
+core::HjpzConfig configUnderTest();
 
 // A name no other test (or parallel run) uses, e.g. "种植业_t4711x3".
 QString uniqueAccountSetName();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/hjpzconfig.h"
+#include "core/session.h"
+
+#include <QString>
+#include <functional>
+
+namespace cropdesk::ui {
+class Messages;
+}
+
+namespace cropdesk::shell {
+
+// What every window of the main program is made with.
+struct AppContext
+{
+    core::Session& session;
+    ui::Messages& messages;
+    QString programFolder;
+    core::HjpzConfig config;
+    // Starts a program or document by name from the program folder; false when it could not.
+    std::function<bool(const QString& name)> startProgram;
+
+    db::ServerLocation location() const { return config.location(programFolder); }
+};
+
+QString applicationTitle();
+QString makerWebPage();
+
+// Starts `name` from `folder` detached; a missing file is not an error worth a message.
+bool startFromFolder(const QString& folder, const QString& name);
+
+} // namespace cropdesk::shell

@@ -1,0 +1,39 @@
+#include "ui/controls.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace cropdesk::ui {
+
+QLabel* captionFor(QWidget* control, const QString& caption, QWidget* parent)
+{
+    auto* label = new QLabel(caption, parent ? parent : control->parentWidget());
+    label->setBuddy(control);
+    control->setAccessibleName(caption);
+    return label;
+}
+
+QPushButton* makeButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setAccessibleName(text);
+    return button;
+}
+
+void nameControlsByText(QWidget* root)
+{
+    const auto buttons = root->findChildren<QAbstractButton*>();
+    for (QAbstractButton* button : buttons) {
+        if (button->accessibleName().isEmpty())
+            button->setAccessibleName(button->text());
+    }
+    const auto groups = root->findChildren<QGroupBox*>();
+    for (QGroupBox* group : groups) {
+        if (group->accessibleName().isEmpty())
+            group->setAccessibleName(group->title());
+    }
+}
+
+} // namespace cropdesk::ui

@@ -1,0 +1,150 @@
+#include "ui/datagrid.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+
+namespace cropdesk::ui {
+
+// Adds the title styles and row colours to whatever model the grid shows.
+class DataGrid::Proxy : public QIdentityProxyModel
+{
+public:
+    explicit Proxy(DataGrid* grid) : QIdentityProxyModel(grid), m_grid(grid) {}
+
+    std::function<QColor(int)> rowColor;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal) {
+            const SortState state = m_grid->sortState(section);
+            if (state != SortState::None) {
+                if (role == Qt::ForegroundRole)
+                    return state == SortState::Ascending ? ascendingTitleColor() : descendingTitleColor();
+                if (role == Qt::FontRole) {
+                    QFont font = m_grid->horizontalHeader()->font();
+                    font.setBold(true);
+                    return font;
+                }
+            }
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::ForegroundRole && rowColor) {
+            const QColor color = rowColor(index.row());
+            if (color.isValid())
+                return color;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    DataGrid* m_grid;
+};
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_proxy(new Proxy(this))
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(true);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setHighlightSections(false);
+
+    QPalette colors = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        colors.setColor(group, QPalette::Base, Qt::white);
+        colors.setColor(group, QPalette::AlternateBase, evenRowBackground());
+        colors.setColor(group, QPalette::Highlight, selectedBackground());
+        colors.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    setPalette(colors);
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (m_titleSorting)
+            sortByTitle(column);
+    });
+}
+
+void DataGrid::setModel(QAbstractItemModel* model)
+{
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = model;
+    m_proxy->setSourceModel(model);
+    QTableView::setModel(m_proxy);
+    if (model) {
+        // A new query starts unsorted.
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            if (!m_inSort) {
+                m_sortColumn = -1;
+                Q_EMIT m_proxy->headerDataChanged(Qt::Horizontal, 0, qMax(0, m_proxy->columnCount() - 1));
+            }
+        });
+    }
+}
+
+void DataGrid::setTitleSorting(bool enabled)
+{
+    m_titleSorting = enabled;
+    setToolTip(enabled ? QStringLiteral("点击标题排序！") : QString());
+}
+
+DataGrid::SortState DataGrid::sortState(int column) const
+{
+    if (column != m_sortColumn)
+        return SortState::None;
+    return m_sortOrder == Qt::AscendingOrder ? SortState::Ascending : SortState::Descending;
+}
+
+void DataGrid::sortByTitle(int column)
+{
+    if (!m_source || column < 0 || column >= m_proxy->columnCount())
+        return;
+    const Qt::SortOrder order = (column == m_sortColumn && m_sortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder
+                                                                                                : Qt::AscendingOrder;
+    m_inSort = true;
+    m_source->sort(column, order);
+    m_inSort = false;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    Q_EMIT m_proxy->headerDataChanged(Qt::Horizontal, 0, m_proxy->columnCount() - 1);
+}
+
+void DataGrid::setRowTextColor(std::function<QColor(int row)> rule)
+{
+    m_proxy->rowColor = std::move(rule);
+}
+
+void DataGrid::fitColumns()
+{
+    if (!m_source)
+        return;
+    const QFontMetrics cells = fontMetrics();
+    for (int column = 0; column < m_proxy->columnCount(); ++column) {
+        QFont titleFont = horizontalHeader()->font();
+        titleFont.setBold(sortState(column) != SortState::None);
+        int widest = QFontMetrics(titleFont).horizontalAdvance(
+            m_proxy->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+        for (int row = 0; row < m_proxy->rowCount(); ++row)
+            widest = qMax(widest, cells.horizontalAdvance(m_proxy->index(row, column).data().toString()));
+        setColumnWidth(column, widest + 5);
+    }
+}
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex index = currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+void DataGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    fitColumns();
+}
+
+} // namespace cropdesk::ui

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QTableView>
+#include <functional>
+
+class QIdentityProxyModel;
+
+namespace cropdesk::ui {
+
+// The grid every screen uses: read-only, whole rows selected, the selected row white on
+// RGB(128,128,192), odd records on white and even ones on RGB(192,220,192). With sorting on
+// (the hint "点击标题排序！"), a title click sorts ascending with the title in bold red, a second
+// click on it descending in bold blue, and every other title goes back to normal. On focus each
+// column is widened to its widest text or title, plus 5 pixels.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    enum class SortState { None, Ascending, Descending };
+
+    static QColor selectedBackground() { return QColor(128, 128, 192); }
+    static QColor evenRowBackground() { return QColor(192, 220, 192); }
+    static QColor ascendingTitleColor() { return Qt::red; }
+    static QColor descendingTitleColor() { return Qt::blue; }
+
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+    QAbstractItemModel* sourceModel() const { return m_source; }
+
+    void setTitleSorting(bool enabled);
+    SortState sortState(int column) const;
+    // The title click, also callable directly.
+    void sortByTitle(int column);
+
+    // A text colour per row (red for negative amounts, say); an invalid colour keeps the default.
+    void setRowTextColor(std::function<QColor(int row)> rule);
+
+    void fitColumns();
+    // The source row of the current index, or -1.
+    int currentRow() const;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    class Proxy;
+    Proxy* m_proxy = nullptr;
+    QAbstractItemModel* m_source = nullptr;
+    bool m_titleSorting = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_inSort = false;
+};
+
+} // namespace cropdesk::ui

@@ -1,0 +1,60 @@
+#include "ui/display.h"
+
+#include "db/values.h"
+#include "schema/tables.h"
+
+#include <QLocale>
+#include <QSet>
+
+namespace cropdesk::ui {
+
+QString formatNumber(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    // Fifteen significant digits, as the old grids showed floats, without a trailing ".0".
+    return QString::number(value, 'g', 15);
+}
+
+bool isDateColumn(const QString& columnName)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const schema::Table& table : schema::tables()) {
+            for (const schema::Column& column : table.columns) {
+                if (column.type == schema::ColumnType::DateTime)
+                    set.insert(column.name);
+            }
+        }
+        return set;
+    }();
+    return names.contains(columnName);
+}
+
+QString displayText(const QVariant& value, bool dateColumn)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return formatNumber(value.toDouble());
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        dateColumn = true;
+        break;
+    default:
+        break;
+    }
+    if (!dateColumn)
+        return value.toString().trimmed();
+    const QDateTime moment = db::readDateTime(value);
+    if (!moment.isValid())
+        return value.toString().trimmed();
+    const QLocale locale;
+    if (moment.time() == QTime(0, 0))
+        return locale.toString(moment.date(), QLocale::ShortFormat);
+    return locale.toString(moment, QLocale::ShortFormat);
+}
+
+} // namespace cropdesk::ui

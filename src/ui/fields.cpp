@@ -1,0 +1,162 @@
+#include "ui/fields.h"
+
+#include "db/dberror.h"
+
+#include <QAbstractItemView>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+
+namespace cropdesk::ui {
+
+namespace {
+
+// True for keys that type a character; those are the ones a field filters. Navigation and
+// editing keys (arrows, Delete, Enter) are left alone, Backspace included.
+bool typesCharacter(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+bool onlyChars(const QString& text, const QString& allowed)
+{
+    for (const QChar c : text) {
+        if (!c.isDigit() && !allowed.contains(c))
+            return false;
+    }
+    return true;
+}
+
+// Pasted text must pass the same filter as typed text.
+void restrictTo(QLineEdit* field, const QString& pattern)
+{
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), field));
+}
+
+} // namespace
+
+NumberField::NumberField(QWidget* parent) : QLineEdit(parent)
+{
+    restrictTo(this, QStringLiteral("[0-9.]*"));
+}
+
+void NumberField::keyPressEvent(QKeyEvent* event)
+{
+    if (typesCharacter(event) && !onlyChars(event->text(), QStringLiteral("."))) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+std::optional<double> NumberField::number() const
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^(\d+\.?\d*|\.\d+)$)"));
+    const QString value = text().trimmed();
+    if (!pattern.match(value).hasMatch())
+        return std::nullopt;
+    return value.toDouble();
+}
+
+double NumberField::requireNumber() const
+{
+    if (const auto value = number())
+        return *value;
+    const QString caption = accessibleName().isEmpty() ? QStringLiteral("数字") : accessibleName();
+    throw db::InputError(QStringLiteral("“%1”中的“%2”不是有效的数字，请重新输入！").arg(caption, text()));
+}
+
+DateTextField::DateTextField(QWidget* parent) : QLineEdit(parent)
+{
+    restrictTo(this, QStringLiteral("[0-9-]*"));
+}
+
+void DateTextField::keyPressEvent(QKeyEvent* event)
+{
+    if (typesCharacter(event) && !onlyChars(event->text(), QStringLiteral("-"))) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+PickList::PickList(Keys keys, QWidget* parent) : QComboBox(parent), m_keys(keys)
+{
+    setEditable(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumContentsLength(8);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+}
+
+void PickList::refill(const QStringList& values)
+{
+    const QString shown = currentText();
+    QStringList unique;
+    for (const QString& value : values) {
+        if (!unique.contains(value))
+            unique << value;
+    }
+    const QSignalBlocker quiet(this);
+    clear();
+    addItems(unique);
+    setCurrentIndex(int(unique.indexOf(shown)));
+}
+
+void PickList::setText(const QString& text)
+{
+    int index = findText(text);
+    if (index < 0 && !text.isEmpty()) {
+        addItem(text);
+        index = count() - 1;
+    }
+    setCurrentIndex(index);
+}
+
+void PickList::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        if (m_keys == Keys::BackspaceOnly)
+            setCurrentIndex(-1);
+        event->accept();
+        return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        QComboBox::keyPressEvent(event);
+        return;
+    default:
+        // No typing and no stepping through the entries with the keyboard.
+        event->accept();
+        return;
+    }
+}
+
+// Coming back from the list's own popup, or to the window after a message box or another
+// window, is not entering the list; the first focus of a window that opens is.
+void PickList::focusInEvent(QFocusEvent* event)
+{
+    QComboBox::focusInEvent(event);
+    const bool returning = event->reason() == Qt::PopupFocusReason ||
+                           (event->reason() == Qt::ActiveWindowFocusReason && m_awayWithWindow);
+    m_awayWithWindow = false;
+    if (!returning)
+        Q_EMIT entered();
+}
+
+void PickList::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    if (event->reason() == Qt::ActiveWindowFocusReason) {
+        m_awayWithWindow = true;
+        return;
+    }
+    Q_EMIT left();
+}
+
+} // namespace cropdesk::ui

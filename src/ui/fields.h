@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <optional>
+
+namespace cropdesk::ui {
+
+// Takes digits, the decimal point and Backspace; every other typed character is swallowed.
+// A second point is not prevented while typing, so the text is checked before it is used.
+class NumberField : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit NumberField(QWidget* parent = nullptr);
+
+    // The typed number, or nothing when the text is not one ("", ".", "1.2.3").
+    std::optional<double> number() const;
+    // The typed number; throws db::InputError naming the field when the text is not one.
+    double requireNumber() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A date typed by hand: digits, "-" and Backspace.
+class DateTextField : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit DateTextField(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A drop-down list the user picks from without typing. Lists filled from the database are
+// refilled each time they receive the focus: connect entered() and call refill().
+class PickList : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    enum class Keys { None, BackspaceOnly };
+
+    explicit PickList(Keys keys = Keys::None, QWidget* parent = nullptr);
+
+    // Replaces the entries with `values`, each once, in their order; the shown text stays when
+    // it is still among them.
+    void refill(const QStringList& values);
+    QString text() const { return currentText(); }
+    void setText(const QString& text);
+
+Q_SIGNALS:
+    // The user moved into the list (not just back from its own popup or another window).
+    void entered();
+    void left();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    Keys m_keys;
+    bool m_awayWithWindow = false;
+};
+
+} // namespace cropdesk::ui

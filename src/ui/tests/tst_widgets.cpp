@@ -1,0 +1,201 @@
+#include "db/dberror.h"
+#include "ui/actionrunner.h"
+#include "ui/datagrid.h"
+#include "ui/display.h"
+#include "ui/fields.h"
+#include "ui/testing/recordingmessages.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QtTest>
+
+using namespace cropdesk;
+using ui::DataGrid;
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+
+    static QStringList column(const DataGrid& grid, int c)
+    {
+        QStringList values;
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            values << grid.model()->index(row, c).data().toString();
+        return values;
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+
+    void titleClicksCycleAndRestyleTheTitles()
+    {
+        QStandardItemModel model(0, 2);
+        for (const auto& [name, amount] : {std::pair{"b", 2}, {"c", 1}, {"a", 3}})
+            model.appendRow({new QStandardItem(name), new QStandardItem(QString::number(amount))});
+        DataGrid grid;
+        grid.setModel(&model);
+        grid.setTitleSorting(true);
+        QCOMPARE(grid.toolTip(), QString("点击标题排序！"));
+
+        auto titleColor = [&](int c) { return grid.model()->headerData(c, Qt::Horizontal, Qt::ForegroundRole); };
+        auto titleBold = [&](int c) {
+            return grid.model()->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>().bold();
+        };
+
+        QVERIFY(!titleColor(0).isValid());
+        grid.sortByTitle(0);
+        QCOMPARE(column(grid, 0), QStringList({"a", "b", "c"}));
+        QCOMPARE(titleColor(0).value<QColor>(), QColor(Qt::red));
+        QVERIFY(titleBold(0));
+
+        grid.sortByTitle(0);
+        QCOMPARE(column(grid, 0), QStringList({"c", "b", "a"}));
+        QCOMPARE(titleColor(0).value<QColor>(), QColor(Qt::blue));
+
+        // Another title: ascending again, and the first title back to normal.
+        grid.sortByTitle(1);
+        QCOMPARE(column(grid, 1), QStringList({"1", "2", "3"}));
+        QCOMPARE(grid.sortState(1), DataGrid::SortState::Ascending);
+        QCOMPARE(grid.sortState(0), DataGrid::SortState::None);
+        QVERIFY(!titleColor(0).isValid());
+        QVERIFY(!titleBold(0));
+
+        // A third click on the same title goes back to ascending.
+        grid.sortByTitle(1);
+        grid.sortByTitle(1);
+        QCOMPARE(grid.sortState(1), DataGrid::SortState::Ascending);
+    }
+
+    void rowColoursFollowTheConventions()
+    {
+        DataGrid grid;
+        QCOMPARE(grid.palette().color(QPalette::Active, QPalette::Highlight), QColor(128, 128, 192));
+        QCOMPARE(grid.palette().color(QPalette::Inactive, QPalette::Highlight), QColor(128, 128, 192));
+        QCOMPARE(grid.palette().color(QPalette::HighlightedText), QColor(Qt::white));
+        QCOMPARE(grid.palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(grid.palette().color(QPalette::AlternateBase), QColor(192, 220, 192));
+        QVERIFY(grid.alternatingRowColors());
+        QCOMPARE(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+
+    void focusWidensEachColumnToItsWidestText()
+    {
+        QStandardItemModel model(0, 2);
+        model.setHorizontalHeaderLabels({"类型", "一个很长很长的标题"});
+        model.appendRow({new QStandardItem("短"), new QStandardItem("1")});
+        model.appendRow({new QStandardItem("一段相当长的资金来源说明文字"), new QStandardItem("2")});
+        DataGrid grid;
+        grid.setModel(&model);
+        grid.fitColumns();
+        const QFontMetrics metrics = grid.fontMetrics();
+        QCOMPARE(grid.columnWidth(0), metrics.horizontalAdvance("一段相当长的资金来源说明文字") + 5);
+        QCOMPARE(grid.columnWidth(1),
+                 QFontMetrics(grid.horizontalHeader()->font()).horizontalAdvance("一个很长很长的标题") + 5);
+    }
+
+    void numberFieldFiltersKeys()
+    {
+        ui::NumberField field;
+        QTest::keyClicks(&field, "a1b.2x-");
+        QCOMPARE(field.text(), QString("1.2"));
+        QTest::keyClick(&field, Qt::Key_Backspace);
+        QCOMPARE(field.text(), QString("1."));
+        // A second point still gets through; the check before use catches it.
+        QTest::keyClicks(&field, ".3");
+        QCOMPARE(field.text(), QString("1..3"));
+        QVERIFY(!field.number());
+    }
+
+    void numberFieldReadsOnlyNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("value");
+        QTest::newRow("whole") << "1500" << true << 1500.0;
+        QTest::newRow("fraction") << "0.3" << true << 0.3;
+        QTest::newRow("leading point") << ".5" << true << 0.5;
+        QTest::newRow("trailing point") << "7." << true << 7.0;
+        QTest::newRow("lone point") << "." << false << 0.0;
+        QTest::newRow("two points") << "1.2.3" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+    }
+    void numberFieldReadsOnlyNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(double, value);
+        ui::NumberField field;
+        field.setAccessibleName("金额");
+        field.setText(text);
+        QCOMPARE(field.number().has_value(), valid);
+        if (valid)
+            QCOMPARE(field.requireNumber(), value);
+        else
+            QVERIFY_THROWS_EXCEPTION(db::InputError, field.requireNumber());
+    }
+
+    void dateFieldTakesDigitsAndDashes()
+    {
+        ui::DateTextField field;
+        QTest::keyClicks(&field, "2026y-06/15");
+        QCOMPARE(field.text(), QString("2026-0615"));
+    }
+
+    void pickListRefillsWithoutTypingOrDoubles()
+    {
+        ui::PickList list(ui::PickList::Keys::BackspaceOnly);
+        list.refill({"办公室", "财务部", "办公室", "运营部"});
+        QCOMPARE(list.count(), 3);
+        list.setCurrentIndex(1);
+        QTest::keyClicks(&list, "y");
+        QCOMPARE(list.text(), QString("财务部"));
+        // The shown entry survives a refill that still holds it, and goes when it does not.
+        list.refill({"运营部", "财务部"});
+        QCOMPARE(list.text(), QString("财务部"));
+        list.refill({"运营部"});
+        QCOMPARE(list.text(), QString());
+        list.setCurrentIndex(0);
+        QTest::keyClick(&list, Qt::Key_Backspace);
+        QCOMPARE(list.currentIndex(), -1);
+    }
+
+    void actionRunnerShowsRefusalsAndFailures()
+    {
+        ui::testing::RecordingMessages messages;
+        messages.expectErrors(true);
+        QVERIFY(ui::runAction(messages, nullptr, [] {}));
+        QVERIFY(!ui::runAction(messages, nullptr, [] { throw db::InputError("太长了"); }));
+        QVERIFY(!ui::runAction(messages, nullptr, [] { throw db::DbError("连接已断开"); }));
+        QCOMPARE(messages.shown().size(), 2);
+        QCOMPARE(messages.shown().at(0).kind, ui::testing::RecordingMessages::Kind::Information);
+        QCOMPARE(messages.shown().at(0).text, QString("太长了"));
+        QCOMPARE(messages.shown().at(1).kind, ui::testing::RecordingMessages::Kind::Error);
+        QCOMPARE(messages.shown().at(1).text, QString("连接已断开"));
+    }
+
+    void valuesDisplayInTheirGeneralForm_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("dateColumn");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole float") << QVariant(1500.0) << false << "1500";
+        QTest::newRow("negative fraction") << QVariant(-0.3) << false << "-0.3";
+        QTest::newRow("sum noise") << QVariant(0.1 + 0.2) << false << "0.3";
+        QTest::newRow("date text") << QVariant("2026-06-15") << true << "2026/6/15";
+        QTest::newRow("moment text") << QVariant("2026-06-15 08:05:00") << true << "2026/6/15 08:05";
+        QTest::newRow("timestamp") << QVariant(QDateTime(QDate(2026, 1, 2), QTime())) << false << "2026/1/2";
+        QTest::newRow("padded text") << QVariant("种子  ") << false << "种子";
+        QTest::newRow("null") << QVariant() << true << "";
+    }
+    void valuesDisplayInTheirGeneralForm()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, dateColumn);
+        QFETCH(QString, shown);
+        QCOMPARE(ui::displayText(value, dateColumn), shown);
+    }
+};
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
