@@ -1,5 +1,8 @@
 #include "db/values.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace cropdesk::db {
 
 namespace {
@@ -37,6 +40,26 @@ QDateTime readDateTime(const QVariant& value)
 QDate readDate(const QVariant& value)
 {
     return readDateTime(value).date();
+}
+
+QString formatNumber(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    if (value == 0)
+        return QStringLiteral("0");
+    const int integerDigits = int(std::floor(std::log10(std::abs(value)))) + 1;
+    const int decimals = std::clamp(15 - integerDigits, 0, 15);
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        return QStringLiteral("0");
+    return text;
 }
 
 QString readText(const QVariant& value)

@@ -18,6 +18,10 @@ QVariant dateTimeValue(const QDateTime& moment);
 QDate readDate(const QVariant& value);
 QDateTime readDateTime(const QVariant& value);
 
+// A number in its general decimal form, as every grid, label and report shows amounts: at most
+// 15 significant digits, no exponent, no grouping, no trailing zeros (1500, 0.3, -12.75).
+QString formatNumber(double value);
+
 // A text column's value with surrounding blanks removed; NULL reads as empty.
 QString readText(const QVariant& value);
 

@@ -98,22 +98,7 @@ double Totals::balance() const
 
 QString formatAmount(double value)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
-    if (value == 0)
-        return QStringLiteral("0");
-    const int integerDigits = int(std::floor(std::log10(std::abs(value)))) + 1;
-    const int decimals = std::clamp(15 - integerDigits, 0, 15);
-    QString text = QString::number(value, 'f', decimals);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    if (text == QLatin1String("-0"))
-        return QStringLiteral("0");
-    return text;
+    return db::formatNumber(value);
 }
 
 QString formatAmount(const std::optional<double>& value)

@@ -36,11 +36,6 @@ bool isNumberType(int typeId)
 
 } // namespace
 
-QString formatNumber(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
 QString formatValue(const QVariant& value, FieldKind kind)
 {
     if (value.isNull())
@@ -49,7 +44,7 @@ QString formatValue(const QVariant& value, FieldKind kind)
     if (type == QMetaType::QDateTime || type == QMetaType::QDate)
         return formatMoment(db::readDateTime(value));
     if (type == QMetaType::Double || type == QMetaType::Float)
-        return formatNumber(value.toDouble());
+        return db::formatNumber(value.toDouble());
     if (isNumberType(type))
         return value.toString();
 
@@ -59,7 +54,7 @@ QString formatValue(const QVariant& value, FieldKind kind)
     if (kind == FieldKind::Number) {
         bool ok = false;
         const double number = text.toDouble(&ok);
-        return ok ? formatNumber(number) : text;
+        return ok ? db::formatNumber(number) : text;
     }
     if (kind == FieldKind::Date) {
         const QDateTime moment = db::readDateTime(text);

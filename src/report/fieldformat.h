@@ -15,7 +15,5 @@ QString formatValue(const QVariant& value, FieldKind kind = FieldKind::Auto);
 // A value as a summand: empty, NULL and texts that are no number count as zero.
 double numericValue(const QVariant& value);
 
-// A number in its general form: up to 15 significant digits, no trailing zeros, no grouping.
-QString formatNumber(double value);
 
 } // namespace cropdesk::report

@@ -1,3 +1,4 @@
+#include "db/values.h"
 #include "report/fieldformat.h"
 #include "report/report.h"
 #include "report/reportfont.h"
@@ -199,7 +200,7 @@ private:
             value = formatValue(fieldValue(content.name), item.kind);
             break;
         case Content::Kind::Sum:
-            value = formatNumber(m_sums.value(content.name));
+            value = db::formatNumber(m_sums.value(content.name));
             break;
         case Content::Kind::PageNumber:
             value = QString::number(m_result.pages.size());

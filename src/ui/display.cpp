@@ -8,14 +8,6 @@
 
 namespace cropdesk::ui {
 
-QString formatNumber(double value)
-{
-    if (value == 0)
-        return QStringLiteral("0");
-    // Fifteen significant digits, as the old grids showed floats, without a trailing ".0".
-    return QString::number(value, 'g', 15);
-}
-
 bool isDateColumn(const QString& columnName)
 {
     static const QSet<QString> names = [] {
@@ -38,7 +30,7 @@ QString displayText(const QVariant& value, bool dateColumn)
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return formatNumber(value.toDouble());
+        return db::formatNumber(value.toDouble());
     case QMetaType::QDate:
     case QMetaType::QDateTime:
         dateColumn = true;

@@ -5,10 +5,9 @@
 
 namespace cropdesk::ui {
 
-// How values read from the database are shown: numbers in their general decimal form (1500,
-// 0.3, -12.75), dates in the workstation's short date form, a moment with a time of day as
-// short date and time.
-QString formatNumber(double value);
+// How values read from the database are shown: numbers in their general decimal form
+// (db::formatNumber), dates in the workstation's short date form, a moment with a time of day
+// as short date and time.
 QString displayText(const QVariant& value, bool isDateColumn);
 
 // Whether a column of this name holds dates in any table of the account set.
