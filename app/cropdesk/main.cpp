@@ -1,6 +1,6 @@
 #include "core/hjpzconfig.h"
 #include "core/session.h"
-#include "shell/appcontext.h"
+#include "ui/appcontext.h"
 #include "shell/tdlf.h"
 #include "shell/windowregistry.h"
 #include "ui/messages.h"
@@ -14,14 +14,14 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("cropdesk"));
-    QApplication::setApplicationDisplayName(shell::applicationTitle());
+    QApplication::setApplicationDisplayName(ui::applicationTitle());
 
     const QString programFolder = QApplication::applicationDirPath();
     core::Session session;
     ui::QtMessages messages;
-    shell::AppContext context{session, messages, programFolder,
+    ui::AppContext context{session, messages, programFolder,
                               core::HjpzConfig::read(QDir(programFolder).filePath(core::HjpzConfig::fileName())),
-                              [programFolder](const QString& name) { return shell::startFromFolder(programFolder, name); }};
+                              [programFolder](const QString& name) { return ui::startFromFolder(programFolder, name); }};
     session.ServerIp = context.config.serverIp;
     session.ServerName = context.config.serverName;
 

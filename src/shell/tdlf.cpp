@@ -40,7 +40,7 @@ QString Tdlf::caption(const QString& initialPassword)
     return QStringLiteral("系统登陆(默认用户原始密码：") + initialPassword + QStringLiteral(")");
 }
 
-Tdlf::Tdlf(AppContext& context, Tmanin& mainWindow, QWidget* parent)
+Tdlf::Tdlf(ui::AppContext& context, Tmanin& mainWindow, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       m_context(context),
       m_mainWindow(mainWindow)
@@ -56,11 +56,11 @@ Tdlf::Tdlf(AppContext& context, Tmanin& mainWindow, QWidget* parent)
         QStringLiteral("适用于花卉栽培、苗圃、塑料大棚、园林企业、果园、中草药种植企业，甚至农村的农业生产。"), this);
     description->setWordWrap(true);
     description->setCursor(Qt::PointingHandCursor);
-    description->setToolTip(makerWebPage());
+    description->setToolTip(ui::makerWebPage());
     description->setObjectName(QStringLiteral("description"));
-    connect(description, &QLabel::linkActivated, this, [] { QDesktopServices::openUrl(QUrl(makerWebPage())); });
+    connect(description, &QLabel::linkActivated, this, [] { QDesktopServices::openUrl(QUrl(ui::makerWebPage())); });
     description->setText(QStringLiteral("<a href=\"%1\" style=\"color:black;text-decoration:none\">%2</a>")
-                             .arg(makerWebPage(), description->text()));
+                             .arg(ui::makerWebPage(), description->text()));
     about->addWidget(description);
     about->addStretch();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/appcontext.h"
+#include "ui/appcontext.h"
 
 #include <QWidget>
 
@@ -22,7 +22,7 @@ class Tdlf : public QWidget
     Q_OBJECT
 
 public:
-    Tdlf(AppContext& context, Tmanin& mainWindow, QWidget* parent = nullptr);
+    Tdlf(ui::AppContext& context, Tmanin& mainWindow, QWidget* parent = nullptr);
 
     static QString caption(const QString& initialPassword);
 
@@ -36,7 +36,7 @@ public:
 private:
     void openChosenAccountSet();
 
-    AppContext& m_context;
+    ui::AppContext& m_context;
     Tmanin& m_mainWindow;
     ui::PickList* m_accountSets = nullptr;
     ui::PickList* m_departments = nullptr;

@@ -9,10 +9,10 @@
 
 namespace cropdesk::shell {
 
-Tmanin::Tmanin(AppContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
+Tmanin::Tmanin(ui::AppContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
 {
     setObjectName(QStringLiteral("Tmanin"));
-    setWindowTitle(applicationTitle());
+    setWindowTitle(ui::applicationTitle());
 
     m_accountSet = new QLabel(this);
     m_user = new QLabel(this);
@@ -32,7 +32,7 @@ Tmanin::Tmanin(AppContext& context, QWidget* parent) : QMainWindow(parent), m_co
 void Tmanin::showAfterLogin()
 {
     const core::Session& session = m_context.session;
-    setWindowTitle(applicationTitle());
+    setWindowTitle(ui::applicationTitle());
     m_accountSet->setText(QStringLiteral("当前帐套：") + session.AccountSet);
     m_user->setText(QStringLiteral("当前用户：") + session.CurrentDepartment + QStringLiteral("的") + session.CurrentUser);
     updateClock();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/appcontext.h"
+#include "ui/appcontext.h"
 
 #include <QMainWindow>
 
@@ -15,7 +15,7 @@ class Tmanin : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit Tmanin(AppContext& context, QWidget* parent = nullptr);
+    explicit Tmanin(ui::AppContext& context, QWidget* parent = nullptr);
 
     // Login steps 6 to 9 on this side: permissions, title, status bar, shown maximised.
     void showAfterLogin();
@@ -26,7 +26,7 @@ public:
 private:
     void updateClock();
 
-    AppContext& m_context;
+    ui::AppContext& m_context;
     QLabel* m_accountSet = nullptr;
     QLabel* m_user = nullptr;
     QLabel* m_clock = nullptr;

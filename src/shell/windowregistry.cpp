@@ -5,7 +5,7 @@
 
 namespace cropdesk::shell {
 
-WindowRegistry::WindowRegistry(AppContext& context) : m_context(context) {}
+WindowRegistry::WindowRegistry(ui::AppContext& context) : m_context(context) {}
 
 WindowRegistry::~WindowRegistry()
 {

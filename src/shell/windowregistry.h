@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/appcontext.h"
+#include "ui/appcontext.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +18,7 @@ class Tmanin;
 class WindowRegistry
 {
 public:
-    explicit WindowRegistry(AppContext& context);
+    explicit WindowRegistry(ui::AppContext& context);
     ~WindowRegistry();
 
     void createAll();
@@ -31,7 +31,7 @@ public:
 private:
     template <class T, class... Args> T* create(Args&&... args);
 
-    AppContext& m_context;
+    ui::AppContext& m_context;
     std::vector<std::unique_ptr<QWidget>> m_windows;
     Tdlf* m_login = nullptr;
     Tmanin* m_main = nullptr;

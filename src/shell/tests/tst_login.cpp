@@ -22,7 +22,7 @@ struct Program
     core::Session session;
     ui::testing::RecordingMessages messages;
     QStringList started;
-    shell::AppContext context;
+    ui::AppContext context;
     shell::WindowRegistry windows;
 
     explicit Program(const core::HjpzConfig& config)

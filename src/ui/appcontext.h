@@ -7,10 +7,8 @@
 #include <functional>
 
 namespace cropdesk::ui {
-class Messages;
-}
 
-namespace cropdesk::shell {
+class Messages;
 
 // What every window of the main program is made with.
 struct AppContext
@@ -31,4 +29,4 @@ QString makerWebPage();
 // Starts `name` from `folder` detached; a missing file is not an error worth a message.
 bool startFromFolder(const QString& folder, const QString& name);
 
-} // namespace cropdesk::shell
+} // namespace cropdesk::ui

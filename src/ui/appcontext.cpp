@@ -1,10 +1,10 @@
-#include "shell/appcontext.h"
+#include "ui/appcontext.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
-namespace cropdesk::shell {
+namespace cropdesk::ui {
 
 QString applicationTitle()
 {
@@ -24,4 +24,4 @@ bool startFromFolder(const QString& folder, const QString& name)
     return QProcess::startDetached(path, {}, folder);
 }
 
-} // namespace cropdesk::shell
+} // namespace cropdesk::ui
