@@ -1,0 +1,68 @@
+#include "ui/datascreen.h"
+
+#include "ui/actionrunner.h"
+#include "ui/controls.h"
+
+#include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace cropdesk::ui {
+
+namespace {
+QPointer<QWidget>& centreWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+} // namespace
+
+DataScreen::DataScreen(AppContext& context, const QString& title, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_context(context)
+{
+    setWindowTitle(title);
+}
+
+void DataScreen::setCentreOver(QWidget* window)
+{
+    centreWindow() = window;
+}
+
+Messages& DataScreen::messages() const
+{
+    return m_context.messages;
+}
+
+db::Connection& DataScreen::connection() const
+{
+    return m_context.session.MainConnection;
+}
+
+bool DataScreen::run(const std::function<void()>& handler)
+{
+    return runAction(m_context.messages, this, handler);
+}
+
+void DataScreen::showEvent(QShowEvent* event)
+{
+    if (!m_sized) {
+        // Captions are final once the window is first shown.
+        nameControlsByText(this);
+        setFixedSize(sizeHint().expandedTo(minimumSize()));
+        m_sized = true;
+    }
+    QRect over;
+    if (QWidget* main = centreWindow(); main && main->isVisible())
+        over = main->frameGeometry();
+    else if (const QScreen* screen = this->screen())
+        over = screen->availableGeometry();
+    if (over.isValid())
+        move(over.center() - rect().center());
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        run([this] { refresh(); });
+}
+
+} // namespace cropdesk::ui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/appcontext.h"
+
+#include <QWidget>
+#include <functional>
+
+namespace cropdesk::db {
+class Connection;
+}
+
+namespace cropdesk::ui {
+
+// Base of the data screens: a fixed-size window with a single border and no maximise button
+// that stays on top, opens centred over the main window and refreshes its data each time it is
+// shown. The window is created once and only shown and hidden afterwards.
+class DataScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DataScreen(AppContext& context, const QString& title, QWidget* parent = nullptr);
+
+    // The window this one opens centred over (the main window).
+    static void setCentreOver(QWidget* window);
+
+protected:
+    // Re-reads what the screen shows; runs on every show.
+    virtual void refresh() {}
+
+    AppContext& context() const { return m_context; }
+    Messages& messages() const;
+    db::Connection& connection() const;
+    // Runs a handler through the action runner: refusals and failures end in a message box.
+    bool run(const std::function<void()>& handler);
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    AppContext& m_context;
+    bool m_sized = false;
+};
+
+} // namespace cropdesk::ui
