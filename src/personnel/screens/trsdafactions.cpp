@@ -1,0 +1,130 @@
+#include "personnel/screens/tprintf.h"
+#include "personnel/screens/tprintg.h"
+#include "personnel/screens/trsdaf.h"
+#include "report/preview/reportpreview.h"
+#include "ui/datagrid.h"
+#include "ui/fields.h"
+#include "ui/messages.h"
+#include "ui/sqlpagemodel.h"
+
+#include <QLineEdit>
+#include <memory>
+
+namespace cropdesk::personnel {
+
+namespace {
+
+// Lays out a printout and opens its preview; the printout lives as long as its preview.
+void preview(std::unique_ptr<StaffPrintout> printout, QWidget* parent)
+{
+    report::ReportPreview* window = report::openPreview(*printout, parent);
+    if (!window)
+        return;
+    std::shared_ptr<StaffPrintout> owned(std::move(printout));
+    QObject::connect(window, &QObject::destroyed, window, [owned]() mutable { owned.reset(); });
+}
+
+} // namespace
+
+qint64 Trsdaf::currentKey() const
+{
+    const int row = m_grid->currentRow();
+    return row < 0 ? -1 : m_model->rowKey(row).toLongLong();
+}
+
+void Trsdaf::tell(const Outcome& outcome)
+{
+    if (!outcome.accepted())
+        messages().information(this, outcome.refusal);
+    else if (!outcome.done.isEmpty())
+        messages().information(this, outcome.done);
+}
+
+void Trsdaf::addStaff()
+{
+    const Outcome outcome = m_personnel.add(filter(), enteredDetails());
+    tell(outcome);
+    if (!outcome.accepted())
+        return;
+    m_name->clear();
+    for (QLineEdit* field : std::as_const(m_basicFields))
+        field->clear();
+    showRows(m_model->selection());
+}
+
+void Trsdaf::removeStaff()
+{
+    const Outcome outcome = m_personnel.remove(currentKey());
+    tell(outcome);
+    if (outcome.accepted())
+        showRows(m_model->selection());
+}
+
+void Trsdaf::changeStaff()
+{
+    const Outcome outcome = m_personnel.change(currentKey(), enteredDetails());
+    tell(outcome);
+    if (outcome.accepted())
+        showRows(m_model->selection());
+}
+
+void Trsdaf::transfer()
+{
+    if (!messages().askOkCancel(this, QStringLiteral("你确定更改此职工的人事信息吗！")))
+        return;
+    const Outcome outcome =
+        m_personnel.transfer(currentKey(), m_newUnit->text(), m_newDepartment->text(), m_newType->text());
+    tell(outcome);
+    if (outcome.accepted())
+        showRows(m_model->selection());
+}
+
+void Trsdaf::changeWage()
+{
+    const int row = m_grid->currentRow();
+    QStringList typed;
+    for (const ui::NumberField* amount : std::as_const(m_amounts))
+        typed << amount->text();
+    const Outcome outcome = m_personnel.changeWage(currentKey(), m_name->text(), typed);
+    tell(outcome);
+    if (!outcome.accepted())
+        return;
+    // On to the next person, so wages can be entered one after another.
+    m_model->setSelection(connection(), m_model->selection());
+    if (row + 1 >= m_model->rowCount() && m_model->canFetchMore())
+        m_model->fetchMore();
+    const int next = std::min(row + 1, m_model->rowCount() - 1);
+    if (next < 0)
+        return;
+    m_grid->setCurrentIndex(m_model->index(next, 0));
+    loadWageRow(next);
+}
+
+void Trsdaf::pay()
+{
+    if (m_personnel.paidThisMonth()) {
+        messages().information(this, Personnel::kAlreadyPaid);
+        return;
+    }
+    if (!messages().askOkCancel(this, QStringLiteral("确定发工资吗？")))
+        return;
+    tell(m_personnel.pay());
+}
+
+void Trsdaf::printStaff()
+{
+    auto printout = std::make_unique<TprintF>();
+    printout->setRange(m_type->text(), m_department->text());
+    printout->bind(connection(), Personnel::numbered(m_model->selection()));
+    preview(std::move(printout), this);
+}
+
+void Trsdaf::printWages()
+{
+    auto printout = std::make_unique<Tprintg>();
+    printout->setRange(m_type->text(), m_department->text());
+    printout->bind(connection(), Personnel::numbered(m_model->selection()));
+    preview(std::move(printout), this);
+}
+
+} // namespace cropdesk::personnel
