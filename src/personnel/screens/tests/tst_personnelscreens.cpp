@@ -324,6 +324,31 @@ private slots:
                  1);
     }
 
+    void staffTypesWindow()
+    {
+        core::Session session;
+        session.MainConnection = m_set->openAnother();
+        ui::testing::RecordingMessages messages;
+        ui::AppContext context{session, messages, QString(), m_config, [](const QString&) { return true; }};
+        personnel::Trylxf window(context);
+        window.show();
+        auto* field = findControl<QLineEdit>(&window, "请输入职工类型：");
+        auto* grid = window.findChild<ui::DataGrid*>();
+        QCOMPARE(grid->model()->rowCount(), 6);
+        field->setText("外聘职工  ");
+        QTest::mouseClick(findControl<QPushButton>(&window, "新增"), Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{"要增加的类型已经存在，请重新输入'职工类型'！"});
+        field->setText("季节工");
+        QTest::mouseClick(findControl<QPushButton>(&window, "新增"), Qt::LeftButton);
+        QCOMPARE(grid->model()->rowCount(), 7);
+        QVERIFY(field->text().isEmpty());
+        QCOMPARE(grid->currentRow(), 0);
+        grid->setCurrentIndex(grid->model()->index(6, 0));
+        QTest::mouseClick(findControl<QPushButton>(&window, "删除"), Qt::LeftButton);
+        QCOMPARE(count(m_set->connection(), "SELECT count(*) FROM rylx WHERE 人员类型 = '季节工'"), 0);
+        QCOMPARE(messages.texts().size(), 1);
+    }
+
     void printLayouts()
     {
         addStaff("甲");
