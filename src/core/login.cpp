@@ -2,6 +2,7 @@
 
 #include "db/dialect.h"
 #include "db/query.h"
+#include "db/transaction.h"
 #include "db/values.h"
 #include "schema/passwordhash.h"
 
@@ -82,6 +83,36 @@ Login::Outcome Login::logIn(Session& session, const QString& department, const Q
     session.CurrentUser = person;
     session.ServerConnectionString = connection.location();
     return Outcome::LoggedIn;
+}
+
+QString Login::passwordChangedText()
+{
+    return QStringLiteral("密码修改成功！请重新登陆！");
+}
+
+QString Login::changePassword(Session& session, const QString& oldPassword, const QString& newPassword,
+                              const QString& repeated)
+{
+    if (newPassword.isEmpty())
+        return QStringLiteral("请输入新密码！");
+    if (repeated.isEmpty())
+        return QStringLiteral("请重复新密码！");
+    if (oldPassword.isEmpty())
+        return QStringLiteral("请输入原密码！");
+
+    db::Connection& connection = session.MainConnection;
+    db::Transaction transaction(connection);
+    db::Query query(connection, QStringLiteral("SELECT %1, 密码 FROM zgxx WHERE 所属部门 = ? AND 姓名 = ? ORDER BY %1 LIMIT 1")
+                                    .arg(db::Dialect::rowKey()));
+    query.bind(session.CurrentDepartment).bind(session.CurrentUser).exec();
+    if (!query.next() || !schema::PasswordHash::verify(query.value(1).toString(), oldPassword))
+        return QStringLiteral("原密码不正确！");
+    if (newPassword != repeated)
+        return QStringLiteral("两次输入的密码不一致！");
+    db::execute(connection, QStringLiteral("UPDATE zgxx SET 密码 = ? WHERE %1 = ?").arg(db::Dialect::rowKey()),
+                {schema::PasswordHash::hash(repeated), query.value(0)});
+    transaction.commit();
+    return {};
 }
 
 } // namespace cropdesk::core

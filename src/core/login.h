@@ -21,6 +21,11 @@ enum class Outcome { LoggedIn, MissingChoice, WrongPassword };
 // DbError on a database failure.
 Outcome logIn(Session& session, const QString& department, const QString& person, const QString& typedPassword);
 
+// Changes the logged-in user's password. Empty when changed, else the message to show.
+QString changePassword(Session& session, const QString& oldPassword, const QString& newPassword,
+                       const QString& repeated);
+QString passwordChangedText();
+
 // The department's six flags from its first bm row; no row means no permissions.
 Permissions permissionsOf(const db::Connection& connection, const QString& department);
 

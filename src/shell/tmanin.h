@@ -1,15 +1,28 @@
 #pragma once
 
+#include "core/session.h"
 #include "ui/appcontext.h"
 
+#include <QHash>
+#include <QImage>
 #include <QMainWindow>
+#include <functional>
 
+class QAction;
+class QDockWidget;
 class QLabel;
+class QMenu;
+class QPushButton;
+class QTextBrowser;
 class QTimer;
 
 namespace cropdesk::shell {
 
-// The main window, shown after login.
+class Background;
+
+// The main window: menus, the side panel of the suggested order of work, the background picture,
+// today's reminders, the status bar and the launchers. It stays until the program ends; only
+// "退出" closes it.
 class Tmanin : public QMainWindow
 {
     Q_OBJECT
@@ -19,18 +32,69 @@ public:
 
     // Login steps 6 to 9 on this side: permissions, title, status bar, shown maximised.
     void showAfterLogin();
+    void applyPermissions(const core::Permissions& flags);
+
+    // A menu item by its path of captions ("进销存管理|生产资料入库"); a menu without items is
+    // reached by its own caption ("资金管理").
+    QAction* action(const QString& path) const;
+    QStringList actionPaths() const;
+    QPushButton* panelButton(const QString& caption) const;
+    QDockWidget* sidePanel() const { return m_panel; }
+
+    // What a menu item does once its screen exists.
+    void setOpener(const QString& path, std::function<void()> open);
+
+    void refreshReminders();
+    QString reminderText() const;
+    QLabel* slogan() const { return m_slogan; }
+
+    void changeBackground();
+    // The picture dialog of "背景设置"; tests put their own answer here.
+    void setPicturePicker(std::function<QString()> picker) { m_pickPicture = std::move(picker); }
+    QImage backgroundImage() const;
+    void loadBackgroundSetting();
+
+    // "退出": asks, and on OK ends the program.
+    void exitProgram();
 
     QString accountSetPane() const;
     QString userPane() const;
+    QString clockPane() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QAction* addItem(QMenu* menu, const QString& path, const QKeySequence& shortcut = {});
+    QAction* addTopItem(const QString& caption);
+    void buildMenus();
+    void buildSidePanel();
+    void buildBackground();
+    void placeFloatingLabels();
     void updateClock();
+    void launch(const QString& name);
+    void open(const QString& path);
+    QString bjtpPath() const;
 
     ui::AppContext& m_context;
+    QHash<QString, QAction*> m_actions;
+    QStringList m_paths;
+    QHash<QString, std::function<void()>> m_openers;
+    QHash<QString, QPushButton*> m_buttons;
+    QDockWidget* m_panel = nullptr;
+    Background* m_background = nullptr;
+    QLabel* m_slogan = nullptr;
+    QLabel* m_webAddress = nullptr;
+    QTextBrowser* m_reminders = nullptr;
+    QLabel* m_updateReminders = nullptr;
     QLabel* m_accountSet = nullptr;
     QLabel* m_user = nullptr;
     QLabel* m_clock = nullptr;
     QTimer* m_clockTimer = nullptr;
+    QTimer* m_sloganTimer = nullptr;
+    std::function<QString()> m_pickPicture;
+    bool m_exiting = false;
 };
 
 } // namespace cropdesk::shell

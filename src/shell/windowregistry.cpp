@@ -1,7 +1,10 @@
 #include "shell/windowregistry.h"
 
+#include "shell/aboutbox.h"
+#include "shell/tbmqxf.h"
 #include "shell/tdlf.h"
 #include "shell/tmanin.h"
+#include "shell/txgmm.h"
 
 namespace cropdesk::shell {
 
@@ -31,6 +34,22 @@ void WindowRegistry::createAll()
     m_main = main.get();
     m_login = create<Tdlf>(m_context, *m_main);
     m_windows.push_back(std::move(main));
+
+    auto* about = create<AboutBox>();
+    m_main->setOpener(QStringLiteral("系统|关于"), [about] { about->exec(); });
+    auto* departments = create<Tbmqxf>(m_context);
+    openFrom(QStringLiteral("人事类基础信息|部门及权限设置"), departments);
+    auto* password = create<Txgmm>(m_context);
+    openFrom(QStringLiteral("人事类基础信息|修改当前登陆用户密码"), password);
+}
+
+void WindowRegistry::openFrom(const QString& path, QWidget* window)
+{
+    m_main->setOpener(path, [window] {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
 }
 
 QWidget* WindowRegistry::window(const QString& objectName) const

@@ -30,6 +30,7 @@ public:
 
 private:
     template <class T, class... Args> T* create(Args&&... args);
+    void openFrom(const QString& menuPath, QWidget* window);
 
     ui::AppContext& m_context;
     std::vector<std::unique_ptr<QWidget>> m_windows;

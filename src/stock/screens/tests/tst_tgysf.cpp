@@ -1,6 +1,6 @@
 #include "db/dialect.h"
 #include "db/query.h"
-#include "screenrun.h"
+#include "ui/testing/screenrun.h"
 #include "stock/screens/tgysf.h"
 
 #include <QPushButton>

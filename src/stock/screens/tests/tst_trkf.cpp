@@ -2,7 +2,7 @@
 #include "db/query.h"
 #include "db/values.h"
 #include "report/preview/reportpreview.h"
-#include "screenrun.h"
+#include "ui/testing/screenrun.h"
 #include "stock/screens/trkf.h"
 #include "ui/fields.h"
 

@@ -1,0 +1,359 @@
+#include "core/login.h"
+#include "db/query.h"
+#include "schema/passwordhash.h"
+#include "shell/permissions.h"
+#include "shell/tbmqxf.h"
+#include "shell/tmanin.h"
+#include "shell/txgmm.h"
+#include "shell/windowregistry.h"
+#include "testbackend.h"
+#include "ui/testing/findcontrol.h"
+#include "ui/testing/recordingmessages.h"
+#include "ui/testing/screenrun.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+using namespace cropdesk;
+using ui::testing::findControl;
+
+// The program's windows, logged in on the test's account set as 系统管理员 of 办公室.
+struct LoggedIn
+{
+    core::Session session;
+    ui::testing::RecordingMessages messages;
+    QStringList started;
+    QTemporaryDir folder;
+    ui::AppContext context;
+    shell::WindowRegistry windows;
+
+    LoggedIn(testing::ScratchAccountSet& set, const core::Permissions& flags = {true, true, true, true, true, true})
+        : context{session, messages, folder.path(), testing::configUnderTest(),
+                  [this](const QString& name) {
+                      started << name;
+                      return true;
+                  }},
+          windows(context)
+    {
+        windows.createAll();
+        session.MainConnection = set.openAnother();
+        session.AccountSet = set.name();
+        session.CurrentDepartment = "办公室";
+        session.CurrentUser = "系统管理员";
+        session.permissions = flags;
+        main()->showAfterLogin();
+    }
+    shell::Tmanin* main() const { return windows.mainWindow(); }
+};
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ScratchAccountSet> m_set;
+    std::unique_ptr<LoggedIn> m_program;
+
+private slots:
+    void initTestCase()
+    {
+        testing::pinEnvironment();
+        m_set = std::make_unique<testing::ScratchAccountSet>();
+    }
+    void cleanupTestCase()
+    {
+        m_program.reset();
+        m_set.reset();
+    }
+
+    void menusCarryTheirCaptionsAndShortcuts_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shortcut");
+        QTest::newRow("departments") << "人事类基础信息|部门及权限设置" << "Ctrl+B";
+        QTest::newRow("temporary workers") << "人事类基础信息|临工管理|临工信息" << "Ctrl+F4";
+        QTest::newRow("customer types") << "人事类基础信息|客户管理|客户类型/单位管理" << "";
+        QTest::newRow("materials inbound") << "进销存管理|生产资料入库" << "F1";
+        QTest::newRow("memo") << "生产劳动|个人备忘录" << "Ctrl+Alt+B";
+        QTest::newRow("calculator") << "常用工具|计算器" << "Ctrl+F7";
+        QTest::newRow("reminders") << "生产类基础信息|更新提醒" << "Ctrl+T";
+        QTest::newRow("funds") << "资金管理" << "";
+        QTest::newRow("exit") << "退出" << "";
+    }
+    void menusCarryTheirCaptionsAndShortcuts()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, shortcut);
+        LoggedIn program(*m_set);
+        QAction* item = program.main()->action(path);
+        QVERIFY2(item, qPrintable(path));
+        QCOMPARE(item->text(), path.section('|', -1));
+        QCOMPARE(item->shortcut(), QKeySequence(shortcut));
+    }
+
+    void permissionTableGatesEveryItem_data()
+    {
+        QTest::addColumn<int>("mask"); // P Z S G J K as bits 0..5
+        for (int mask = 0; mask < 64; ++mask)
+            QTest::addRow("flags %02d", mask) << mask;
+    }
+    void permissionTableGatesEveryItem()
+    {
+        QFETCH(int, mask);
+        const core::Permissions f{bool(mask & 1), bool(mask & 2), bool(mask & 4),
+                                  bool(mask & 8), bool(mask & 16), bool(mask & 32)};
+        if (!m_program)
+            m_program = std::make_unique<LoggedIn>(*m_set);
+        LoggedIn* program = m_program.get();
+        program->main()->applyPermissions(f);
+        auto menu = [&](const QString& path) { return program->main()->action(path)->isEnabled(); };
+        auto button = [&](const QString& caption) { return program->main()->panelButton(caption)->isEnabled(); };
+        const bool P = f.personnel, Z = f.funds, S = f.productionData, G = f.productionManagement,
+                   J = f.stockAndSales, K = f.customerRelations;
+
+        // The table, written out once more by hand.
+        QCOMPARE(menu("人事类基础信息|部门及权限设置") && button("部门及权限设置"), P);
+        QCOMPARE(menu("人事类基础信息|职工类型设置") && button("职工类型设置"), P);
+        QCOMPARE(menu("人事类基础信息|临工管理|临工信息"), P);
+        QCOMPARE(button("临工管理"), P);
+        QCOMPARE(menu("人事类基础信息|人事工资管理"), P || Z);
+        QCOMPARE(button("人事工资管理"), P || Z);
+        QCOMPARE(menu("人事类基础信息|临工管理|临工工资"), Z);
+        QCOMPARE(menu("资金管理"), Z);
+        QCOMPARE(menu("固定资产管理"), Z);
+        QCOMPARE(menu("成本管理|成本预算设置"), Z);
+        QCOMPARE(button("成本预算设置"), Z);
+        QCOMPARE(menu("进销存管理|产品出库（销售）"), Z);
+        QCOMPARE(button("产品出库"), Z);
+        QCOMPARE(menu("进销存管理|生产资料入库"), J);
+        QCOMPARE(button("生产资料入库"), J);
+        QCOMPARE(menu("进销存管理|生产资料出库"), J);
+        QCOMPARE(menu("进销存管理|生产资料采购申请"), G);
+        QCOMPARE(menu("进销存管理|产品入库（采收/出圃）"), G);
+        QCOMPARE(button("产品入库"), G);
+        for (const char* item : {"产品种植", "工作情况记录", "规格和产量变化记录"}) {
+            QCOMPARE(menu(QString("生产劳动|") + item), G);
+            QCOMPARE(button(item), G);
+        }
+        for (const char* item : {"工作种类", "土地信息", "土地分配"}) {
+            QCOMPARE(menu(QString("生产类基础信息|") + item), S);
+            QCOMPARE(button(item), S);
+        }
+        QCOMPARE(menu("网络通讯|发布通知"), S);
+        QCOMPARE(button("发布通知"), S);
+        QCOMPARE(menu("数据管理"), S);
+        QCOMPARE(menu("生产类基础信息|日常维护提醒设置"), G || S || !K);
+        QCOMPARE(button("日常维护提醒设置"), G || S || !K);
+        QCOMPARE(menu("人事类基础信息|供应商管理"), K);
+        QCOMPARE(button("供应商管理"), K);
+        QCOMPARE(menu("人事类基础信息|客户管理"), K);
+        QCOMPARE(button("客户管理"), K);
+        QCOMPARE(shell::canDecidePurchases(f), S);
+        // Never gated.
+        for (const char* always : {"信息汇总", "成本管理|种植成本管理", "生产类基础信息|土地综合信息查看",
+                                   "网络通讯|查看通知", "人事类基础信息|修改当前登陆用户密码", "退出"})
+            QVERIFY(menu(always));
+    }
+
+    void reminderPanelOnShowAndRefresh()
+    {
+        db::execute(m_set->connection(),
+                    "INSERT INTO txsz (土地编号, 维护类型, 内容, 提醒方式, 时, 分) VALUES (?, ?, ?, ?, ?, ?)",
+                    {"A1", "浇水", "浇透水", "每天", "7", "05"});
+        LoggedIn program(*m_set);
+        QCOMPARE(program.main()->reminderText(), QString("今日提醒:\n【7时05分土地'A1'需要浇水】详细内容:\n浇透水"));
+
+        // A bad row keeps the previous text and shows the default error box.
+        db::execute(m_set->connection(), "INSERT INTO txsz (土地编号, 年, 月, 日, 提醒方式) VALUES (?, ?, ?, ?, ?)",
+                    {"B", "2026", "6", "1", "x天提醒一次"});
+        program.messages.expectErrors(false);
+        program.main()->action("生产类基础信息|更新提醒")->trigger();
+        QCOMPARE(program.messages.shown().size(), 1);
+        QCOMPARE(program.main()->reminderText(), QString("今日提醒:\n【7时05分土地'A1'需要浇水】详细内容:\n浇透水"));
+        db::execute(m_set->connection(), "DELETE FROM txsz");
+        program.main()->action("生产类基础信息|更新提醒")->trigger();
+        QCOMPARE(program.main()->reminderText(), QString("今日提醒:\n\n   无"));
+    }
+
+    void statusBarAndClock()
+    {
+        LoggedIn program(*m_set);
+        QVERIFY(program.main()->isVisible());
+        QCOMPARE(program.main()->accountSetPane(), "当前帐套：" + m_set->name());
+        QCOMPARE(program.main()->userPane(), QString("当前用户：办公室的系统管理员"));
+        QCOMPARE(program.main()->clockPane(), QString("当前时间：2026年6月15日星期一 09:30:00"));
+        QCOMPARE(program.main()->sidePanel()->width(), 137);
+    }
+
+    void onlyExitEndsTheProgram()
+    {
+        LoggedIn program(*m_set);
+        program.main()->close();
+        QVERIFY(program.main()->isVisible());
+        program.messages.answer(false);
+        program.main()->action("退出")->trigger();
+        QCOMPARE(program.messages.lastText(), QString("你确定要退出本系统？"));
+        QCOMPARE(program.messages.lastTitle(), QString("退出？"));
+        QVERIFY(program.main()->isVisible());
+        program.messages.answer(true);
+        program.main()->action("退出")->trigger();
+        QVERIFY(!program.main()->isVisible());
+    }
+
+    void launchersStartProgramsByName()
+    {
+        LoggedIn program(*m_set);
+        for (const char* path : {"常用工具|万年历", "常用工具|计算器", "网络通讯|网络电话", "系统|软件说明书"})
+            program.main()->action(path)->trigger();
+        QCOMPARE(program.started, QStringList({"万年历", "calc", "电话", "Tillora种植业管理系统使用手册.doc"}));
+        QVERIFY(program.messages.shown().isEmpty());
+    }
+
+    void backgroundPictureIsKeptInBjtpIni()
+    {
+        LoggedIn program(*m_set);
+        const QImage builtIn = program.main()->backgroundImage();
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const QString picture = program.folder.filePath("红.png");
+        QVERIFY(red.save(picture));
+
+        program.main()->setPicturePicker([] { return QString(); });
+        program.main()->action("系统|背景设置")->trigger();
+        QVERIFY(program.messages.shown().isEmpty());
+        QCOMPARE(program.main()->backgroundImage(), builtIn);
+
+        program.main()->setPicturePicker([&] { return picture; });
+        program.main()->action("系统|背景设置")->trigger();
+        QCOMPARE(program.messages.texts(), QStringList({"更换背景成功！"}));
+        QCOMPARE(program.main()->backgroundImage().pixelColor(0, 0), QColor(Qt::red));
+
+        // The next start reads it back; a lost picture silently keeps the default.
+        LoggedIn again(*m_set);
+        QVERIFY(QFile::copy(program.folder.filePath("bjtp.ini"), again.folder.filePath("bjtp.ini")));
+        again.main()->loadBackgroundSetting();
+        QCOMPARE(again.main()->backgroundImage().pixelColor(0, 0), QColor(Qt::red));
+        QFile::remove(picture);
+        LoggedIn lost(*m_set);
+        QFile::copy(program.folder.filePath("bjtp.ini"), lost.folder.filePath("bjtp.ini"));
+        lost.main()->loadBackgroundSetting();
+        QCOMPARE(lost.main()->backgroundImage(), builtIn);
+        QVERIFY(lost.messages.shown().isEmpty());
+    }
+
+    void departmentsAreAddedRefusedAndDeleted()
+    {
+        LoggedIn program(*m_set);
+        program.main()->action("人事类基础信息|部门及权限设置")->trigger();
+        auto* window = qobject_cast<shell::Tbmqxf*>(program.windows.window("Tbmqxf"));
+        QVERIFY(window->isVisible());
+        auto type = [&](const QString& caption, const QString& text) {
+            testing::ScreenRun::type(findControl<QLineEdit>(window, caption), text);
+        };
+        auto click = [&](const QString& caption) { QTest::mouseClick(findControl<QPushButton>(window, caption), Qt::LeftButton); };
+        auto count = [&](const QString& where, const QVariantList& params) {
+            return db::scalar(m_set->connection(), "SELECT count(*) FROM bm WHERE " + where, params).toInt();
+        };
+
+        type("请输入部门名称：", "温室组");
+        type("请输入单位名称：", "");
+        click("新增");
+        QCOMPARE(program.messages.lastText(), QString("请完整输入单位部门的三个信息！"));
+
+        type("请输入单位名称：", "Tillora科技");
+        type("请输入单位地址：", "云南省");
+        click("新增");
+        QCOMPARE(count("部门名称 = ? AND 人员管理权限 = '是' AND 客户关系管理权限 = '是'", {"温室组"}), 1);
+        QVERIFY(findControl<QLineEdit>(window, "请输入部门名称：")->text().isEmpty());
+
+        type("请输入部门名称：", "温室组");
+        type("请输入单位名称：", "Tillora科技");
+        type("请输入单位地址：", "别处");
+        click("新增");
+        QCOMPARE(program.messages.lastText(), QString("要增加的单位部门已经存在，请重新输入！"));
+        // The same department under another unit is another row.
+        type("请输入单位名称：", "分公司");
+        click("新增");
+        QCOMPARE(count("部门名称 = ?", {"温室组"}), 2);
+
+        // 办公室 still has its administrator: refused.
+        auto* grid = window->findChild<QTableView*>();
+        const int office = [&] {
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                if (grid->model()->index(row, 1).data().toString() == "办公室")
+                    return row;
+            return -1;
+        }();
+        grid->selectRow(office);
+        grid->setCurrentIndex(grid->model()->index(office, 0));
+        QVERIFY(!findControl<QPushButton>(window, "保存")->isEnabled());
+        window->rowClicked(office);
+        QVERIFY(findControl<QPushButton>(window, "保存")->isEnabled());
+        QVERIFY(findControl<QCheckBox>(window, "客户关系管理")->isChecked());
+        click("删除");
+        QCOMPARE(program.messages.lastText(), QString("要删除的单位部门中还有职工信息！不能删除！"));
+        QCOMPARE(count("部门名称 = ?", {"办公室"}), 1);
+
+        // Flags saved from the check boxes.
+        findControl<QCheckBox>(window, "客户关系管理")->setChecked(false);
+        click("保存");
+        QCOMPARE(count("部门名称 = ? AND 客户关系管理权限 = '否' AND 人员管理权限 = '是'", {"办公室"}), 1);
+
+        // A department whose only staff record has no wage record is still refused.
+        db::execute(m_set->connection(), "INSERT INTO zgxx (姓名, 所属单位, 所属部门) VALUES (?, ?, ?)",
+                    {"钱六", "分公司", "温室组"});
+        window->close();
+        window->show();
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            if (grid->model()->index(row, 0).data().toString() == "分公司") {
+                grid->setCurrentIndex(grid->model()->index(row, 0));
+                break;
+            }
+        }
+        click("删除");
+        QCOMPARE(program.messages.lastText(), QString("要删除的单位部门中还有职工信息！不能删除！"));
+        db::execute(m_set->connection(), "DELETE FROM zgxx WHERE 姓名 = ?", {"钱六"});
+        click("删除");
+        QCOMPARE(count("部门名称 = ?", {"温室组"}), 1);
+        db::execute(m_set->connection(), "DELETE FROM bm WHERE 部门名称 = ?", {"温室组"});
+        db::execute(m_set->connection(), "UPDATE bm SET 客户关系管理权限 = '是'");
+    }
+
+    void passwordChange()
+    {
+        LoggedIn program(*m_set);
+        program.main()->action("人事类基础信息|修改当前登陆用户密码")->trigger();
+        auto* window = program.windows.window("Txgmm");
+        QVERIFY(window->isVisible());
+        auto fill = [&](const QString& old, const QString& fresh, const QString& repeat) {
+            for (auto [caption, text] : {std::pair{"原  密  码", old}, {"新  密  码", fresh}, {"确认新密码", repeat}}) {
+                auto* field = findControl<QLineEdit>(window, caption);
+                field->clear();
+                QTest::keyClicks(field, text);
+            }
+            QTest::mouseClick(findControl<QPushButton>(window, "修改密码"), Qt::LeftButton);
+            return program.messages.lastText();
+        };
+        QCOMPARE(fill("1", "", "x"), QString("请输入新密码！"));
+        QCOMPARE(fill("1", "abc", ""), QString("请重复新密码！"));
+        QCOMPARE(fill("", "abc", "abc"), QString("请输入原密码！"));
+        QCOMPARE(fill("9", "abc", "abc"), QString("原密码不正确！"));
+        QCOMPARE(fill("1", "abc", "abd"), QString("两次输入的密码不一致！"));
+        QCOMPARE(findControl<QLineEdit>(window, "新  密  码")->maxLength(), 6);
+        QCOMPARE(fill("1", "abc", "abc"), QString("密码修改成功！请重新登陆！"));
+        QVERIFY(!window->isVisible());
+        const QString stored = db::scalar(m_set->connection(), "SELECT 密码 FROM zgxx WHERE \"ID\" = 1").toString();
+        QVERIFY(stored != "abc");
+        QVERIFY(schema::PasswordHash::verify(stored, "abc"));
+        db::execute(m_set->connection(), "UPDATE zgxx SET 密码 = ? WHERE \"ID\" = 1", {schema::PasswordHash::hash("1")});
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
