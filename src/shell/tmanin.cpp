@@ -425,6 +425,7 @@ void Tmanin::showAfterLogin()
     placeFloatingLabels();
     refreshReminders();
     loadBackgroundSetting();
+    Q_EMIT loggedIn();
 }
 
 void Tmanin::refreshReminders()

@@ -61,6 +61,10 @@ public:
     QString userPane() const;
     QString clockPane() const;
 
+Q_SIGNALS:
+    // After login, once the main window shows: screens set themselves up for the session.
+    void loggedIn();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,10 +1,15 @@
 #include "shell/windowregistry.h"
 
+#include "finance/screens/tcwf.h"
+#include "personnel/screens/trsdaf.h"
+#include "personnel/screens/trylxf.h"
 #include "shell/aboutbox.h"
 #include "shell/tbmqxf.h"
 #include "shell/tdlf.h"
 #include "shell/tmanin.h"
 #include "shell/txgmm.h"
+#include "stock/screens/tgysf.h"
+#include "stock/screens/trkf.h"
 
 namespace cropdesk::shell {
 
@@ -17,10 +22,11 @@ WindowRegistry::~WindowRegistry()
         m_windows.pop_back();
 }
 
-template <class T, class... Args> T* WindowRegistry::create(Args&&... args)
+template <class T, class... Args> T* WindowRegistry::create(const QString& name, Args&&... args)
 {
     auto window = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = window.get();
+    raw->setObjectName(name);
     raw->hide();
     m_windows.push_back(std::move(window));
     return raw;
@@ -32,15 +38,23 @@ void WindowRegistry::createAll()
     // just before it and listed after it.
     auto main = std::make_unique<Tmanin>(m_context);
     m_main = main.get();
-    m_login = create<Tdlf>(m_context, *m_main);
+    m_login = create<Tdlf>(QStringLiteral("Tdlf"), m_context, *m_main);
     m_windows.push_back(std::move(main));
 
-    auto* about = create<AboutBox>();
+    auto* about = create<AboutBox>(QStringLiteral("AboutBox"));
     m_main->setOpener(QStringLiteral("系统|关于"), [about] { about->exec(); });
-    auto* departments = create<Tbmqxf>(m_context);
-    openFrom(QStringLiteral("人事类基础信息|部门及权限设置"), departments);
-    auto* password = create<Txgmm>(m_context);
-    openFrom(QStringLiteral("人事类基础信息|修改当前登陆用户密码"), password);
+
+    auto* personnel = create<personnel::Trsdaf>(QStringLiteral("Trsdaf"), m_context);
+    openFrom(QStringLiteral("人事类基础信息|人事工资管理"), personnel);
+    QObject::connect(m_main, &Tmanin::loggedIn, personnel,
+                     [this, personnel] { personnel->applyPermissions(m_context.session.permissions); });
+
+    openFrom(QStringLiteral("人事类基础信息|部门及权限设置"), create<Tbmqxf>(QStringLiteral("Tbmqxf"), m_context));
+    openFrom(QStringLiteral("进销存管理|生产资料入库"), create<stock::Trkf>(QStringLiteral("Trkf"), m_context));
+    openFrom(QStringLiteral("人事类基础信息|供应商管理"), create<stock::Tgysf>(QStringLiteral("Tgysf"), m_context));
+    openFrom(QStringLiteral("人事类基础信息|职工类型设置"), create<personnel::Trylxf>(QStringLiteral("Trylxf"), m_context));
+    openFrom(QStringLiteral("资金管理"), create<finance::Tcwf>(QStringLiteral("Tcwf"), m_context));
+    openFrom(QStringLiteral("人事类基础信息|修改当前登陆用户密码"), create<Txgmm>(QStringLiteral("Txgmm"), m_context));
 }
 
 void WindowRegistry::openFrom(const QString& path, QWidget* window)

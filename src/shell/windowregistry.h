@@ -29,7 +29,7 @@ public:
     QStringList creationOrder() const;
 
 private:
-    template <class T, class... Args> T* create(Args&&... args);
+    template <class T, class... Args> T* create(const QString& name, Args&&... args);
     void openFrom(const QString& menuPath, QWidget* window);
 
     ui::AppContext& m_context;

@@ -97,6 +97,38 @@ private slots:
         QCOMPARE(item->shortcut(), QKeySequence(shortcut));
     }
 
+    void windowsAreMadeOnceInTheirOrder()
+    {
+        LoggedIn program(*m_set);
+        QCOMPARE(program.windows.creationOrder(),
+                 QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Trylxf", "Tcwf", "Txgmm"}));
+    }
+
+    void menuItemsOpenTheirScreens_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("personnel") << "人事类基础信息|人事工资管理" << "Trsdaf";
+        QTest::newRow("departments") << "人事类基础信息|部门及权限设置" << "Tbmqxf";
+        QTest::newRow("staff types") << "人事类基础信息|职工类型设置" << "Trylxf";
+        QTest::newRow("suppliers") << "人事类基础信息|供应商管理" << "Tgysf";
+        QTest::newRow("materials inbound") << "进销存管理|生产资料入库" << "Trkf";
+        QTest::newRow("funds") << "资金管理" << "Tcwf";
+        QTest::newRow("password") << "人事类基础信息|修改当前登陆用户密码" << "Txgmm";
+    }
+    void menuItemsOpenTheirScreens()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, window);
+        LoggedIn program(*m_set);
+        QWidget* screen = program.windows.window(window);
+        QVERIFY(screen);
+        QVERIFY(!screen->isVisible());
+        program.main()->action(path)->trigger();
+        QVERIFY(screen->isVisible());
+        QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
+    }
+
     void permissionTableGatesEveryItem_data()
     {
         QTest::addColumn<int>("mask"); // P Z S G J K as bits 0..5
