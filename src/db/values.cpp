@@ -1,5 +1,10 @@
 #include "db/values.h"
 
+#include "db/dberror.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -60,6 +65,32 @@ QString formatNumber(double value)
     if (text == QLatin1String("-0"))
         return QStringLiteral("0");
     return text;
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^(?:[0-9]+\.?[0-9]*|\.[0-9]+)$)"));
+    const QString trimmed = text.trimmed();
+    if (!pattern.match(trimmed).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString notANumberMessage(const QString& field, const QString& text)
+{
+    return QStringLiteral("“%1”中的“%2”不是有效的数字，请重新输入！").arg(field, text);
+}
+
+double requireNumber(const QString& field, const QString& text)
+{
+    const std::optional<double> value = parseNumber(text);
+    if (!value)
+        throw InputError(notANumberMessage(field, text));
+    return *value;
 }
 
 QString readText(const QVariant& value)

@@ -35,7 +35,7 @@ QString overBalanceMessage()
 
 QString notANumberMessage(const QString& text)
 {
-    return QStringLiteral("“金额”中的“%1”不是有效的数字，请重新输入！").arg(text);
+    return db::notANumberMessage(QStringLiteral("金额"), text);
 }
 
 // a − b without the float noise of summed decimals (0.3 − (0.1 + 0.2) is 0, not −5.6e-17).
@@ -108,15 +108,7 @@ QString formatAmount(const std::optional<double>& value)
 
 std::optional<double> parseAmount(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^([0-9]+\.?[0-9]*|\.[0-9]+)$)"));
-    const QString trimmed = text.trimmed();
-    if (!pattern.match(trimmed).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return db::parseNumber(text);
 }
 
 QString figuresLabel(const Totals& totals)

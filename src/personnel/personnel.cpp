@@ -101,7 +101,7 @@ void checkPlacementWidths(const QString& type, const QString& department, const 
 // The typed amount, or nothing: digits with at most one point, and at least one digit.
 std::optional<double> amountOf(const QString& text)
 {
-    return finance::parseAmount(text.trimmed());
+    return db::parseNumber(text);
 }
 
 } // namespace
@@ -382,8 +382,7 @@ Outcome Personnel::changeWage(qint64 wageKey, const QString& name, const QString
         const QString text = components.value(i);
         const auto amount = amountOf(text);
         if (!amount)
-            return Outcome::refused(
-                QStringLiteral("“%1”中的“%2”不是有效的数字，请重新输入！").arg(captions.at(i), text));
+            return Outcome::refused(db::notANumberMessage(captions.at(i), text));
         amounts << *amount;
     }
     const WageFigures figures = computeWage(amounts);

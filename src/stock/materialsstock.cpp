@@ -9,7 +9,7 @@
 #include "finance/fundsledger.h"
 #include "schema/tables.h"
 #include "stock/documentnumbers.h"
-#include "stock/typednumber.h"
+#include "db/values.h"
 
 #include <QVariantList>
 #include <algorithm>
@@ -140,8 +140,8 @@ ReceiveResult MaterialsStock::receive(const InboundLine& line)
         return {Status::MissingPrice, kMissingPrice, {}, false};
 
     // Everything that can be refused is refused here, before the first write.
-    const double quantity = typedNumber(QStringLiteral("商品数量"), quantityText);
-    const double price = typedNumber(QStringLiteral("商品单价"), priceText);
+    const double quantity = db::requireNumber(QStringLiteral("商品数量"), quantityText);
+    const double price = db::requireNumber(QStringLiteral("商品单价"), priceText);
     if (!line.receivedOn.isValid())
         throw db::InputError(QStringLiteral("“入库日期”不是有效的日期，请修改后再保存！"));
     if (!newReceipt)
@@ -299,7 +299,7 @@ InboundSummary MaterialsStock::summarise(const InboundQuery& query) const
     }
     summary.statusLine = QStringLiteral("共") + QString::number(summary.lines) +
                          QStringLiteral("条库存记录") + QStringLiteral("    合计价值：") +
-                         decimalText(summary.value) + QStringLiteral("元");
+                         db::formatNumber(summary.value) + QStringLiteral("元");
     return summary;
 }
 

@@ -1,6 +1,6 @@
 #include "ui/fields.h"
 
-#include "db/dberror.h"
+#include "db/values.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
@@ -52,19 +52,13 @@ void NumberField::keyPressEvent(QKeyEvent* event)
 
 std::optional<double> NumberField::number() const
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^(\d+\.?\d*|\.\d+)$)"));
-    const QString value = text().trimmed();
-    if (!pattern.match(value).hasMatch())
-        return std::nullopt;
-    return value.toDouble();
+    return db::parseNumber(text());
 }
 
 double NumberField::requireNumber() const
 {
-    if (const auto value = number())
-        return *value;
     const QString caption = accessibleName().isEmpty() ? QStringLiteral("数字") : accessibleName();
-    throw db::InputError(QStringLiteral("“%1”中的“%2”不是有效的数字，请重新输入！").arg(caption, text()));
+    return db::requireNumber(caption, text());
 }
 
 DateTextField::DateTextField(QWidget* parent) : QLineEdit(parent)

@@ -308,16 +308,16 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("quantity: lone point") << "quantity"
                                               << "."
-                                              << "“商品数量”不是有效的数字：“.”，请修改后再保存！";
+                                              << "“商品数量”中的“.”不是有效的数字，请重新输入！";
         QTest::newRow("quantity: two points") << "quantity"
                                               << "1..2"
-                                              << "“商品数量”不是有效的数字：“1..2”，请修改后再保存！";
+                                              << "“商品数量”中的“1..2”不是有效的数字，请重新输入！";
         QTest::newRow("price: lone point") << "price"
                                            << "."
-                                           << "“商品单价”不是有效的数字：“.”，请修改后再保存！";
+                                           << "“商品单价”中的“.”不是有效的数字，请重新输入！";
         QTest::newRow("price: two points") << "price"
                                            << "1.2.3"
-                                           << "“商品单价”不是有效的数字：“1.2.3”，请修改后再保存！";
+                                           << "“商品单价”中的“1.2.3”不是有效的数字，请重新输入！";
         QTest::newRow("name of 41 characters")
             << "name" << QString(41, QChar(u'肥'))
             << "“商品名称”最多只能输入40个字符，现在输入了41个字符，请修改后再保存！";

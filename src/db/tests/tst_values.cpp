@@ -1,11 +1,11 @@
 #include "db/dberror.h"
-#include "stock/typednumber.h"
+#include "db/values.h"
 
 #include <QtTest>
 
 using namespace cropdesk;
 
-class TestTypedNumber : public QObject
+class TestValues : public QObject
 {
     Q_OBJECT
 
@@ -35,7 +35,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QFETCH(double, value);
-        const auto parsed = stock::parseTypedNumber(text);
+        const auto parsed = db::parseNumber(text);
         QCOMPARE(parsed.has_value(), valid);
         if (valid)
             QCOMPARE(*parsed, value);
@@ -44,15 +44,15 @@ private slots:
     void refusalNamesTheField()
     {
         try {
-            stock::typedNumber("商品数量", "1..2");
+            db::requireNumber("商品数量", "1..2");
             QFAIL("1..2 was taken for a number");
         } catch (const db::InputError& error) {
-            QCOMPARE(error.message(), QString("“商品数量”不是有效的数字：“1..2”，请修改后再保存！"));
+            QCOMPARE(error.message(), QString("“商品数量”中的“1..2”不是有效的数字，请重新输入！"));
         }
-        QCOMPARE(stock::typedNumber("商品单价", "2.5"), 2.5);
+        QCOMPARE(db::requireNumber("商品单价", "2.5"), 2.5);
     }
 
-    void decimalText_data()
+    void formatNumber_data()
     {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
@@ -65,13 +65,13 @@ private slots:
         QTest::newRow("large") << 123456789012.0 << "123456789012";
         QTest::newRow("small") << 0.001 << "0.001";
     }
-    void decimalText()
+    void formatNumber()
     {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(stock::decimalText(value), text);
+        QCOMPARE(db::formatNumber(value), text);
     }
 };
 
-QTEST_GUILESS_MAIN(TestTypedNumber)
-#include "tst_typednumber.moc"
+QTEST_GUILESS_MAIN(TestValues)
+#include "tst_values.moc"
