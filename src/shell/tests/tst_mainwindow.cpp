@@ -14,7 +14,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -221,6 +223,29 @@ private slots:
         QCOMPARE(program.main()->userPane(), QString("当前用户：办公室的系统管理员"));
         QCOMPARE(program.main()->clockPane(), QString("当前时间：2026年6月15日星期一 09:30:00"));
         QCOMPARE(program.main()->sidePanel()->width(), 137);
+    }
+
+    void drawsItsParts()
+    {
+        db::execute(m_set->connection(),
+                    "INSERT INTO txsz (土地编号, 维护类型, 内容, 提醒方式, 时, 分) VALUES (?, ?, ?, ?, ?, ?)",
+                    {"A1", "浇水", "浇透水", "每天", "7", "05"});
+        LoggedIn program(*m_set);
+        program.main()->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(program.main()));
+        const QImage shot = program.main()->grab().toImage();
+        // CROPDESK_SCREENSHOT names a file to keep the picture in (run under Xvfb to see it).
+        if (const QString file = qEnvironmentVariable("CROPDESK_SCREENSHOT"); !file.isEmpty())
+            shot.save(file);
+        QVERIFY(program.main()->menuBar()->isVisible());
+        QVERIFY(program.main()->sidePanel()->isVisible());
+        QVERIFY(program.main()->findChild<QTextBrowser*>()->isVisible());
+        QVERIFY(program.main()->slogan()->isVisible());
+        // The side panel is not the background: it is drawn over it.
+        const QPoint inPanel = program.main()->sidePanel()->geometry().center();
+        const QPoint inBackground = program.main()->centralWidget()->geometry().center();
+        QVERIFY(shot.pixelColor(inPanel) != shot.pixelColor(inBackground));
+        db::execute(m_set->connection(), "DELETE FROM txsz");
     }
 
     void onlyExitEndsTheProgram()
