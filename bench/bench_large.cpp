@@ -1,0 +1,660 @@
+// Times the screens and actions of the system on a large book (a million funds rows, two hundred
+// thousand materials lines, ...) and, next to each, its floor: the same SQL statements run
+// straight through QSqlQuery with no service or screen around them.
+//   bench_large [--backend sqlite|postgresql] [--scale FACTOR] [--repeat N] [--keep]
+// PostgreSQL is found through CROPDESK_PG_HOST, _PORT, _USER and _PASSWORD (scripts/bench starts
+// the private test server and sets them).
+
+#include "core/clock.h"
+#include "core/login.h"
+#include "core/session.h"
+#include "db/connection.h"
+#include "db/dberror.h"
+#include "db/dialect.h"
+#include "db/query.h"
+#include "db/values.h"
+#include "finance/fundsledger.h"
+#include "finance/screens/tcwf.h"
+#include "generator/largebook.h"
+#include "personnel/screens/trsdaf.h"
+#include "report/pagepainter.h"
+#include "schema/accountsetcreator.h"
+#include "schema/passwordhash.h"
+#include "schema/tables.h"
+#include "stock/documentnumbers.h"
+#include "stock/documents/tspkcbbf.h"
+#include "stock/materialsstock.h"
+#include "stock/screens/trkf.h"
+#include "ui/appcontext.h"
+#include "ui/messages.h"
+#include "ui/sqlpagemodel.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+using namespace cropdesk;
+
+namespace {
+
+const QString kPassword = QStringLiteral("bench");
+const QString kDepartment = QStringLiteral("办公室");
+const QString kAdministrator = QStringLiteral("系统管理员");
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// Message boxes would block; the bench counts them and prints the unexpected ones.
+class BenchMessages final : public ui::Messages
+{
+public:
+    void information(QWidget*, const QString& text, const QString& = {}) override { m_last = text; }
+    void warning(QWidget*, const QString& text, const QString& = {}) override { report(text); }
+    void error(QWidget*, const QString& text) override { report(text); }
+    bool askOkCancel(QWidget*, const QString&, const QString& = defaultQuestionTitle()) override { return true; }
+    bool askYesNo(QWidget*, const QString&, const QString& = defaultQuestionTitle()) override { return true; }
+    const QString& last() const { return m_last; }
+
+private:
+    static void report(const QString& text) { qWarning("message box: %s", qPrintable(text)); }
+    QString m_last;
+};
+
+// ---- measuring ----
+
+double msSince(const QElapsedTimer& clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double timeOnce(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return msSince(clock);
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+// The median of `repeat` runs.
+double timeMedian(int repeat, const std::function<void()>& work)
+{
+    QList<double> times;
+    for (int i = 0; i < repeat; ++i)
+        times << timeOnce(work);
+    return median(times);
+}
+
+// Resident and peak memory of this process in MB, from /proc/self/status.
+struct Memory
+{
+    double rss = 0;
+    double peak = 0;
+};
+
+Memory memoryNow()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    Memory memory;
+    if (!status.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2)
+            continue;
+        if (parts.at(0) == "VmRSS:")
+            memory.rss = parts.at(1).toDouble() / 1024;
+        else if (parts.at(0) == "VmHWM:")
+            memory.peak = parts.at(1).toDouble() / 1024;
+    }
+    return memory;
+}
+
+// Lets the peak start again from the present resident size (Linux: "5" to clear_refs).
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+struct Row
+{
+    QString what;
+    std::optional<double> first; // the first (cold) run
+    double ms = 0;               // median of the repeats
+    std::optional<double> floor; // median of the same SQL straight through QSqlQuery
+    std::optional<Memory> added; // added resident memory and the peak above the start
+    QString note;
+};
+
+QList<Row>& rows()
+{
+    static QList<Row> all;
+    return all;
+}
+
+// ---- the floor: plain QSqlQuery ----
+
+class Floor
+{
+public:
+    explicit Floor(const db::Connection& connection) : m_db(connection.handle()) {}
+
+    // Runs one statement with bound values and reads every value of every row; the row count.
+    int run(const QString& sql, const QVariantList& params = {})
+    {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        bool ok = false;
+        if (params.isEmpty()) {
+            ok = query.exec(sql);
+        } else {
+            ok = query.prepare(sql);
+            for (const QVariant& value : params)
+                query.addBindValue(value);
+            ok = ok && query.exec();
+        }
+        if (!ok)
+            qFatal("floor: %s\n%s", qPrintable(query.lastError().text()), qPrintable(sql));
+        int count = 0;
+        const int width = query.record().count();
+        while (query.next()) {
+            for (int i = 0; i < width; ++i)
+                m_sink += query.value(i).isNull() ? 0 : 1;
+            ++count;
+        }
+        return count;
+    }
+
+private:
+    QSqlDatabase m_db;
+    qint64 m_sink = 0;
+};
+
+QString pageSql(const db::Selection& selection)
+{
+    return selection.sql + (selection.orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + selection.orderBy) +
+           QStringLiteral(" LIMIT ? OFFSET ?");
+}
+
+QVariantList pageParams(const db::Selection& selection)
+{
+    return selection.params + QVariantList{ui::SqlPageModel::kPageSize, 0};
+}
+
+// ---- the bench ----
+
+class Bench
+{
+public:
+    Bench(const db::ServerLocation& location, int repeat, const bench::BookSize& size)
+        : m_location(location), m_dialect(db::Dialect::of(location.backend)), m_repeat(repeat), m_size(size),
+          m_name(QStringLiteral("种植业_bench%1").arg(QCoreApplication::applicationPid()))
+    {
+    }
+
+    void run()
+    {
+        createAccountSets();
+        fillBook();
+        openAndLogIn();
+        fundsWindow();
+        personnelWindow();
+        receiveOne();
+        materialsWindow();
+        stockReport();
+    }
+
+    void dropBook()
+    {
+        m_session.reset();
+        m_dialect.dropDatabase(m_location, m_name);
+    }
+
+private:
+    db::Connection& connection() { return m_session->MainConnection; }
+
+    void createAccountSets()
+    {
+        QList<double> times, floors;
+        for (int i = 1; i <= 3; ++i) {
+            const QString name = QStringLiteral("种植业_benchcreate%1").arg(i);
+            times << timeOnce([&] {
+                if (!schema::createAccountSet(m_location, name, kPassword).created())
+                    qFatal("cannot create %s", qPrintable(name));
+            });
+            m_dialect.dropDatabase(m_location, name);
+            floors << timeOnce([&] { createBare(name); });
+            m_dialect.dropDatabase(m_location, name);
+        }
+        rows() << Row{QStringLiteral("create an account set"), times.first(), median(times), median(floors), {},
+                      QStringLiteral("floor: the DDL and seed rows, no password hash")};
+    }
+
+    // The statements schema::createAccountSet runs, with a ready hash instead of hashing.
+    void createBare(const QString& name)
+    {
+        static const QString hash = schema::PasswordHash::hash(kPassword);
+        m_dialect.createDatabase(m_location, name);
+        db::Connection bare = db::Connection::open(m_location, name);
+        Floor floor(bare);
+        floor.run(m_dialect.beginStatement());
+        for (const schema::Table& table : schema::tables()) {
+            for (const QString& statement : schema::createStatements(table, bare.dialect()))
+                floor.run(statement);
+        }
+        for (const char* work : {"种植", "采收/出圃"})
+            floor.run(QStringLiteral("INSERT INTO lggz (\"工作\") VALUES (?)"), {QString::fromUtf8(work)});
+        for (const char* department : {"办公室", "财务部", "运营部", "生产部门"})
+            floor.run(QStringLiteral("INSERT INTO bm (\"部门名称\",\"人员管理权限\",\"资金管理权限\",\"生产数据权限\","
+                                     "\"生产管理权限\",\"进销存管理权限\",\"客户关系管理权限\",\"单位名称\",\"单位地址\") "
+                                     "VALUES (?,?,?,?,?,?,?,?,?)"),
+                      {QString::fromUtf8(department), QStringLiteral("是"), QStringLiteral("是"), QStringLiteral("是"),
+                       QStringLiteral("是"), QStringLiteral("是"), QStringLiteral("是"), schema::seedUnitName(),
+                       schema::seedUnitAddress()});
+        floor.run(QStringLiteral("INSERT INTO zgxx (\"姓名\",\"所属部门\",\"密码\") VALUES (?,?,?)"),
+                  {kAdministrator, kDepartment, hash});
+        floor.run(QStringLiteral("INSERT INTO gzxx (\"姓名\",\"所属部门\",\"发放工资时间\") VALUES (?,?,?)"),
+                  {kAdministrator, kDepartment, db::dateValue(QDate(2008, 8, 8))});
+        for (const char* type : {"退休职工", "返聘职工", "病休职工", "在职正式职工", "在职临时职工", "外聘职工"})
+            floor.run(QStringLiteral("INSERT INTO rylx (\"人员类型\") VALUES (?)"), {QString::fromUtf8(type)});
+        floor.run(QStringLiteral("COMMIT"));
+    }
+
+    void fillBook()
+    {
+        if (!schema::createAccountSet(m_location, m_name, kPassword).created())
+            qFatal("cannot create %s", qPrintable(m_name));
+        db::Connection loader = db::Connection::open(m_location, m_name);
+        QElapsedTimer clock;
+        clock.start();
+        out() << "generating the book:";
+        for (const bench::TableFill& fill : bench::generateLargeBook(loader, m_size, core::Clock::today()))
+            out() << QStringLiteral(" %1 %2 rows %3 ms;").arg(fill.table).arg(fill.rows).arg(fill.ms);
+        out() << QStringLiteral(" %1 s in all\n").arg(double(clock.elapsed()) / 1000, 0, 'f', 1);
+        out().flush();
+    }
+
+    void openAndLogIn()
+    {
+        auto logIn = [this] {
+            m_session = std::make_unique<core::Session>();
+            m_session->AccountSet = m_name;
+            m_session->MainConnection = db::Connection::open(m_location, m_name);
+            const QStringList departments = core::Login::departments(connection());
+            const QStringList people = core::Login::people(connection(), departments.value(0));
+            if (core::Login::logIn(*m_session, kDepartment, people.value(0), kPassword) !=
+                core::Login::Outcome::LoggedIn)
+                qFatal("cannot log in");
+        };
+        const QString rowKey = db::Dialect::rowKey();
+        auto floor = [&] {
+            db::Connection plain = db::Connection::open(m_location, m_name);
+            Floor sql(plain);
+            sql.run(QStringLiteral("SELECT 所属部门 FROM zgxx GROUP BY 所属部门 ORDER BY min(%1)").arg(rowKey));
+            sql.run(QStringLiteral("SELECT 姓名 FROM zgxx WHERE 所属部门 = ? GROUP BY 姓名 ORDER BY min(%1)").arg(rowKey),
+                    {kDepartment});
+            sql.run(QStringLiteral("SELECT 密码 FROM zgxx WHERE 所属部门 = ? AND 姓名 = ? ORDER BY %1 LIMIT 1").arg(rowKey),
+                    {kDepartment, kAdministrator});
+            sql.run(QStringLiteral("SELECT 人员管理权限, 资金管理权限, 生产数据权限, 生产管理权限, 进销存管理权限, "
+                                   "客户关系管理权限 FROM bm WHERE 部门名称 = ? ORDER BY %1 LIMIT 1")
+                        .arg(rowKey),
+                    {kDepartment});
+        };
+        const double first = timeOnce(logIn);
+        const double ms = timeMedian(m_repeat, logIn);
+        rows() << Row{QStringLiteral("open the account set and log in"), first, ms, timeMedian(m_repeat, floor), {},
+                      QStringLiteral("Argon2id verify is in the figure, not in the floor")};
+        m_context = std::make_unique<ui::AppContext>(
+            ui::AppContext{*m_session, m_messages, QCoreApplication::applicationDirPath(), {}, {}});
+    }
+
+    // A window's first view: made hidden at start as the main window does, then shown (refresh and
+    // first paint). `floor` runs the statements the view needs, each once.
+    template <typename Window>
+    void windowFirstView(const QString& what, const std::function<void()>& floor, const QString& note)
+    {
+        QApplication::processEvents();
+        resetPeak();
+        const Memory before = memoryNow();
+        std::unique_ptr<Window> window;
+        const double made = timeOnce([&] { window = std::make_unique<Window>(*m_context); });
+        const double first = timeOnce([&] {
+            window->show();
+            QApplication::processEvents();
+        });
+        const Memory after = memoryNow();
+        const double again = timeMedian(m_repeat, [&] {
+            window->hide();
+            window->show();
+            QApplication::processEvents();
+        });
+        rows() << Row{what + QStringLiteral(": make (hidden)"), {}, made, {}, {}, {}};
+        rows() << Row{what + QStringLiteral(": first view"), first, again, timeMedian(m_repeat, floor),
+                      Memory{after.rss - before.rss, after.peak - before.rss}, note};
+        m_lastWindow = std::move(window);
+        m_lastWindow->hide();
+    }
+
+    void fundsWindow()
+    {
+        finance::FundsLedger ledger(connection());
+        const db::Selection all = ledger.allBookings();
+        const QString totalsSql = QStringLiteral(
+            "SELECT sum(CASE WHEN 金额 > 0 THEN 金额 END), sum(CASE WHEN 金额 < 0 THEN 金额 END) FROM zj");
+        auto floor = [&] {
+            Floor sql(connection());
+            sql.run(pageSql(all), pageParams(all));
+            sql.run(totalsSql);
+        };
+        windowFirstView<finance::Tcwf>(QStringLiteral("funds window Tcwf"), floor,
+                                       QStringLiteral("floor: page of zj + totals over the ledger"));
+        m_lastWindow.reset();
+
+        ui::SqlPageModel model;
+        auto service = [&] {
+            model.setSelection(connection(), ledger.allBookings());
+            const finance::Totals totals = ledger.totals();
+            m_messages.information(nullptr, finance::balanceLabel(totals.balance()).text);
+        };
+        rows() << Row{QStringLiteral("funds: grid page + totals (service)"), timeOnce(service),
+                      timeMedian(m_repeat, service), timeMedian(m_repeat, floor), {},
+                      QStringLiteral("SqlPageModel + FundsLedger::totals")};
+
+        const QDate to = core::Clock::today();
+        const QDate from = to.addDays(-7);
+        auto detail = [&] {
+            const finance::DetailView view =
+                ledger.detail(finance::Period::Range, finance::Direction::Expenditure, from, to);
+            model.setSelection(connection(), view.rows);
+        };
+        const finance::DetailView shape =
+            ledger.detail(finance::Period::Range, finance::Direction::Expenditure, from, to);
+        auto detailFloor = [&] {
+            Floor sql(connection());
+            sql.run(pageSql(shape.rows), pageParams(shape.rows));
+            sql.run(totalsSql + QStringLiteral(" WHERE 时间 >= ? AND 时间 < ?"),
+                    {db::dateValue(from), db::dateValue(to.addDays(1))});
+            sql.run(QStringLiteral("SELECT 类型, sum(金额) FROM zj WHERE 时间 >= ? AND 时间 < ? AND 金额 < 0 "
+                                   "GROUP BY 类型"),
+                    {db::dateValue(from), db::dateValue(to.addDays(1))});
+        };
+        rows() << Row{QStringLiteral("funds: 查看明细, last 7 days, expenditure"), timeOnce(detail),
+                      timeMedian(m_repeat, detail), timeMedian(m_repeat, detailFloor), {},
+                      QStringLiteral("FundsLedger::detail + first page")};
+    }
+
+    void personnelWindow()
+    {
+        auto floor = [&] {
+            Floor sql(connection());
+            sql.run(QStringLiteral("SELECT %1 AS rowkey, * FROM zgxx ORDER BY %1 LIMIT 200 OFFSET 0")
+                        .arg(db::Dialect::rowKey()));
+        };
+        windowFirstView<personnel::Trsdaf>(QStringLiteral("personnel window Trsdaf"), floor,
+                                           QStringLiteral("floor: one page of zgxx"));
+        m_lastWindow.reset();
+    }
+
+    stock::InboundLine lineToReceive(int i) const
+    {
+        stock::InboundLine line;
+        line.receiptNumber = stock::MaterialsStock::kNewReceipt;
+        line.supplier = QStringLiteral("昆明丰收农资有限公司");
+        line.type = QStringLiteral("肥料");
+        line.name = QStringLiteral("复合肥");
+        line.spec = QStringLiteral("50公斤");
+        line.unit = QStringLiteral("袋");
+        line.priceText = QStringLiteral("120.5");
+        line.quantityText = QString::number(10 + i);
+        line.receivedOn = core::Clock::today();
+        line.expiresOn = core::Clock::today().addYears(2);
+        line.handledBy = QStringLiteral("李四");
+        return line;
+    }
+
+    void receiveOne()
+    {
+        stock::MaterialsStock materials(connection());
+        int i = 0;
+        auto receive = [&] {
+            if (!materials.receive(lineToReceive(i++)).received())
+                qFatal("receive refused");
+        };
+        const QString rowKey = db::Dialect::rowKey();
+        const bool locks = m_dialect.backend() == db::Backend::Postgresql;
+        const QString c = QStringLiteral("trim(入库单号)");
+        const QString highest = QStringLiteral("SELECT ") + c + QStringLiteral(" FROM sprk WHERE substr(") + c +
+                                QStringLiteral(", 1, 4) = ? ORDER BY substr(") + c + QStringLiteral(", 1, 12) DESC, length(") +
+                                c + QStringLiteral(") DESC, ") + c + QStringLiteral(" DESC LIMIT 1");
+        const QString today = core::Clock::today().toString(QStringLiteral("yyyyMMdd"));
+        int f = 0;
+        auto floor = [&] {
+            const stock::InboundLine line = lineToReceive(f++);
+            const double quantity = line.quantityText.toDouble();
+            const double amount = quantity * 120.5;
+            Floor sql(connection());
+            sql.run(m_dialect.beginStatement());
+            if (locks)
+                sql.run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(4711)});
+            sql.run(highest, {QStringLiteral("SPRK")});
+            const QString number = QStringLiteral("SPRK") + today + QString::number(900 + f);
+            sql.run(QStringLiteral("INSERT INTO zj (类型, 金额, 时间, 备注) VALUES (?, ?, ?, ?)"),
+                    {QStringLiteral("购买肥料"), -amount, db::dateValue(line.receivedOn), QStringLiteral("购买\"复合肥\"10袋")});
+            sql.run(QStringLiteral("INSERT INTO sprk (入库单号, 供应商名称, 商品名称, 商品规格, 商品单价, 商品数量, 金额, "
+                                   "入库时间, 经办人, 备注, 商品类型, 保质期至, 商品单位) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {number, line.supplier, line.name, line.spec, 120.5, quantity, amount,
+                     db::dateValue(line.receivedOn), line.handledBy, QString(), line.type,
+                     db::dateValue(line.expiresOn), line.unit});
+            if (locks)
+                sql.run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(4712)});
+            const QString item =
+                QStringLiteral(" WHERE COALESCE(商品类型, '') = ? AND 商品名称 = ? AND COALESCE(商品规格, '') = ?");
+            sql.run(QStringLiteral("SELECT ") + rowKey + QStringLiteral(" FROM spzrk") + item +
+                        QStringLiteral(" ORDER BY ") + rowKey + QStringLiteral(" LIMIT 1"),
+                    {line.type, line.name, line.spec});
+            sql.run(QStringLiteral("UPDATE spzrk SET 商品数量 = COALESCE(商品数量, 0) + ?, 商品金额 = COALESCE(商品金额, 0) + ?") +
+                        item,
+                    {quantity, amount, line.type, line.name, line.spec});
+            sql.run(QStringLiteral("COMMIT"));
+        };
+        const double first = timeOnce(receive);
+        rows() << Row{QStringLiteral("receive one materials line"), first, timeMedian(m_repeat, receive),
+                      timeMedian(m_repeat, floor), {}, QStringLiteral("number + funds row + line + total, one transaction")};
+        const double highestMs = timeMedian(m_repeat, [&] { Floor(connection()).run(highest, {QStringLiteral("SPRK")}); });
+        rows() << Row{QStringLiteral("  of which: highest SPRK number"), {}, highestMs, highestMs, {},
+                      QStringLiteral("DocumentNumbers::highest alone")};
+    }
+
+    void materialsWindow()
+    {
+        stock::MaterialsStock materials(connection());
+        const stock::InboundQuery all;
+        const db::Selection lines = materials.lines(all);
+        const db::Selection totals = materials.totals(stock::MaterialsStock::kAllTypes);
+        const QString summaryAll = QStringLiteral("SELECT count(*), COALESCE(sum(金额), 0) FROM sprk");
+        auto floor = [&] {
+            Floor sql(connection());
+            sql.run(pageSql(totals), pageParams(totals));
+            sql.run(pageSql(lines), pageParams(lines));
+            sql.run(summaryAll);
+        };
+        windowFirstView<stock::Trkf>(QStringLiteral("materials window Trkf"), floor,
+                                     QStringLiteral("floor: page of spzrk + page of sprk + count/sum"));
+
+        auto* trkf = static_cast<stock::Trkf*>(m_lastWindow.get());
+        trkf->show();
+        QApplication::processEvents();
+        auto linesFloor = [&] {
+            Floor sql(connection());
+            sql.run(pageSql(lines), pageParams(lines));
+            sql.run(summaryAll);
+        };
+        rows() << Row{QStringLiteral("materials: 查询/统计 in the window"), timeOnce([&] { trkf->query(); }),
+                      timeMedian(m_repeat, [&] { trkf->query(); }), timeMedian(m_repeat, linesFloor), {},
+                      QStringLiteral("Trkf::query(), all lines")};
+        trkf->hide();
+        m_lastWindow.reset();
+
+        ui::SqlPageModel model;
+        auto service = [&](const stock::InboundQuery& query) {
+            model.setSelection(connection(), materials.lines(query));
+            m_messages.information(nullptr, materials.summarise(query).statusLine);
+        };
+        rows() << Row{QStringLiteral("materials: lines()+summarise(), all"), timeOnce([&] { service(all); }),
+                      timeMedian(m_repeat, [&] { service(all); }), timeMedian(m_repeat, linesFloor), {},
+                      QStringLiteral("service + SqlPageModel")};
+
+        stock::InboundQuery year;
+        year.byType = year.byDate = true;
+        year.type = QStringLiteral("肥料");
+        year.to = core::Clock::today();
+        year.from = year.to.addYears(-1);
+        const db::Selection yearLines = materials.lines(year);
+        const QVariantList yearParams{db::dateValue(year.from), db::dateValue(year.to.addDays(1)), year.type};
+        auto yearFloor = [&] {
+            Floor sql(connection());
+            sql.run(pageSql(yearLines), pageParams(yearLines));
+            sql.run(summaryAll + QStringLiteral(" WHERE 入库时间 >= ? AND 入库时间 < ? AND 商品类型 = ?"), yearParams);
+        };
+        rows() << Row{QStringLiteral("materials: lines()+summarise(), 肥料 last year"), timeOnce([&] { service(year); }),
+                      timeMedian(m_repeat, [&] { service(year); }), timeMedian(m_repeat, yearFloor), {},
+                      QStringLiteral("by type and date")};
+    }
+
+    void stockReport()
+    {
+        stock::MaterialsStock materials(connection());
+        const db::Selection report = materials.stockReport();
+        // The report of a book this size has as many rows as lines; 10,000 of them, in its order.
+        const db::Selection tenThousand{QStringLiteral("SELECT * FROM (") + report.sql + QStringLiteral(" ORDER BY ") +
+                                            report.orderBy + QStringLiteral(" LIMIT 10000) AS r"),
+                                        {},
+                                        QStringLiteral("CASE WHEN 保质期至 IS NULL THEN 1 ELSE 0 END, 保质期至 DESC, "
+                                                       "供应商名称, 商品名称")};
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("stock.pdf"));
+        stock::Tspkcbbf document;
+        document.setTabulator(QStringLiteral("张三"));
+        qsizetype pages = 0;
+        int reportRows = 0;
+        auto layOut = [&] {
+            document.bind(connection(), tenThousand);
+            const report::LaidOutReport laidOut = *document.layOut();
+            pages = laidOut.pages.size();
+            reportRows = laidOut.rowCount;
+            if (!report::writePdf(laidOut, pdf))
+                qFatal("cannot write %s", qPrintable(pdf));
+        };
+        const int repeat = std::min(m_repeat, 3);
+        const double first = timeOnce(layOut);
+        const double ms = timeMedian(repeat, layOut);
+        const double floor = timeMedian(repeat, [&] {
+            Floor(connection()).run(tenThousand.sql + QStringLiteral(" ORDER BY ") + tenThousand.orderBy);
+        });
+        rows() << Row{QStringLiteral("materials stock report, 10,000 rows"), first, ms, floor, {},
+                      QStringLiteral("Tspkcbbf layout + PDF, %1 rows, %2 pages").arg(reportRows).arg(pages)};
+    }
+
+    db::ServerLocation m_location;
+    const db::Dialect& m_dialect;
+    int m_repeat;
+    bench::BookSize m_size;
+    QString m_name;
+    BenchMessages m_messages;
+    std::unique_ptr<core::Session> m_session;
+    std::unique_ptr<ui::AppContext> m_context;
+    std::unique_ptr<QWidget> m_lastWindow;
+};
+
+QString number(const std::optional<double>& value, int precision = 1)
+{
+    return value ? QString::number(*value, 'f', precision) : QStringLiteral("-");
+}
+
+void printTable(const QString& backend)
+{
+    out() << QStringLiteral("\n%1\n").arg(backend);
+    out() << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 |\n")
+                 .arg(QStringLiteral("measure"), QStringLiteral("first ms"), QStringLiteral("median ms"),
+                      QStringLiteral("floor ms"), QStringLiteral("ratio"), QStringLiteral("+RSS MB"),
+                      QStringLiteral("+peak MB"), QStringLiteral("what"));
+    out() << QStringLiteral("|---|---:|---:|---:|---:|---:|---:|---|\n");
+    for (const Row& row : rows()) {
+        const std::optional<double> ratio =
+            row.floor && *row.floor > 0 ? std::optional<double>(row.ms / *row.floor) : std::nullopt;
+        out() << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 |\n")
+                     .arg(row.what, number(row.first), number(row.ms), number(row.floor), number(ratio, 2),
+                          row.added ? number(row.added->rss) : QStringLiteral("-"),
+                          row.added ? number(row.added->peak) : QStringLiteral("-"), row.note);
+    }
+    out().flush();
+}
+
+} // namespace
+
+QtMessageHandler standardHandler = nullptr;
+
+// The offscreen platform says so on every window shown; nothing the bench measures.
+void quietPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.contains(QLatin1String("propagateSizeHints")))
+        standardHandler(type, context, message);
+}
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    standardHandler = qInstallMessageHandler(quietPlatform);
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("backend"), QStringLiteral("sqlite or postgresql"), QStringLiteral("backend"),
+                      QStringLiteral("sqlite")});
+    parser.addOption(
+        {QStringLiteral("scale"), QStringLiteral("size of the book, 1 = full"), QStringLiteral("factor"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("repeat"), QStringLiteral("runs per median"), QStringLiteral("n"), QStringLiteral("5")});
+    parser.addOption({QStringLiteral("keep"), QStringLiteral("keep the PostgreSQL account set")});
+    parser.process(app);
+
+    const bool postgres = parser.value(QStringLiteral("backend")) == QLatin1String("postgresql");
+    QTemporaryDir folder;
+    const db::ServerLocation location =
+        bench::benchLocation(postgres ? db::Backend::Postgresql : db::Backend::Sqlite, folder.path());
+    const bench::BookSize size = bench::BookSize().scaled(parser.value(QStringLiteral("scale")).toDouble());
+    Bench bench(location, std::max(1, parser.value(QStringLiteral("repeat")).toInt()), size);
+    try {
+        bench.run();
+        if (!parser.isSet(QStringLiteral("keep")))
+            bench.dropBook();
+    } catch (const db::Error& error) {
+        qCritical("%s", qPrintable(error.message()));
+        return 1;
+    }
+    printTable(postgres ? QStringLiteral("PostgreSQL 15") : QStringLiteral("SQLite"));
+    return 0;
+}
