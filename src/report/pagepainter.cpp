@@ -21,6 +21,7 @@ void paintPage(QPainter& painter, const Page& page)
             continue;
         if (!current || !(*current == text.font)) {
             painter.setFont(toQFont(text.font));
+            painter.setPen(text.font.color);
             current = &text.font;
         }
         painter.drawText(text.rect, int(text.alignment), text.text);

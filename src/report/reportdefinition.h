@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QPageLayout>
 #include <QRectF>
@@ -23,6 +24,7 @@ struct ReportFont
     int pixelSize = 13;
     bool bold = false;
     bool underline = false;
+    QColor color = Qt::black;
 
     bool operator==(const ReportFont&) const = default;
 };

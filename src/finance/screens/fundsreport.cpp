@@ -66,11 +66,13 @@ QList<Item> titleItems(const Content& title, double width)
     Item heading = text(title, QRectF(0, 0, width, 42), Qt::AlignCenter);
     heading.font.pixelSize = 29;
     heading.font.bold = true;
+    Item range = text(label(FundsReport::kRangeLine), QRectF(0, 68, width, kRowHeight));
+    range.font.color = Qt::blue;
     return {
         heading,
         text(label(FundsReport::kPrintDate, QStringLiteral("报表生成时间：")),
              QRectF(width - 260, 46, 260, kRowHeight), Qt::AlignRight | Qt::AlignVCenter),
-        text(label(FundsReport::kRangeLine), QRectF(0, 68, width, kRowHeight)),
+        range,
     };
 }
 

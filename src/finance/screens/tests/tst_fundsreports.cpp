@@ -223,6 +223,10 @@ private slots:
             QStringList({"资金汇总报表", "报表生成时间：2026/6/15", rangeLine, "[收入类型]", "[收入金额]"}));
         QCOMPARE(detailRows(laidOut), rows);
         QCOMPARE(textsOf(laidOut.pages.first(), Band::Summary), totals + QStringList({"共1页", "第1页"}));
+        for (const auto& placed : laidOut.pages.first().texts) {
+            // The range line is blue, the rest black.
+            QCOMPARE(placed.font.color, placed.text == rangeLine ? QColor(Qt::blue) : QColor(Qt::black));
+        }
 
         QTemporaryDir folder;
         const QString text = pdfText(laidOut, folder.path());
