@@ -76,7 +76,6 @@ Trsdaf::Trsdaf(ui::AppContext& context, QWidget* parent)
     m_buttonTimer = new QTimer(this);
     m_buttonTimer->setInterval(100);
     connect(m_buttonTimer, &QTimer::timeout, this, &Trsdaf::updateButtonStates);
-    m_buttonTimer->start();
 
     applyView(View::Basic, false);
 }
@@ -256,6 +255,14 @@ void Trsdaf::refresh()
     m_printStaff->setEnabled(m_currentView == View::Basic);
     m_printWages->setEnabled(m_currentView == View::Wages);
     showAll();
+    m_buttonTimer->start();
+}
+
+void Trsdaf::hideEvent(QHideEvent* event)
+{
+    // The button states only matter while the window is open.
+    m_buttonTimer->stop();
+    ui::DataScreen::hideEvent(event);
 }
 
 void Trsdaf::setCaptions(View view)

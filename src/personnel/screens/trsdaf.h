@@ -46,6 +46,7 @@ public:
 
 protected:
     void refresh() override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // trsdaf.cpp: layout and the two views.
