@@ -135,6 +135,11 @@ QString chartHint()
     return QStringLiteral("请在\"资金明细\"选择收或支情况，否则系统无法显示比例图！");
 }
 
+QString FundsLedger::balanceLockKey()
+{
+    return kTable;
+}
+
 FundsLedger::FundsLedger(db::Connection& connection) : m_connection(connection) {}
 
 Outcome FundsLedger::bookIncome(const QString& amount, const QString& source, const QString& note)
@@ -167,8 +172,7 @@ Outcome FundsLedger::book(const QString& amountText, const QString& typeText, co
 
     db::Transaction transaction(m_connection);
     if (expenditure) {
-        // Two workstations paying out at once must not both pass the balance test.
-        m_connection.dialect().lockKeyInTransaction(m_connection, kTable);
+        m_connection.dialect().lockKeyInTransaction(m_connection, balanceLockKey());
         if (difference(totals().balance(), *amount) < 0) {
             // Committing the empty scope keeps a caller's enclosing transaction usable.
             transaction.commit();

@@ -117,6 +117,10 @@ class FundsLedger
 public:
     explicit FundsLedger(db::Connection& connection);
 
+    // The lock every balance-tested payment holds from reading the balance to booking, so two
+    // workstations paying out at once cannot both pass the test.
+    static QString balanceLockKey();
+
     // "入账" and "出账" with the texts as typed, dated today. Refusals (missing amount or type, an
     // amount that is not a number, a text longer than its column, and for an expenditure more
     // than the balance) come back as the Outcome's message and store nothing. Each runs in one

@@ -428,8 +428,9 @@ bool Personnel::paidThisMonth() const
 Outcome Personnel::pay()
 {
     db::Transaction transaction(m_connection);
-    // One payment per month even when two workstations press the button together.
-    m_connection.dialect().lockKeyInTransaction(m_connection, QStringLiteral("zj\x1f") + kWageType);
+    // One payment per month even when two workstations press the button together, and no
+    // other balance-tested expenditure between the balance read and the booking.
+    m_connection.dialect().lockKeyInTransaction(m_connection, finance::FundsLedger::balanceLockKey());
     if (paidThisMonth())
         return Outcome::refused(kAlreadyPaid);
     const double total =
