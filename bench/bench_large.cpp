@@ -381,16 +381,6 @@ private:
                       timeMedian(m_repeat, service), timeMedian(m_repeat, floor), {},
                       QStringLiteral("SqlPageModel + FundsLedger::totals")};
 
-        if (m_dialect.backend() == db::Backend::Postgresql) {
-            // PostgreSQL's hidden row key has no index, so the newest-first page sorts the whole
-            // ledger; this is what an index on it would give.
-            db::execute(connection(), QStringLiteral("CREATE UNIQUE INDEX bench_zj_rowid ON zj (rowid)"));
-            rows() << Row{QStringLiteral("funds: the same with an index on zj.rowid"), timeOnce(service),
-                          timeMedian(m_repeat, service), timeMedian(m_repeat, floor), {},
-                          QStringLiteral("proposed fix, index made by the bench")};
-            db::execute(connection(), QStringLiteral("DROP INDEX bench_zj_rowid"));
-        }
-
         const QDate to = core::Clock::today();
         const QDate from = to.addDays(-7);
         auto detail = [&] {

@@ -142,7 +142,9 @@ public:
     }
     QString hiddenRowKeyDefinition() const override
     {
-        return rowKey() + QStringLiteral(" bigint GENERATED ALWAYS AS IDENTITY");
+        // Keyed, so that "the current row" is found by an index and grids page in entry order
+        // without sorting the table.
+        return rowKey() + QStringLiteral(" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
     }
 
     QStringList listDatabases(const ServerLocation& location) const override

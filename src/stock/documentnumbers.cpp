@@ -64,16 +64,30 @@ QString DocumentNumbers::column(DocumentKind kind)
 
 QString DocumentNumbers::highest(DocumentKind kind) const
 {
-    // Sequences carry no leading zeros, so within one prefix and date a longer number is the
-    // larger one: 10 comes after 9 without reading the sequence as a number in SQL, which would
-    // fail on PostgreSQL for a malformed old value. The server sorts; one row comes back.
-    const QString c = QStringLiteral("trim(") + column(kind) + QLatin1Char(')');
-    const QString sql = QStringLiteral("SELECT ") + c + QStringLiteral(" FROM ") + table(kind) +
-                        QStringLiteral(" WHERE substr(") + c +
-                        QStringLiteral(", 1, 4) = ? ORDER BY substr(") + c +
-                        QStringLiteral(", 1, 12) DESC, length(") + c + QStringLiteral(") DESC, ") + c +
-                        QStringLiteral(" DESC LIMIT 1");
-    return db::readText(db::scalar(m_connection, sql, {prefix(kind)}));
+    // Two short index range reads instead of sorting the whole column. First the greatest
+    // number of the prefix as text, whose first 12 characters carry the newest date; then, among
+    // that date's numbers (at most 999), the longest and greatest: sequences have no leading
+    // zeros, so 10 comes after 9 without reading the sequence as a number in SQL. The bounds
+    // are letters and digits only, so every collation orders them the same way.
+    const QString c = column(kind);
+    const QString head = prefix(kind);
+    QString end = head;
+    end[end.size() - 1] = QChar(end.at(end.size() - 1).unicode() + 1);
+    const QString from = QStringLiteral(" FROM ") + table(kind) + QStringLiteral(" WHERE ") + c + QStringLiteral(" >= ? AND ") +
+                         c + QStringLiteral(" < ?");
+
+    const QString newest =
+        db::readText(db::scalar(m_connection,
+                                QStringLiteral("SELECT ") + c + from + QStringLiteral(" ORDER BY ") + c + QStringLiteral(" DESC LIMIT 1"),
+                                {head, end}));
+    if (newest.isEmpty())
+        return {};
+    const QString dateHead = newest.left(kHeadLength);
+    return db::readText(db::scalar(m_connection,
+                                   QStringLiteral("SELECT ") + c + from + QStringLiteral(" AND substr(") + c +
+                                       QStringLiteral(", 1, ?) = ? ORDER BY length(") + c + QStringLiteral(") DESC, ") +
+                                       c + QStringLiteral(" DESC LIMIT 1"),
+                                   {dateHead, end, int(dateHead.size()), dateHead}));
 }
 
 QString DocumentNumbers::next(DocumentKind kind)
