@@ -443,10 +443,22 @@ private:
         };
         const QString rowKey = db::Dialect::rowKey();
         const bool locks = m_dialect.backend() == db::Backend::Postgresql;
-        const QString c = QStringLiteral("trim(入库单号)");
-        const QString highest = QStringLiteral("SELECT ") + c + QStringLiteral(" FROM sprk WHERE substr(") + c +
-                                QStringLiteral(", 1, 4) = ? ORDER BY substr(") + c + QStringLiteral(", 1, 12) DESC, length(") +
-                                c + QStringLiteral(") DESC, ") + c + QStringLiteral(" DESC LIMIT 1");
+        // The two range reads of DocumentNumbers::highest: the newest number of the prefix, then the
+        // longest and greatest of its date.
+        const QString range = QStringLiteral(" FROM sprk WHERE 入库单号 >= ? AND 入库单号 < ?");
+        const QString newest = QStringLiteral("SELECT 入库单号") + range + QStringLiteral(" ORDER BY 入库单号 DESC LIMIT 1");
+        const QString ofDate = QStringLiteral("SELECT 入库单号") + range +
+                               QStringLiteral(" AND substr(入库单号, 1, ?) = ? ORDER BY length(入库单号) DESC, 入库单号 DESC LIMIT 1");
+        auto highest = [&](Floor& sql) {
+            QSqlQuery query(connection().handle());
+            query.prepare(newest);
+            query.addBindValue(QStringLiteral("SPRK"));
+            query.addBindValue(QStringLiteral("SPRL"));
+            if (!query.exec() || !query.next())
+                qFatal("floor: no SPRK number");
+            const QString head = query.value(0).toString().left(12);
+            sql.run(ofDate, {head, QStringLiteral("SPRL"), 12, head});
+        };
         const QString today = core::Clock::today().toString(QStringLiteral("yyyyMMdd"));
         int f = 0;
         auto floor = [&] {
@@ -457,7 +469,7 @@ private:
             sql.run(m_dialect.beginStatement());
             if (locks)
                 sql.run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(4711)});
-            sql.run(highest, {QStringLiteral("SPRK")});
+            highest(sql);
             const QString number = QStringLiteral("SPRK") + today + QString::number(900 + f);
             sql.run(QStringLiteral("INSERT INTO zj (类型, 金额, 时间, 备注) VALUES (?, ?, ?, ?)"),
                     {QStringLiteral("购买肥料"), -amount, db::dateValue(line.receivedOn), QStringLiteral("购买\"复合肥\"10袋")});
@@ -482,7 +494,10 @@ private:
         const double first = timeOnce(receive);
         rows() << Row{QStringLiteral("receive one materials line"), first, timeMedian(m_repeat, receive),
                       timeMedian(m_repeat, floor), {}, QStringLiteral("number + funds row + line + total, one transaction")};
-        const double highestMs = timeMedian(m_repeat, [&] { Floor(connection()).run(highest, {QStringLiteral("SPRK")}); });
+        const double highestMs = timeMedian(m_repeat, [&] {
+            Floor sql(connection());
+            highest(sql);
+        });
         rows() << Row{QStringLiteral("  of which: highest SPRK number"), {}, highestMs, highestMs, {},
                       QStringLiteral("DocumentNumbers::highest alone")};
     }

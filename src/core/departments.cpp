@@ -77,14 +77,16 @@ QString Departments::remove(db::Connection& connection, const QVariant& rowKey)
     return {};
 }
 
-void Departments::saveFlags(const db::Connection& connection, const QVariant& rowKey, const Permissions& flags)
+void Departments::saveFlags(db::Connection& connection, const QVariant& rowKey, const Permissions& flags)
 {
+    db::Transaction transaction(connection);
     db::execute(connection,
                 QStringLiteral("UPDATE bm SET 人员管理权限 = ?, 资金管理权限 = ?, 生产数据权限 = ?, 生产管理权限 = ?, "
                                "进销存管理权限 = ?, 客户关系管理权限 = ? WHERE ") +
                     db::Dialect::rowKey() + QStringLiteral(" = ?"),
                 {flag(flags.personnel), flag(flags.funds), flag(flags.productionData), flag(flags.productionManagement),
                  flag(flags.stockAndSales), flag(flags.customerRelations), rowKey});
+    transaction.commit();
 }
 
 } // namespace cropdesk::core

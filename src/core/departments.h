@@ -17,7 +17,7 @@ db::Selection list();
 QString add(db::Connection& connection, const QString& department, const QString& unit, const QString& address);
 // Refused while wage or staff records still name the unit and department.
 QString remove(db::Connection& connection, const QVariant& rowKey);
-void saveFlags(const db::Connection& connection, const QVariant& rowKey, const Permissions& flags);
+void saveFlags(db::Connection& connection, const QVariant& rowKey, const Permissions& flags);
 
 } // namespace Departments
 

@@ -71,10 +71,10 @@ QStringList Reminders::dueLines(const db::Connection& connection, const QDate& t
         bool ok = false;
         const int everyDays = number.toInt(&ok);
         if (!ok || everyDays < 0)
-            throw db::InputError(QStringLiteral("“%1”不是有效的整数，提醒方式“%2”无法计算。").arg(number, row.recurrence));
+            throw db::Error(QStringLiteral("“%1”不是有效的整数，提醒方式“%2”无法计算。").arg(number, row.recurrence));
         const QDate start(row.year.toInt(), row.month.toInt(), row.day.toInt());
         if (!start.isValid())
-            throw db::InputError(QStringLiteral("“%1年%2月%3日”不是有效的日期。").arg(row.year, row.month, row.day));
+            throw db::Error(QStringLiteral("“%1年%2月%3日”不是有效的日期。").arg(row.year, row.month, row.day));
         if (dueEveryNDays(start, everyDays, today)) {
             lines << line(row.year + QStringLiteral("年") + row.month + QStringLiteral("月") + row.day +
                               QStringLiteral("日设置每隔") + number + QStringLiteral("天"),

@@ -15,8 +15,8 @@ namespace Reminders {
 
 // One line per due reminder, category by category (仅一次, 每月一次, 每年一次, 每天, every N days)
 // and within a category in the order the rows were entered. A reminder every N days whose N is
-// not a whole number of at least 0, or whose year, month and day make no date, throws
-// db::InputError: the panel then keeps what it showed.
+// not a whole number of at least 0, or whose year, month and day make no date, throws db::Error
+// (shown in the default error box): the panel then keeps what it showed.
 QStringList dueLines(const db::Connection& connection, const QDate& today);
 
 // The panel's text: the heading, then the lines, or "   无" after an empty line.

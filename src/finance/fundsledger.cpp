@@ -28,11 +28,6 @@ QString incompleteMessage()
     return QStringLiteral("请填写全部信息！");
 }
 
-QString overBalanceMessage()
-{
-    return QStringLiteral("超出结余资金，无法出账！");
-}
-
 QString notANumberMessage(const QString& text)
 {
     return db::notANumberMessage(QStringLiteral("金额"), text);
@@ -140,6 +135,16 @@ QString FundsLedger::balanceLockKey()
     return kTable;
 }
 
+QString FundsLedger::overBalanceMessage()
+{
+    return QStringLiteral("超出结余资金，无法出账！");
+}
+
+bool FundsLedger::covers(double amount) const
+{
+    return difference(totals().balance(), amount) >= 0;
+}
+
 FundsLedger::FundsLedger(db::Connection& connection) : m_connection(connection) {}
 
 Outcome FundsLedger::bookIncome(const QString& amount, const QString& source, const QString& note)
@@ -173,7 +178,7 @@ Outcome FundsLedger::book(const QString& amountText, const QString& typeText, co
     db::Transaction transaction(m_connection);
     if (expenditure) {
         m_connection.dialect().lockKeyInTransaction(m_connection, balanceLockKey());
-        if (difference(totals().balance(), *amount) < 0) {
+        if (!covers(*amount)) {
             // Committing the empty scope keeps a caller's enclosing transaction usable.
             transaction.commit();
             return {overBalanceMessage()};

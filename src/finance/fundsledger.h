@@ -120,6 +120,10 @@ public:
     // The lock every balance-tested payment holds from reading the balance to booking, so two
     // workstations paying out at once cannot both pass the test.
     static QString balanceLockKey();
+    // Whether the balance pays `amount` out (an expenditure equal to the balance does), and the
+    // refusal when it does not. Callers that pay out hold balanceLockKey() while they ask.
+    bool covers(double amount) const;
+    static QString overBalanceMessage();
 
     // "入账" and "出账" with the texts as typed, dated today. Refusals (missing amount or type, an
     // amount that is not a number, a text longer than its column, and for an expenditure more

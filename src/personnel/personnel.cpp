@@ -22,7 +22,7 @@ const QString Personnel::kLastStaff =
 const QString Personnel::kNoStaffSelected = QStringLiteral("请选择一条职工信息！");
 const QString Personnel::kMissingWage = QStringLiteral("请输入修改信息！");
 const QString Personnel::kAlreadyPaid = QStringLiteral("本月工资已发，不要重复发放！");
-const QString Personnel::kOverBalance = QStringLiteral("超出结余资金，无法出账！");
+const QString Personnel::kOverBalance = finance::FundsLedger::overBalanceMessage();
 const QString Personnel::kChanged = QStringLiteral("已完成修改！");
 const QString Personnel::kTransferred = QStringLiteral("已完成人事调动！");
 const QString Personnel::kWageType = QStringLiteral("职工工资");
@@ -436,10 +436,7 @@ Outcome Personnel::pay()
     const double total =
         db::scalar(m_connection, QStringLiteral("SELECT COALESCE(sum(实发工资), 0) FROM gzxx")).toDouble();
     finance::FundsLedger ledger(m_connection);
-    const double balance = ledger.totals().balance();
-    // Sums of decimal amounts carry binary noise; a balance that covers the total to the
-    // thousandth of a cent is enough.
-    if (balance - total < -1e-5)
+    if (!ledger.covers(total))
         return Outcome::refused(kOverBalance);
     const QString note = monthNote();
     ledger.post(kWageType, total == 0 ? 0.0 : -total, core::Clock::today(), note);

@@ -122,7 +122,6 @@ SupplierOutcome Suppliers::add(const Supplier& supplier, std::optional<qint64> c
     const QString name = supplier.name.trimmed();
     if (name.isEmpty())
         return {kNameMissing};
-    checkWidths(supplier);
 
     db::Transaction transaction(m_connection);
     // Only the row the user is looking at guards against a repeat: the register allows two
@@ -133,6 +132,8 @@ SupplierOutcome Suppliers::add(const Supplier& supplier, std::optional<qint64> c
         if (!current.isNull() && current.toString() == name)
             return {kNameMissing};
     }
+    // Too long a text is a failure of storing, after the two checks of the fields.
+    checkWidths(supplier);
     const qint64 key = db::scalar(m_connection,
                                   QStringLiteral("INSERT INTO gys (") + columnList() +
                                       QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +

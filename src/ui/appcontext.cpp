@@ -1,8 +1,11 @@
 #include "ui/appcontext.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace cropdesk::ui {
 
@@ -18,10 +21,22 @@ QString makerWebPage()
 
 bool startFromFolder(const QString& folder, const QString& name)
 {
-    const QString path = QDir(folder).filePath(name);
-    if (!QFileInfo(path).isExecutable())
+    const QFileInfo file(QDir(folder).filePath(name));
+    if (!file.exists()) {
+        // The old system started "calc.exe"; here it is whichever calculator the desktop has.
+        if (name == QLatin1String("calc")) {
+            for (const char* calculator : {"gnome-calculator", "kcalc", "galculator", "qalculate-gtk", "xcalc"}) {
+                const QString program = QStandardPaths::findExecutable(QString::fromLatin1(calculator));
+                if (!program.isEmpty())
+                    return QProcess::startDetached(program, {});
+            }
+        }
         return false;
-    return QProcess::startDetached(path, {}, folder);
+    }
+    if (file.isExecutable() && !file.isDir())
+        return QProcess::startDetached(file.absoluteFilePath(), {}, folder);
+    // A document (the user manual): whatever the desktop opens it with.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
 } // namespace cropdesk::ui

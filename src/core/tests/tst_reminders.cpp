@@ -110,7 +110,7 @@ private slots:
         QFETCH(QString, recurrence);
         QFETCH(QStringList, ymd);
         add("A", recurrence, ymd.at(0), ymd.at(1), ymd.at(2));
-        QVERIFY_THROWS_EXCEPTION(db::InputError, core::Reminders::dueLines(m_set->connection(), QDate(2026, 6, 15)));
+        QVERIFY_THROWS_EXCEPTION(db::Error, core::Reminders::dueLines(m_set->connection(), QDate(2026, 6, 15)));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "finance/screens/tcwf.h"
 
 #include "core/clock.h"
+#include "db/values.h"
 #include "finance/screens/fundspie.h"
 #include "finance/screens/tcwfxf.h"
 #include "finance/screens/tzjhzbbf.h"
@@ -311,9 +312,11 @@ SummaryView Tcwf::showSummary()
 
 void Tcwf::deleteBooking()
 {
-    // Only a row the user chose: the newest booking is never taken by default.
-    const QVariant key = m_model->rowKey(m_grid->currentRow());
-    if (!key.isValid()) {
+    // Only a row the user chose: the newest booking is never taken by default. A row without a
+    // type counts as no row, as it always has.
+    const int row = m_grid->currentRow();
+    const QVariant key = m_model->rowKey(row);
+    if (!key.isValid() || db::readText(m_model->value(row, QStringLiteral("类型"))).isEmpty()) {
         messages().information(this, QStringLiteral("请选择要删除的条目！"));
         return;
     }

@@ -91,7 +91,7 @@ void Trsdaf::changeWage()
         return;
     // On to the next person, so wages can be entered one after another.
     m_model->setSelection(connection(), m_model->selection());
-    if (row + 1 >= m_model->rowCount() && m_model->canFetchMore())
+    while (row + 1 >= m_model->rowCount() && m_model->canFetchMore())
         m_model->fetchMore();
     const int next = std::min(row + 1, m_model->rowCount() - 1);
     if (next < 0)

@@ -58,6 +58,34 @@ class TestPersonnel : public QObject
     personnel::StaffFilter placement() const { return {kGreenhouse.type, kGreenhouse.department, m_unit}; }
 
 private slots:
+    // The refusals and confirmations users read, letter for letter.
+    void messagesReadAsTheUsersKnowThem_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        using personnel::Personnel;
+        using personnel::StaffTypes;
+        QTest::newRow("missing details") << Personnel::kMissingDetails << "请输入职工信息！";
+        QTest::newRow("birth date") << Personnel::kBadBirthDate << "出生年月格式错误，正确格式“2015-01-01”";
+        QTest::newRow("last staff")
+            << Personnel::kLastStaff << "现在是最后一个职工了，请先增加一个职工后再删除此职工，否则将无法登陆系统！";
+        QTest::newRow("no staff chosen") << Personnel::kNoStaffSelected << "请选择一条职工信息！";
+        QTest::newRow("missing wage") << Personnel::kMissingWage << "请输入修改信息！";
+        QTest::newRow("already paid") << Personnel::kAlreadyPaid << "本月工资已发，不要重复发放！";
+        QTest::newRow("over balance") << Personnel::kOverBalance << "超出结余资金，无法出账！";
+        QTest::newRow("changed") << Personnel::kChanged << "已完成修改！";
+        QTest::newRow("transferred") << Personnel::kTransferred << "已完成人事调动！";
+        QTest::newRow("type exists") << StaffTypes::kExists << "要增加的类型已经存在，请重新输入'职工类型'！";
+        QTest::newRow("type empty") << StaffTypes::kEmpty << "请输入职工类型！";
+        QTest::newRow("no type chosen") << StaffTypes::kNotSelected << "请选择一条记录了！";
+    }
+    void messagesReadAsTheUsersKnowThem()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, text);
+        QCOMPARE(message, text);
+    }
+
     void initTestCase()
     {
         testing::pinEnvironment();

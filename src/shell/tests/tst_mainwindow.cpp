@@ -206,9 +206,10 @@ private slots:
         // A bad row keeps the previous text and shows the default error box.
         db::execute(m_set->connection(), "INSERT INTO txsz (土地编号, 年, 月, 日, 提醒方式) VALUES (?, ?, ?, ?, ?)",
                     {"B", "2026", "6", "1", "x天提醒一次"});
-        program.messages.expectErrors(false);
+        program.messages.expectErrors(true);
         program.main()->action("生产类基础信息|更新提醒")->trigger();
         QCOMPARE(program.messages.shown().size(), 1);
+        QCOMPARE(program.messages.shown().first().kind, ui::testing::RecordingMessages::Kind::Error);
         QCOMPARE(program.main()->reminderText(), QString("今日提醒:\n【7时05分土地'A1'需要浇水】详细内容:\n浇透水"));
         db::execute(m_set->connection(), "DELETE FROM txsz");
         program.main()->action("生产类基础信息|更新提醒")->trigger();

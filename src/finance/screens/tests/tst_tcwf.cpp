@@ -423,6 +423,16 @@ private slots:
         QCOMPARE(w.gridRows(), QStringList({"职工工资 -3000 2026/6/5 06月工资", "原始资金 9000 2026/6/1"}));
         QCOMPARE(w.control<QLabel>("合计(元)：")->text(), QString("收入：9000   支出：3000"));
         QCOMPARE(w.control<QLabel>("资金结余")->text(), QString("目前结余6000元"));
+
+        // A row without a type counts as no row.
+        post("", 5, QDate(2026, 6, 6));
+        w.window.hide();
+        QVERIFY(w.open());
+        w.grid()->setCurrentIndex(w.grid()->model()->index(0, 0));
+        w.messages.clear();
+        w.click("删除记录");
+        QCOMPARE(w.messages.texts(), QStringList({"请选择要删除的条目！"}));
+        QCOMPARE(ledgerRows(), 3);
     }
 
     void otherScreensBookThroughTheWindow()

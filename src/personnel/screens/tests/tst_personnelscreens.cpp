@@ -297,6 +297,7 @@ private slots:
         Screen screen(*m_set, m_config, {false, true});
         screen.messages.answer(true);
         screen.click("发工资");
+        QVERIFY(screen.messages.texts().contains("确定发工资吗？"));
         QCOMPARE(screen.messages.lastText(), QString("06月工资发放成功，并已入账！"));
         QCOMPARE(db::scalar(m_set->connection(), "SELECT 金额 FROM zj WHERE 类型 = '职工工资'").toDouble(),
                  -800.0);
@@ -317,7 +318,8 @@ private slots:
         department->setCurrentIndex(department->findText("财务部"));
         screen.messages.answer(true);
         screen.click("确定人事变动");
-        QCOMPARE(screen.messages.lastText(), Personnel::kTransferred);
+        QVERIFY(screen.messages.texts().contains("你确定更改此职工的人事信息吗！"));
+        QCOMPARE(screen.messages.lastText(), QString("已完成人事调动！"));
         QVERIFY(screen.names().isEmpty());
         QCOMPARE(count(m_set->connection(),
                        "SELECT count(*) FROM gzxx WHERE 姓名 = '李四' AND 所属部门 = '财务部'"),
