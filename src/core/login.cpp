@@ -8,36 +8,20 @@
 
 namespace cropdesk::core {
 
-namespace {
-
-QStringList distinctInFirstSeenOrder(db::Query& query)
-{
-    query.exec();
-    QStringList values;
-    while (query.next()) {
-        const QString value = db::readText(query.value(0));
-        if (!value.isEmpty() && !values.contains(value))
-            values << value;
-    }
-    return values;
-}
-
-} // namespace
-
 QStringList Login::departments(const db::Connection& connection)
 {
-    db::Query query(connection, QStringLiteral("SELECT 所属部门 FROM zgxx GROUP BY 所属部门 ORDER BY min(%1)")
-                                    .arg(db::Dialect::rowKey()));
-    return distinctInFirstSeenOrder(query);
+    return db::distinctTexts(connection,
+                             QStringLiteral("SELECT 所属部门 FROM zgxx GROUP BY 所属部门 ORDER BY min(%1)")
+                                 .arg(db::Dialect::rowKey()));
 }
 
 QStringList Login::people(const db::Connection& connection, const QString& department)
 {
-    db::Query query(connection,
-                    QStringLiteral("SELECT 姓名 FROM zgxx WHERE 所属部门 = ? GROUP BY 姓名 ORDER BY min(%1)")
-                        .arg(db::Dialect::rowKey()));
-    query.bind(department);
-    return distinctInFirstSeenOrder(query);
+    return db::distinctTexts(
+        connection,
+        QStringLiteral("SELECT 姓名 FROM zgxx WHERE 所属部门 = ? GROUP BY 姓名 ORDER BY min(%1)")
+            .arg(db::Dialect::rowKey()),
+        {department});
 }
 
 Permissions Login::permissionsOf(const db::Connection& connection, const QString& department)

@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/dberror.h"
+#include "db/values.h"
 
 #include <QSqlError>
 
@@ -66,6 +67,19 @@ QVariant scalar(const Connection& connection, const QString& sql, const QVariant
     Query query(connection, sql);
     query.bindAll(params).exec();
     return query.next() ? query.value(0) : QVariant();
+}
+
+QStringList distinctTexts(const Connection& connection, const QString& sql, const QVariantList& params)
+{
+    Query query(connection, sql);
+    query.bindAll(params).exec();
+    QStringList values;
+    while (query.next()) {
+        const QString value = readText(query.value(0));
+        if (!value.isEmpty() && !values.contains(value))
+            values << value;
+    }
+    return values;
 }
 
 } // namespace cropdesk::db

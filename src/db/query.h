@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -36,5 +37,8 @@ private:
 void execute(const Connection& connection, const QString& sql, const QVariantList& params = {});
 // Runs one statement and returns the first column of its first row (null when there is none).
 QVariant scalar(const Connection& connection, const QString& sql, const QVariantList& params = {});
+// Runs a SELECT of one text column and returns its values with surrounding blanks removed, each
+// once and in the order the statement returned them first; NULL and empty values are left out.
+QStringList distinctTexts(const Connection& connection, const QString& sql, const QVariantList& params = {});
 
 } // namespace cropdesk::db

@@ -40,18 +40,14 @@ QString byKey()
     return QStringLiteral(" WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?");
 }
 
+// Each distinct trimmed `column` of `table`, in the order of first storing.
 QStringList distinctTexts(const db::Connection& connection, const QString& column, const QString& table,
                           const QString& where = {}, const QVariantList& params = {})
 {
-    db::Query query(connection, QStringLiteral("SELECT trim(%1) FROM %2%3 GROUP BY trim(%1) ORDER BY min(%4)")
-                                    .arg(column, table, where, db::Dialect::rowKey()));
-    query.bindAll(params).exec();
-    QStringList values;
-    while (query.next()) {
-        if (!query.value(0).isNull())
-            values << query.value(0).toString();
-    }
-    return values;
+    return db::distinctTexts(connection,
+                             QStringLiteral("SELECT trim(%1) FROM %2%3 GROUP BY trim(%1) ORDER BY min(%4)")
+                                 .arg(column, table, where, db::Dialect::rowKey()),
+                             params);
 }
 
 db::Selection filtered(const QString& select, const std::optional<StaffFilter>& filter)

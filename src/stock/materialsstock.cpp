@@ -9,7 +9,6 @@
 #include "finance/fundsledger.h"
 #include "schema/tables.h"
 #include "stock/documentnumbers.h"
-#include "db/values.h"
 
 #include <QVariantList>
 #include <algorithm>
@@ -331,14 +330,10 @@ db::Selection MaterialsStock::stockReport() const
 
 QStringList MaterialsStock::receiptNumbers() const
 {
-    db::Query query(m_connection, QStringLiteral("SELECT trim(入库单号) FROM sprk WHERE trim(入库单号) <> '' "
-                                                 "GROUP BY trim(入库单号) ORDER BY min(") +
-                                      rowKey() + QLatin1Char(')'));
-    query.exec();
-    QStringList numbers;
-    while (query.next())
-        numbers << query.value(0).toString();
-    return numbers;
+    return db::distinctTexts(m_connection,
+                             QStringLiteral("SELECT trim(入库单号) FROM sprk GROUP BY trim(入库单号) "
+                                            "ORDER BY min(") +
+                                 rowKey() + QLatin1Char(')'));
 }
 
 } // namespace cropdesk::stock

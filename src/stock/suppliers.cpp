@@ -106,15 +106,9 @@ std::optional<Supplier> Suppliers::at(qint64 rowKey) const
 
 QStringList Suppliers::names() const
 {
-    db::Query query(m_connection,
-                    QStringLiteral("SELECT trim(名称) FROM gys WHERE trim(名称) <> '' GROUP BY trim(名称) "
-                                   "ORDER BY min(") +
-                        db::Dialect::rowKey() + QLatin1Char(')'));
-    query.exec();
-    QStringList result;
-    while (query.next())
-        result << query.value(0).toString();
-    return result;
+    return db::distinctTexts(m_connection,
+                             QStringLiteral("SELECT trim(名称) FROM gys GROUP BY trim(名称) ORDER BY min(") +
+                                 db::Dialect::rowKey() + QLatin1Char(')'));
 }
 
 SupplierOutcome Suppliers::add(const Supplier& supplier, std::optional<qint64> currentRow, qint64* added)

@@ -1,4 +1,5 @@
 #include "db/dberror.h"
+#include "db/dialect.h"
 #include "db/query.h"
 #include "db/textwidth.h"
 #include "db/transaction.h"
@@ -122,6 +123,22 @@ private slots:
         db::execute(c(), "INSERT INTO zj (类型, 备注) VALUES (?, ?)", {QString(), QVariant()});
         QCOMPARE(db::scalar(c(), "SELECT count(*) FROM zj WHERE 类型 = ''").toInt(), 1);
         QCOMPARE(db::scalar(c(), "SELECT count(*) FROM zj WHERE 备注 IS NULL").toInt(), 1);
+    }
+
+    void distinctTextsKeepFirstSeenOrder()
+    {
+        // Blanks around a value, NULL and empty texts: trimmed, each value once, empties left out.
+        const QVariantList types = {"  化肥", "种子", QVariant(), "化肥 ", "", "农药", "种子", "   "};
+        for (const QVariant& type : types)
+            db::execute(c(), "INSERT INTO zj (类型, 金额) VALUES (?, ?)", {type, 1.0});
+        const QString select = "SELECT 类型 FROM zj ORDER BY " + db::Dialect::rowKey();
+        QCOMPARE(db::distinctTexts(c(), select), QStringList({"化肥", "种子", "农药"}));
+        // Parameters are bound.
+        db::execute(c(), "UPDATE zj SET 金额 = ? WHERE 类型 = ?", {2.0, "种子"});
+        QCOMPARE(db::distinctTexts(
+                     c(), "SELECT 类型 FROM zj WHERE 金额 = ? ORDER BY " + db::Dialect::rowKey(), {2.0}),
+                 QStringList({"种子"}));
+        QCOMPARE(db::distinctTexts(c(), "SELECT 类型 FROM zj WHERE 金额 > ?", {5.0}), QStringList());
     }
 
     void tooLongTextIsRefusedNotCut_data()
