@@ -2,7 +2,6 @@
 
 #include "core/clock.h"
 #include "report/preview/reportpreview.h"
-#include "report/tablebuilder.h"
 
 #include <QLocale>
 
@@ -33,34 +32,6 @@ namespace cropdesk::finance::reportparts {
 using report::Content;
 using report::Item;
 
-Item text(const Content& content, const QRectF& rect, Qt::Alignment alignment)
-{
-    Item item;
-    item.rect = rect;
-    item.content = content;
-    item.font = report::sansFont(13);
-    item.alignment = alignment;
-    return item;
-}
-
-Item cell(const Content& content, const QRectF& rect, bool bold, Qt::Alignment alignment)
-{
-    Item item = text(content, rect, alignment);
-    item.font.bold = bold;
-    item.framed = true;
-    return item;
-}
-
-Content fixed(const QString& text)
-{
-    return {Content::Kind::Fixed, text, {}, {}};
-}
-
-Content label(const QString& name, const QString& prefix)
-{
-    return {Content::Kind::Label, name, prefix, {}};
-}
-
 QList<Item> titleItems(const Content& title, double width)
 {
     Item heading = text(title, QRectF(0, 0, width, 42), Qt::AlignCenter);
@@ -73,16 +44,6 @@ QList<Item> titleItems(const Content& title, double width)
         text(label(FundsReport::kPrintDate, QStringLiteral("报表生成时间：")),
              QRectF(width - 260, 46, 260, kRowHeight), Qt::AlignRight | Qt::AlignVCenter),
         range,
-    };
-}
-
-QList<Item> pageLine(double top)
-{
-    return {
-        text({Content::Kind::PageCount, {}, QStringLiteral("共"), QStringLiteral("页")},
-             QRectF(0, top, 80, kRowHeight)),
-        text({Content::Kind::PageNumber, {}, QStringLiteral("第"), QStringLiteral("页")},
-             QRectF(80, top, 80, kRowHeight)),
     };
 }
 

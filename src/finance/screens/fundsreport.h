@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/parts.h"
 #include "report/report.h"
 
 #include <QString>
@@ -34,24 +35,21 @@ protected:
 
 } // namespace cropdesk::finance
 
-// Building blocks of the two layouts, so they share one look.
+// Building blocks of the two layouts: the shared report parts and the funds title.
 namespace cropdesk::finance::reportparts {
 
-inline constexpr double kRowHeight = 20;
+inline constexpr double kRowHeight = report::parts::kLineHeight;
 inline constexpr double kHeadingHeight = 24;
 // Where the table headings start under the title, the date and the range line.
 inline constexpr double kHeadingsTop = 98;
 
-report::Item text(const report::Content& content, const QRectF& rect,
-                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
-report::Item cell(const report::Content& content, const QRectF& rect, bool bold = false,
-                  Qt::Alignment alignment = Qt::AlignCenter);
-report::Content fixed(const QString& text);
-report::Content label(const QString& name, const QString& prefix = {});
+using report::parts::cell;
+using report::parts::fixed;
+using report::parts::label;
+using report::parts::pageLine;
+using report::parts::text;
 
 // The large title (a fixed text or a label), "报表生成时间：" with the date and the range line.
 QList<report::Item> titleItems(const report::Content& title, double width);
-// "共 N 页" and "第 n 页" on one line at `top`.
-QList<report::Item> pageLine(double top);
 
 } // namespace cropdesk::finance::reportparts

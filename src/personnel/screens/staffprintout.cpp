@@ -1,6 +1,7 @@
 #include "personnel/screens/staffprintout.h"
 
 #include "core/clock.h"
+#include "report/parts.h"
 
 #include <QLocale>
 
@@ -25,11 +26,13 @@ void StaffPrintout::prepare()
 
 namespace printparts {
 
+namespace {
+constexpr double kFieldHeight = 21;
+}
+
 report::Item text(double x, double y, double width, const QString& fixed, int pixelSize, bool bold)
 {
-    report::Item item;
-    item.rect = QRectF(x, y, width, pixelSize + 8);
-    item.content = {report::Content::Kind::Fixed, fixed, {}, {}};
+    report::Item item = report::parts::text(report::parts::fixed(fixed), QRectF(x, y, width, pixelSize + 8));
     item.font.pixelSize = pixelSize;
     item.font.bold = bold;
     return item;
@@ -37,19 +40,14 @@ report::Item text(double x, double y, double width, const QString& fixed, int pi
 
 report::Item field(double x, double y, double width, const QString& name, report::FieldKind kind)
 {
-    report::Item item;
-    item.rect = QRectF(x, y, width, 21);
-    item.content = {report::Content::Kind::RowField, name, {}, {}};
+    report::Item item = report::parts::text(report::parts::rowField(name), QRectF(x, y, width, kFieldHeight));
     item.kind = kind;
     return item;
 }
 
 report::Item label(double x, double y, double width, const QString& name)
 {
-    report::Item item;
-    item.rect = QRectF(x, y, width, 21);
-    item.content = {report::Content::Kind::Label, name, {}, {}};
-    return item;
+    return report::parts::text(report::parts::label(name), QRectF(x, y, width, kFieldHeight));
 }
 
 report::Item rule(double y, double width)

@@ -1,4 +1,5 @@
 #include "report/fieldformat.h"
+#include "report/parts.h"
 #include "report/report.h"
 #include "report/reportfont.h"
 #include "report/tablebuilder.h"
@@ -201,6 +202,41 @@ private slots:
                  QStringList{QString::number(rows * (rows - 1) / 2)});
         if (rows > 100)
             QVERIFY(pages >= 3);
+    }
+
+    void sharedPartsLayOutAsBuilt()
+    {
+        ReportDefinition definition;
+        definition.detail.items << parts::text(parts::rowField("name"), QRectF(0, 0, 200, 20))
+                                << parts::cell(parts::fixed("固定"), QRectF(200, 0, 100, 20), true);
+        definition.detail.height = 20;
+        definition.summary.items = parts::pageLine(4);
+        definition.summary.items << parts::text(parts::label("maker", "制表："), QRectF(160, 4, 140, 20),
+                                                Qt::AlignRight | Qt::AlignVCenter);
+        definition.summary.height = 24;
+        TableRows rows({"name"}, {{"甲"}});
+        const LaidOutReport laidOut = *layOutReport(definition, &rows, {{"maker", "张三"}});
+        QCOMPARE(laidOut.pages.size(), 1);
+        const Page& page = laidOut.pages.first();
+        QCOMPARE(page.frames.size(), 1);
+
+        QMap<QString, PageText> byText;
+        for (const PageText& text : page.texts)
+            byText.insert(text.text, text);
+        QCOMPARE(byText.keys(), QStringList({"共1页", "制表：张三", "固定", "甲", "第1页"}));
+        QCOMPARE(byText["固定"].font, sansFont(13, true));
+        QCOMPARE(byText["固定"].alignment, Qt::AlignCenter);
+        QCOMPARE(byText["甲"].font, sansFont(13));
+        QCOMPARE(byText["甲"].alignment, Qt::AlignLeft | Qt::AlignVCenter);
+        // The page line sits at the left of its line, count first, each 80 wide.
+        const QRectF count = byText["共1页"].rect;
+        const QRectF number = byText["第1页"].rect;
+        QCOMPARE(number.top(), count.top());
+        QCOMPARE(count.size(), number.size());
+        QCOMPARE(count.height(), parts::kLineHeight);
+        QCOMPARE(number.left() - count.left(), 80.0);
+        QCOMPARE(byText["制表：张三"].rect.top(), count.top());
+        QCOMPARE(byText["制表：张三"].rect.left() - count.left(), 160.0);
     }
 
     void missingColumnPrintsEmpty()

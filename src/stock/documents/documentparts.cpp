@@ -13,38 +13,14 @@ constexpr double kFactsTop = 48;
 constexpr double kHeadingsTop = 76;
 constexpr double kExtrasGap = 8;
 
-Item textItem(const Content& content, const QRectF& rect,
-              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    Item item;
-    item.rect = rect;
-    item.content = content;
-    item.font = report::sansFont(13);
-    item.alignment = alignment;
-    return item;
-}
+using report::parts::text;
 } // namespace
-
-Content fixed(const QString& text)
-{
-    return {Content::Kind::Fixed, text, {}, {}};
-}
-
-Content firstRow(const QString& field, const QString& prefix)
-{
-    return {Content::Kind::FirstRowField, field, prefix, {}};
-}
-
-Content label(const QString& name, const QString& prefix)
-{
-    return {Content::Kind::Label, name, prefix, {}};
-}
 
 report::BandDefinition titleBand(const QString& title, bool serifTitle, const QList<Fact>& facts,
                                  const report::TableBuilder& table)
 {
     report::BandDefinition band;
-    Item heading = textItem(fixed(title), QRectF(0, 0, table.width(), kTitleHeight), Qt::AlignCenter);
+    Item heading = text(fixed(title), QRectF(0, 0, table.width(), kTitleHeight), Qt::AlignCenter);
     heading.font.family = serifTitle ? report::ReportFont::Family::Serif : report::ReportFont::Family::Sans;
     heading.font.pixelSize = 29;
     heading.font.bold = true;
@@ -52,7 +28,7 @@ report::BandDefinition titleBand(const QString& title, bool serifTitle, const QL
     band.items.append(heading);
 
     for (const Fact& fact : facts) {
-        Item item = textItem(fact.content, QRectF(fact.x, kFactsTop, fact.width, kRowHeight));
+        Item item = text(fact.content, QRectF(fact.x, kFactsTop, fact.width, kRowHeight));
         item.kind = fact.kind;
         band.items.append(item);
     }
@@ -85,21 +61,18 @@ report::BandDefinition summaryBand(const report::TableBuilder& table, const QStr
 
 Item makerItem(double width)
 {
-    return textItem(label(StockDocument::kMaker), QRectF(width - 260, 0, 260, kRowHeight),
-                    Qt::AlignRight | Qt::AlignVCenter);
+    return text(label(StockDocument::kMaker), QRectF(width - 260, 0, 260, kRowHeight),
+                Qt::AlignRight | Qt::AlignVCenter);
 }
 
 QList<Item> listingFooter(double width)
 {
-    return {
-        textItem({Content::Kind::PageCount, {}, QStringLiteral("共"), QStringLiteral("页")},
-                 QRectF(0, 0, 80, kRowHeight)),
-        textItem({Content::Kind::PageNumber, {}, QStringLiteral("第"), QStringLiteral("页")},
-                 QRectF(80, 0, 80, kRowHeight)),
-        textItem(fixed(QStringLiteral("制表：")), QRectF(width - 220, 0, 60, kRowHeight),
-                 Qt::AlignRight | Qt::AlignVCenter),
-        textItem(label(StockDocument::kTabulator), QRectF(width - 160, 0, 160, kRowHeight)),
-    };
+    return report::parts::pageLine(0) +
+           QList<Item>{
+               text(fixed(QStringLiteral("制表：")), QRectF(width - 220, 0, 60, kRowHeight),
+                    Qt::AlignRight | Qt::AlignVCenter),
+               text(label(StockDocument::kTabulator), QRectF(width - 160, 0, 160, kRowHeight)),
+           };
 }
 
 report::TableColumn textColumn(const QString& heading, const QString& field, double width)

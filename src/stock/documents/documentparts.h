@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/parts.h"
 #include "report/reportdefinition.h"
 #include "report/tablebuilder.h"
 
@@ -9,7 +10,7 @@
 // Building blocks of the stock and sales layouts, so that the seven share one look.
 namespace cropdesk::stock::parts {
 
-inline constexpr double kRowHeight = 20;
+inline constexpr double kRowHeight = report::parts::kLineHeight;
 inline constexpr double kHeadingHeight = 24;
 
 // A text of the facts line under the title: `content` at `x`, `width` wide.
@@ -21,9 +22,9 @@ struct Fact
     report::FieldKind kind = report::FieldKind::Auto;
 };
 
-report::Content fixed(const QString& text);
-report::Content firstRow(const QString& field, const QString& prefix);
-report::Content label(const QString& name, const QString& prefix = {});
+using report::parts::firstRow;
+using report::parts::fixed;
+using report::parts::label;
 
 // Title, facts line and column headings. `serifTitle` for the 宋体 titles.
 report::BandDefinition titleBand(const QString& title, bool serifTitle, const QList<Fact>& facts,
