@@ -3,6 +3,7 @@
 #include "db/values.h"
 
 #include <QAbstractItemView>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -35,6 +36,13 @@ void restrictTo(QLineEdit* field, const QString& pattern)
 }
 
 } // namespace
+
+QDateEdit* makeDatePicker(QWidget* parent)
+{
+    auto* picker = new QDateEdit(parent);
+    picker->setCalendarPopup(true);
+    return picker;
+}
 
 NumberField::NumberField(QWidget* parent) : QLineEdit(parent)
 {

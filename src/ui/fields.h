@@ -4,7 +4,12 @@
 #include <QLineEdit>
 #include <optional>
 
+class QDateEdit;
+
 namespace cropdesk::ui {
+
+// A date field whose calendar drops down from it, as the screens pick date ranges and expiries.
+QDateEdit* makeDatePicker(QWidget* parent = nullptr);
 
 // Takes digits, the decimal point and Backspace; every other typed character is swallowed.
 // A second point is not prevented while typing, so the text is checked before it is used.

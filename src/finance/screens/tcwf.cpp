@@ -57,13 +57,6 @@ const QStringList kUses = {
     QStringLiteral("其它"),
 };
 
-QDateEdit* makeDatePicker(QWidget* parent)
-{
-    auto* picker = new QDateEdit(parent);
-    picker->setCalendarPopup(true);
-    return picker;
-}
-
 } // namespace
 
 Tcwf::Tcwf(ui::AppContext& context, QWidget* parent)
@@ -93,8 +86,8 @@ QWidget* Tcwf::buildDetailHalf()
     m_direction = new ui::PickList(ui::PickList::Keys::None, half);
     m_direction->setObjectName(QStringLiteral("ComboBox4"));
     m_direction->addItems({kAll, kIncome, kExpenditure});
-    m_from = makeDatePicker(half);
-    m_to = makeDatePicker(half);
+    m_from = ui::makeDatePicker(half);
+    m_to = ui::makeDatePicker(half);
     QPushButton* detailButton = ui::makeButton(QStringLiteral("查看明细"), half);
 
     auto* rangeRow = new QHBoxLayout;

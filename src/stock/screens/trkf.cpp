@@ -39,13 +39,6 @@ QDate typedDate(const QString& text)
     return date;
 }
 
-QDateEdit* datePicker(QWidget* parent)
-{
-    auto* picker = new QDateEdit(parent);
-    picker->setCalendarPopup(true);
-    return picker;
-}
-
 } // namespace
 
 Trkf::Trkf(ui::AppContext& context, QWidget* parent)
@@ -105,7 +98,7 @@ QWidget* Trkf::makeEntry()
 {
     auto* group = new QGroupBox(this);
     m_name = new QLineEdit(group);
-    m_expires = datePicker(group);
+    m_expires = ui::makeDatePicker(group);
     m_spec = new QLineEdit(group);
     m_unit = new QLineEdit(group);
     m_price = new ui::NumberField(group);
@@ -162,8 +155,8 @@ QWidget* Trkf::makeTabs()
 QWidget* Trkf::makeQueryGroup()
 {
     auto* group = new QGroupBox(QStringLiteral("入库查询统计"), this);
-    m_from = datePicker(group);
-    m_to = datePicker(group);
+    m_from = ui::makeDatePicker(group);
+    m_to = ui::makeDatePicker(group);
     m_byType = new QCheckBox(QStringLiteral("按类型"), group);
     m_byDate = new QCheckBox(QStringLiteral("按入库时间"), group);
     auto* run = ui::makeButton(QStringLiteral("查询/统计"), group);

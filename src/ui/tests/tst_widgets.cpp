@@ -5,6 +5,7 @@
 #include "ui/fields.h"
 #include "ui/testing/recordingmessages.h"
 
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -140,6 +141,16 @@ private slots:
         ui::DateTextField field;
         QTest::keyClicks(&field, "2026y-06/15");
         QCOMPARE(field.text(), QString("2026-0615"));
+    }
+
+    void datePickerDropsACalendar()
+    {
+        QWidget parent;
+        QDateEdit* picker = ui::makeDatePicker(&parent);
+        QCOMPARE(picker->parent(), &parent);
+        QVERIFY(picker->calendarPopup());
+        picker->setDate(QDate(2026, 6, 15));
+        QCOMPARE(picker->text(), QLocale().toString(QDate(2026, 6, 15), QLocale::ShortFormat));
     }
 
     void pickListRefillsWithoutTypingOrDoubles()
