@@ -147,32 +147,32 @@ bool FundsLedger::covers(double amount) const
 
 FundsLedger::FundsLedger(db::Connection& connection) : m_connection(connection) {}
 
-Outcome FundsLedger::bookIncome(const QString& amount, const QString& source, const QString& note)
+db::Outcome FundsLedger::bookIncome(const QString& amount, const QString& source, const QString& note)
 {
     return book(amount, source, QStringLiteral("来源"), note, false);
 }
 
-Outcome FundsLedger::bookExpenditure(const QString& amount, const QString& use, const QString& note)
+db::Outcome FundsLedger::bookExpenditure(const QString& amount, const QString& use, const QString& note)
 {
     return book(amount, use, QStringLiteral("用途"), note, true);
 }
 
-Outcome FundsLedger::book(const QString& amountText, const QString& typeText, const QString& typeField,
-                          const QString& noteText, bool expenditure)
+db::Outcome FundsLedger::book(const QString& amountText, const QString& typeText, const QString& typeField,
+                              const QString& noteText, bool expenditure)
 {
     const QString amountTrimmed = amountText.trimmed();
     const QString type = typeText.trimmed();
     const QString note = noteText.trimmed();
     if (amountTrimmed.isEmpty() || type.isEmpty())
-        return {incompleteMessage()};
+        return db::Outcome::refused(incompleteMessage());
     const std::optional<double> amount = parseAmount(amountTrimmed);
     if (!amount)
-        return {notANumberMessage(amountTrimmed)};
+        return db::Outcome::refused(notANumberMessage(amountTrimmed));
     try {
         schema::checkWidth(kTable, QStringLiteral("类型"), type, typeField);
         schema::checkWidth(kTable, QStringLiteral("备注"), note, QStringLiteral("备注"));
     } catch (const db::InputError& error) {
-        return {error.message()};
+        return db::Outcome::refused(error.message());
     }
 
     db::Transaction transaction(m_connection);
@@ -181,7 +181,7 @@ Outcome FundsLedger::book(const QString& amountText, const QString& typeText, co
         if (!covers(*amount)) {
             // Committing the empty scope keeps a caller's enclosing transaction usable.
             transaction.commit();
-            return {overBalanceMessage()};
+            return db::Outcome::refused(overBalanceMessage());
         }
     }
     insert(type, expenditure ? -*amount : *amount, core::Clock::today(), note);

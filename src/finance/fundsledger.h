@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/outcome.h"
 #include "db/selection.h"
 
 #include <QDate>
@@ -25,14 +26,6 @@ enum class Direction
     All,
     Income,
     Expenditure
-};
-
-// What became of a booking the user asked for. A refusal is the message to show; nothing was
-// stored then.
-struct Outcome
-{
-    QString refusal;
-    bool accepted() const { return refusal.isEmpty(); }
 };
 
 // Income and expenditure sums of the ledger or of a range. Empty when no row counts: the figures
@@ -127,10 +120,10 @@ public:
 
     // "入账" and "出账" with the texts as typed, dated today. Refusals (missing amount or type, an
     // amount that is not a number, a text longer than its column, and for an expenditure more
-    // than the balance) come back as the Outcome's message and store nothing. Each runs in one
+    // than the balance) come back as the outcome's refusal and store nothing. Each runs in one
     // transaction; database failures throw db::DbError.
-    Outcome bookIncome(const QString& amount, const QString& source, const QString& note);
-    Outcome bookExpenditure(const QString& amount, const QString& use, const QString& note);
+    db::Outcome bookIncome(const QString& amount, const QString& source, const QString& note);
+    db::Outcome bookExpenditure(const QString& amount, const QString& use, const QString& note);
 
     // A booking another screen makes as part of its own action: signed amount (negative for an
     // expenditure), no balance test. Joins the caller's open db::Transaction. A type or note too
@@ -151,8 +144,8 @@ public:
     SummaryView summary(Period period, const QDate& from, const QDate& to) const;
 
 private:
-    Outcome book(const QString& amountText, const QString& type, const QString& typeField,
-                 const QString& note, bool expenditure);
+    db::Outcome book(const QString& amountText, const QString& type, const QString& typeField,
+                     const QString& note, bool expenditure);
     void insert(const QString& type, double amount, const QDate& date, const QString& note);
     Totals totalsWhere(const QString& condition, const QVariantList& params) const;
     QList<TypeSum> sumsByType(const QString& condition, const QVariantList& params) const;

@@ -248,15 +248,15 @@ std::optional<QString> Personnel::checkDetails(const StaffDetails& details)
     return std::nullopt;
 }
 
-Outcome Personnel::add(const StaffFilter& placement, const StaffDetails& details)
+db::Outcome Personnel::add(const StaffFilter& placement, const StaffDetails& details)
 {
     const QString type = placement.type.trimmed();
     const QString department = placement.department.trimmed();
     const QString unit = placement.unit.trimmed();
     if (details.name.trimmed().isEmpty() || type.isEmpty() || department.isEmpty())
-        return Outcome::refused(kMissingDetails);
+        return db::Outcome::refused(kMissingDetails);
     if (const auto refusal = checkDetails(details))
-        return Outcome::refused(*refusal);
+        return db::Outcome::refused(*refusal);
     checkDetailWidths(details);
     checkPlacementWidths(type, department, unit);
 
@@ -282,7 +282,7 @@ Outcome Personnel::add(const StaffFilter& placement, const StaffDetails& details
                     QLatin1Char(')'),
                 wageValues);
     transaction.commit();
-    return Outcome::finished();
+    return db::Outcome::finished();
 }
 
 void Personnel::moveWage(const StaffRecord& from, const QString& assignments, const QVariantList& values)
@@ -299,16 +299,16 @@ void Personnel::moveWage(const StaffRecord& from, const QString& assignments, co
                 params);
 }
 
-Outcome Personnel::remove(qint64 staffKey)
+db::Outcome Personnel::remove(qint64 staffKey)
 {
     db::Transaction transaction(m_connection);
     // Two workstations deleting the last two staff at once must not both succeed.
     m_connection.dialect().lockKeyInTransaction(m_connection, QStringLiteral("gzxx"));
     if (db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM gzxx")).toLongLong() == 1)
-        return Outcome::refused(kLastStaff);
+        return db::Outcome::refused(kLastStaff);
     const auto staff = staffAt(staffKey);
     if (!staff || staff->details.name.isEmpty())
-        return Outcome::refused(kNoStaffSelected);
+        return db::Outcome::refused(kNoStaffSelected);
     db::execute(m_connection,
                 QStringLiteral("DELETE FROM gzxx WHERE ") + db::Dialect::rowKey() +
                     QStringLiteral(" = (SELECT min(") + db::Dialect::rowKey() +
@@ -317,22 +317,22 @@ Outcome Personnel::remove(qint64 staffKey)
                 {staff->type, staff->department, staff->unit, staff->details.name});
     db::execute(m_connection, QStringLiteral("DELETE FROM zgxx") + byKey(), {staffKey});
     transaction.commit();
-    return Outcome::finished();
+    return db::Outcome::finished();
 }
 
-Outcome Personnel::change(qint64 staffKey, const StaffDetails& details)
+db::Outcome Personnel::change(qint64 staffKey, const StaffDetails& details)
 {
     if (const auto refusal = checkDetails(details))
-        return Outcome::refused(*refusal);
+        return db::Outcome::refused(*refusal);
     // A nameless record could no longer log in nor be found by its wage record.
     if (details.name.trimmed().isEmpty())
-        return Outcome::refused(kMissingDetails);
+        return db::Outcome::refused(kMissingDetails);
     checkDetailWidths(details);
 
     db::Transaction transaction(m_connection);
     const auto staff = staffAt(staffKey);
     if (!staff)
-        return Outcome::refused(kNoStaffSelected);
+        return db::Outcome::refused(kNoStaffSelected);
     if (!staff->details.name.isEmpty())
         moveWage(*staff, QStringLiteral("姓名 = ?"), {details.name.trimmed()});
     QVariantList values = detailValues(details);
@@ -344,11 +344,11 @@ Outcome Personnel::change(qint64 staffKey, const StaffDetails& details)
             byKey(),
         values);
     transaction.commit();
-    return Outcome::finished(kChanged);
+    return db::Outcome::finished(kChanged);
 }
 
-Outcome Personnel::transfer(qint64 staffKey, const QString& unit, const QString& department,
-                            const QString& type)
+db::Outcome Personnel::transfer(qint64 staffKey, const QString& unit, const QString& department,
+                                const QString& type)
 {
     const QString newUnit = unit.trimmed();
     const QString newDepartment = department.trimmed();
@@ -358,27 +358,27 @@ Outcome Personnel::transfer(qint64 staffKey, const QString& unit, const QString&
     db::Transaction transaction(m_connection);
     const auto staff = staffAt(staffKey);
     if (!staff || staff->details.name.isEmpty())
-        return Outcome::refused(kNoStaffSelected);
+        return db::Outcome::refused(kNoStaffSelected);
     moveWage(*staff, QStringLiteral("所属单位 = ?, 所属部门 = ?, 所属类型 = ?"),
              {newUnit, newDepartment, newType});
     db::execute(m_connection,
                 QStringLiteral("UPDATE zgxx SET 所属单位 = ?, 所属部门 = ?, 所属类型 = ?") + byKey(),
                 {newUnit, newDepartment, newType, staffKey});
     transaction.commit();
-    return Outcome::finished(kTransferred);
+    return db::Outcome::finished(kTransferred);
 }
 
-Outcome Personnel::changeWage(qint64 wageKey, const QString& name, const QStringList& components)
+db::Outcome Personnel::changeWage(qint64 wageKey, const QString& name, const QStringList& components)
 {
     if (name.trimmed().isEmpty() || components.value(0).trimmed().isEmpty())
-        return Outcome::refused(kMissingWage);
+        return db::Outcome::refused(kMissingWage);
     const QStringList captions = wageCaptions();
     QList<double> amounts;
     for (int i = 0; i < kWageComponents; ++i) {
         const QString text = components.value(i);
         const auto amount = amountOf(text);
         if (!amount)
-            return Outcome::refused(db::notANumberMessage(captions.at(i), text));
+            return db::Outcome::refused(db::notANumberMessage(captions.at(i), text));
         amounts << *amount;
     }
     const WageFigures figures = computeWage(amounts);
@@ -398,9 +398,9 @@ Outcome Personnel::changeWage(qint64 wageKey, const QString& name, const QString
                                        byKey());
     update.bindAll(values).exec();
     if (update.rowsAffected() == 0)
-        return Outcome::refused(kMissingWage);
+        return db::Outcome::refused(kMissingWage);
     transaction.commit();
-    return Outcome::finished();
+    return db::Outcome::finished();
 }
 
 QString Personnel::monthNote()
@@ -421,23 +421,23 @@ bool Personnel::paidThisMonth() const
                .toLongLong() > 0;
 }
 
-Outcome Personnel::pay()
+db::Outcome Personnel::pay()
 {
     db::Transaction transaction(m_connection);
     // One payment per month even when two workstations press the button together, and no
     // other balance-tested expenditure between the balance read and the booking.
     m_connection.dialect().lockKeyInTransaction(m_connection, finance::FundsLedger::balanceLockKey());
     if (paidThisMonth())
-        return Outcome::refused(kAlreadyPaid);
+        return db::Outcome::refused(kAlreadyPaid);
     const double total =
         db::scalar(m_connection, QStringLiteral("SELECT COALESCE(sum(实发工资), 0) FROM gzxx")).toDouble();
     finance::FundsLedger ledger(m_connection);
     if (!ledger.covers(total))
-        return Outcome::refused(kOverBalance);
+        return db::Outcome::refused(kOverBalance);
     const QString note = monthNote();
     ledger.post(kWageType, total == 0 ? 0.0 : -total, core::Clock::today(), note);
     transaction.commit();
-    return Outcome::finished(note + QStringLiteral("发放成功，并已入账！"));
+    return db::Outcome::finished(note + QStringLiteral("发放成功，并已入账！"));
 }
 
 } // namespace cropdesk::personnel

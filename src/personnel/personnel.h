@@ -1,7 +1,7 @@
 #pragma once
 
+#include "db/outcome.h"
 #include "db/selection.h"
-#include "personnel/outcome.h"
 
 #include <QList>
 #include <QString>
@@ -122,23 +122,24 @@ public:
 
     // "新增职工": one staff record with the initial password and one wage record of zeros,
     // dated today.
-    Outcome add(const StaffFilter& placement, const StaffDetails& details);
+    db::Outcome add(const StaffFilter& placement, const StaffDetails& details);
     // "删除职工": the staff record with that key and its wage record. Refused while only one
     // wage record is left in the whole account set.
-    Outcome remove(qint64 staffKey);
+    db::Outcome remove(qint64 staffKey);
     // "修改职工信息": renames the wage record along with the staff record.
-    Outcome change(qint64 staffKey, const StaffDetails& details);
+    db::Outcome change(qint64 staffKey, const StaffDetails& details);
     // "确定人事变动": moves the staff record and its wage record to another unit, department
     // and type.
-    Outcome transfer(qint64 staffKey, const QString& unit, const QString& department, const QString& type);
+    db::Outcome transfer(qint64 staffKey, const QString& unit, const QString& department,
+                         const QString& type);
     // "修改工资": the thirteen components as typed; computes the figures, dates the record today.
-    Outcome changeWage(qint64 wageKey, const QString& name, const QStringList& components);
+    db::Outcome changeWage(qint64 wageKey, const QString& name, const QStringList& components);
 
     // Whether this month's wages of this year are booked already.
     bool paidThisMonth() const;
     // "发工资": one expenditure of the whole net total, refused when already paid this month or
     // when the balance does not cover it.
-    Outcome pay();
+    db::Outcome pay();
     // The note of this month's payment, e.g. "06月工资".
     static QString monthNote();
 

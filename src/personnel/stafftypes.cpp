@@ -33,7 +33,7 @@ QStringList StaffTypes::names() const
     return names;
 }
 
-Outcome StaffTypes::add(const QString& text)
+db::Outcome StaffTypes::add(const QString& text)
 {
     const QString type = text.trimmed();
     db::Transaction transaction(m_connection);
@@ -41,25 +41,25 @@ Outcome StaffTypes::add(const QString& text)
     const QVariant found = db::scalar(
         m_connection, QStringLiteral("SELECT count(*) FROM rylx WHERE trim(人员类型) = ?"), {type});
     if (found.toLongLong() > 0)
-        return Outcome::refused(kExists);
+        return db::Outcome::refused(kExists);
     if (type.isEmpty())
-        return Outcome::refused(kEmpty);
+        return db::Outcome::refused(kEmpty);
     schema::checkWidth(QStringLiteral("rylx"), QStringLiteral("人员类型"), type, QStringLiteral("职工类型"));
     db::execute(m_connection, QStringLiteral("INSERT INTO rylx (人员类型) VALUES (?)"), {type});
     transaction.commit();
-    return Outcome::finished();
+    return db::Outcome::finished();
 }
 
-Outcome StaffTypes::remove(qint64 rowKey)
+db::Outcome StaffTypes::remove(qint64 rowKey)
 {
     db::Transaction transaction(m_connection);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM rylx WHERE ") + db::Dialect::rowKey() +
                                       QStringLiteral(" = ? AND trim(COALESCE(人员类型, '')) <> ''"));
     erase.bind(rowKey).exec();
     if (erase.rowsAffected() == 0)
-        return Outcome::refused(kNotSelected);
+        return db::Outcome::refused(kNotSelected);
     transaction.commit();
-    return Outcome::finished();
+    return db::Outcome::finished();
 }
 
 } // namespace cropdesk::personnel

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "db/outcome.h"
 #include "db/selection.h"
-#include "personnel/outcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,9 +30,9 @@ public:
 
     // "新增". A type equal to a stored one apart from surrounding blanks is refused as a
     // duplicate (checked before the emptiness test); a blank text is refused as empty.
-    Outcome add(const QString& text);
+    db::Outcome add(const QString& text);
     // "删除" of the row with that key, without a question; refused when the row is gone or empty.
-    Outcome remove(qint64 rowKey);
+    db::Outcome remove(qint64 rowKey);
 
 private:
     db::Connection& m_connection;

@@ -111,11 +111,11 @@ QStringList Suppliers::names() const
                                  db::Dialect::rowKey() + QLatin1Char(')'));
 }
 
-SupplierOutcome Suppliers::add(const Supplier& supplier, std::optional<qint64> currentRow, qint64* added)
+db::Outcome Suppliers::add(const Supplier& supplier, std::optional<qint64> currentRow, qint64* added)
 {
     const QString name = supplier.name.trimmed();
     if (name.isEmpty())
-        return {kNameMissing};
+        return db::Outcome::refused(kNameMissing);
 
     db::Transaction transaction(m_connection);
     // Only the row the user is looking at guards against a repeat: the register allows two
@@ -124,7 +124,7 @@ SupplierOutcome Suppliers::add(const Supplier& supplier, std::optional<qint64> c
         const QVariant current =
             db::scalar(m_connection, QStringLiteral("SELECT 名称 FROM gys") + byKey(), {*currentRow});
         if (!current.isNull() && current.toString() == name)
-            return {kNameMissing};
+            return db::Outcome::refused(kNameMissing);
     }
     // Too long a text is a failure of storing, after the two checks of the fields.
     checkWidths(supplier);
@@ -140,10 +140,10 @@ SupplierOutcome Suppliers::add(const Supplier& supplier, std::optional<qint64> c
     return {};
 }
 
-SupplierOutcome Suppliers::change(qint64 rowKey, const Supplier& supplier)
+db::Outcome Suppliers::change(qint64 rowKey, const Supplier& supplier)
 {
     if (supplier.name.trimmed().isEmpty())
-        return {kNotSelected};
+        return db::Outcome::refused(kNotSelected);
     checkWidths(supplier);
 
     QStringList assignments;
@@ -157,19 +157,19 @@ SupplierOutcome Suppliers::change(qint64 rowKey, const Supplier& supplier)
                      QStringLiteral("UPDATE gys SET ") + assignments.join(QStringLiteral(", ")) + byKey());
     update.bindAll(params).exec();
     if (update.rowsAffected() == 0)
-        return {kNotSelected};
+        return db::Outcome::refused(kNotSelected);
     transaction.commit();
     return {};
 }
 
-SupplierOutcome Suppliers::remove(qint64 rowKey)
+db::Outcome Suppliers::remove(qint64 rowKey)
 {
     db::Transaction transaction(m_connection);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM gys") + byKey() +
                                       QStringLiteral(" AND trim(COALESCE(名称, '')) <> ''"));
     erase.bind(rowKey).exec();
     if (erase.rowsAffected() == 0)
-        return {kEmptyRow};
+        return db::Outcome::refused(kEmptyRow);
     transaction.commit();
     return {};
 }

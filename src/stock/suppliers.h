@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/outcome.h"
 #include "db/selection.h"
 
 #include <QString>
@@ -26,14 +27,6 @@ struct Supplier
     QString note;     // 备注
 };
 
-// What became of a change to the register. A refusal is the message to show; nothing was
-// stored then.
-struct SupplierOutcome
-{
-    QString refusal;
-    bool accepted() const { return refusal.isEmpty(); }
-};
-
 // The register of suppliers (table gys) behind the suppliers window and the supplier pick list
 // of materials inbound. Rows are addressed by the hidden row key, since names may repeat.
 class Suppliers
@@ -56,12 +49,12 @@ public:
     // "添加". Refused when the name is empty or equals the name of the row the grid stands on
     // (`currentRow`); a name held by any other row is stored again. Returns the new row's key
     // through `added` when given. Texts longer than their column throw db::InputError.
-    SupplierOutcome add(const Supplier& supplier, std::optional<qint64> currentRow = std::nullopt,
-                        qint64* added = nullptr);
+    db::Outcome add(const Supplier& supplier, std::optional<qint64> currentRow = std::nullopt,
+                    qint64* added = nullptr);
     // "修改": rewrites exactly that row. Refused when the name is empty or the row is gone.
-    SupplierOutcome change(qint64 rowKey, const Supplier& supplier);
+    db::Outcome change(qint64 rowKey, const Supplier& supplier);
     // "删除", without a question. Refused when the row is gone or its name is empty.
-    SupplierOutcome remove(qint64 rowKey);
+    db::Outcome remove(qint64 rowKey);
 
     // The caption a field is known by, used in the messages about too-long texts.
     static QString caption(const QString& column);

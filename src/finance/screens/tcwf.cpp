@@ -222,7 +222,7 @@ bool Tcwf::book(bool expenditure)
 {
     bool stored = false;
     run([&] {
-        const Outcome outcome =
+        const db::Outcome outcome =
             expenditure ? m_ledger.bookExpenditure(m_expenditureAmount->text(), m_use->text(),
                                                    m_expenditureNote->text())
                         : m_ledger.bookIncome(m_incomeAmount->text(), m_source->text(), m_incomeNote->text());

@@ -78,7 +78,7 @@ private:
     void printStaff();
     void printWages();
     qint64 currentKey() const;
-    void tell(const Outcome& outcome);
+    void tell(const db::Outcome& outcome);
 
     Personnel m_personnel;
     View m_currentView = View::Basic;

@@ -32,7 +32,7 @@ qint64 Trsdaf::currentKey() const
     return row < 0 ? -1 : m_model->rowKey(row).toLongLong();
 }
 
-void Trsdaf::tell(const Outcome& outcome)
+void Trsdaf::tell(const db::Outcome& outcome)
 {
     if (!outcome.accepted())
         messages().information(this, outcome.refusal);
@@ -42,7 +42,7 @@ void Trsdaf::tell(const Outcome& outcome)
 
 void Trsdaf::addStaff()
 {
-    const Outcome outcome = m_personnel.add(filter(), enteredDetails());
+    const db::Outcome outcome = m_personnel.add(filter(), enteredDetails());
     tell(outcome);
     if (!outcome.accepted())
         return;
@@ -54,7 +54,7 @@ void Trsdaf::addStaff()
 
 void Trsdaf::removeStaff()
 {
-    const Outcome outcome = m_personnel.remove(currentKey());
+    const db::Outcome outcome = m_personnel.remove(currentKey());
     tell(outcome);
     if (outcome.accepted())
         showRows(m_model->selection());
@@ -62,7 +62,7 @@ void Trsdaf::removeStaff()
 
 void Trsdaf::changeStaff()
 {
-    const Outcome outcome = m_personnel.change(currentKey(), enteredDetails());
+    const db::Outcome outcome = m_personnel.change(currentKey(), enteredDetails());
     tell(outcome);
     if (outcome.accepted())
         showRows(m_model->selection());
@@ -72,7 +72,7 @@ void Trsdaf::transfer()
 {
     if (!messages().askOkCancel(this, QStringLiteral("你确定更改此职工的人事信息吗！")))
         return;
-    const Outcome outcome =
+    const db::Outcome outcome =
         m_personnel.transfer(currentKey(), m_newUnit->text(), m_newDepartment->text(), m_newType->text());
     tell(outcome);
     if (outcome.accepted())
@@ -85,7 +85,7 @@ void Trsdaf::changeWage()
     QStringList typed;
     for (const ui::NumberField* amount : std::as_const(m_amounts))
         typed << amount->text();
-    const Outcome outcome = m_personnel.changeWage(currentKey(), m_name->text(), typed);
+    const db::Outcome outcome = m_personnel.changeWage(currentKey(), m_name->text(), typed);
     tell(outcome);
     if (!outcome.accepted())
         return;

@@ -50,7 +50,7 @@ void Trylxf::reload()
 
 void Trylxf::add()
 {
-    const Outcome outcome = m_types.add(m_type->text());
+    const db::Outcome outcome = m_types.add(m_type->text());
     if (!outcome.accepted()) {
         messages().information(this, outcome.refusal);
         if (outcome.refusal == StaffTypes::kEmpty)
@@ -64,7 +64,7 @@ void Trylxf::add()
 void Trylxf::remove()
 {
     const int row = m_grid->currentRow();
-    const Outcome outcome = m_types.remove(row < 0 ? -1 : m_model->rowKey(row).toLongLong());
+    const db::Outcome outcome = m_types.remove(row < 0 ? -1 : m_model->rowKey(row).toLongLong());
     if (!outcome.accepted()) {
         messages().information(this, outcome.refusal);
         return;

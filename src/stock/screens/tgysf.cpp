@@ -154,7 +154,7 @@ void Tgysf::rowClicked()
 void Tgysf::add()
 {
     run([this] {
-        const SupplierOutcome outcome = m_suppliers.add(typed(), currentKey());
+        const db::Outcome outcome = m_suppliers.add(typed(), currentKey());
         if (!outcome.accepted()) {
             messages().information(this, outcome.refusal);
             return;
@@ -169,8 +169,8 @@ void Tgysf::change()
 {
     run([this] {
         const std::optional<qint64> key = currentKey();
-        const SupplierOutcome outcome =
-            key ? m_suppliers.change(*key, typed()) : SupplierOutcome{Suppliers::kNotSelected};
+        const db::Outcome outcome =
+            key ? m_suppliers.change(*key, typed()) : db::Outcome::refused(Suppliers::kNotSelected);
         if (!outcome.accepted()) {
             messages().information(this, outcome.refusal);
             return;
@@ -188,8 +188,8 @@ void Tgysf::remove()
         m_change->setEnabled(false);
         const std::optional<qint64> key = currentKey();
         const int row = m_grid->currentRow();
-        const SupplierOutcome outcome =
-            key ? m_suppliers.remove(*key) : SupplierOutcome{Suppliers::kEmptyRow};
+        const db::Outcome outcome =
+            key ? m_suppliers.remove(*key) : db::Outcome::refused(Suppliers::kEmptyRow);
         if (!outcome.accepted()) {
             messages().information(this, outcome.refusal);
             return;

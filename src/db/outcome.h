@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace cropdesk::personnel {
+namespace cropdesk::db {
 
 // What became of an action the user asked for. A refusal is the message to show; nothing was
 // stored then. `done` is the message of a finished action, where it has one.
@@ -16,4 +16,4 @@ struct Outcome
     static Outcome finished(const QString& message = {}) { return {{}, message}; }
 };
 
-} // namespace cropdesk::personnel
+} // namespace cropdesk::db
