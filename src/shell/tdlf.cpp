@@ -73,9 +73,7 @@ Tdlf::Tdlf(ui::AppContext& context, Tmanin& mainWindow, QWidget* parent)
     auto* personGroup = new QGroupBox(QStringLiteral("请选择部门和人员"), this);
     m_departments = new ui::PickList(ui::PickList::Keys::BackspaceOnly, personGroup);
     m_people = new ui::PickList(ui::PickList::Keys::BackspaceOnly, personGroup);
-    m_password = new QLineEdit(personGroup);
-    m_password->setMaxLength(6);
-    m_password->setEchoMode(QLineEdit::Password);
+    m_password = ui::makePasswordField(personGroup);
     m_password->setToolTip(QStringLiteral("默认用户原始密码为：") + context.config.initialPassword);
     auto* grid = new QGridLayout(personGroup);
     grid->addWidget(ui::captionFor(m_departments, QStringLiteral("部      门"), personGroup), 0, 0);

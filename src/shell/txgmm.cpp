@@ -2,6 +2,7 @@
 
 #include "core/login.h"
 #include "ui/controls.h"
+#include "ui/fields.h"
 #include "ui/messages.h"
 
 #include <QGridLayout>
@@ -17,9 +18,7 @@ Txgmm::Txgmm(ui::AppContext& context, QWidget* parent) : ui::DataScreen(context,
     auto* layout = new QGridLayout(this);
     int row = 0;
     for (auto [field, caption] : {std::pair{&m_old, "原  密  码"}, {&m_new, "新  密  码"}, {&m_repeat, "确认新密码"}}) {
-        *field = new QLineEdit(this);
-        (*field)->setMaxLength(6);
-        (*field)->setEchoMode(QLineEdit::Password);
+        *field = ui::makePasswordField(this);
         layout->addWidget(ui::captionFor(*field, QString::fromUtf8(caption), this), row, 0);
         layout->addWidget(*field, row++, 1, 1, 2);
     }

@@ -44,6 +44,16 @@ QDateEdit* makeDatePicker(QWidget* parent)
     return picker;
 }
 
+QLineEdit* makePasswordField(QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setMaxLength(6);
+    field->setEchoMode(QLineEdit::Password);
+    // The style's own mask character is a dot; passwords here have always shown "*".
+    field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    return field;
+}
+
 NumberField::NumberField(QWidget* parent) : QLineEdit(parent)
 {
     restrictTo(this, QStringLiteral("[0-9.]*"));

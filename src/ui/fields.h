@@ -11,6 +11,9 @@ namespace cropdesk::ui {
 // A date field whose calendar drops down from it, as the screens pick date ranges and expiries.
 QDateEdit* makeDatePicker(QWidget* parent = nullptr);
 
+// A login password field: at most six characters, each shown as "*".
+QLineEdit* makePasswordField(QWidget* parent = nullptr);
+
 // Takes digits, the decimal point and Backspace; every other typed character is swallowed.
 // A second point is not prevented while typing, so the text is checked before it is used.
 class NumberField : public QLineEdit

@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest>
 
 using namespace cropdesk;
@@ -115,10 +116,14 @@ private slots:
         auto* password = findControl<QLineEdit>(program.login(), "密      码");
         QCOMPARE(password->maxLength(), 6);
         QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QCOMPARE(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password), int('*'));
         QCOMPARE(password->toolTip(), QString("默认用户原始密码为：1"));
         QTest::keyClicks(password, "12345678");
         QCOMPARE(password->text(), QString("123456"));
         QVERIFY(findControl<QPushButton>(program.login(), "退出"));
+        // CROPDESK_SCREENSHOT names a file to keep the window's picture in (run under Xvfb to see it).
+        if (const QString file = qEnvironmentVariable("CROPDESK_SCREENSHOT"); !file.isEmpty())
+            program.login()->grab().save(file);
         QCOMPARE(program.windows.creationOrder().first(), QString("Tdlf"));
     }
 
