@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include <QAbstractButton>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +14,12 @@ QLabel* captionFor(QWidget* control, const QString& caption, QWidget* parent)
     label->setBuddy(control);
     control->setAccessibleName(caption);
     return label;
+}
+
+void placeCaptioned(QGridLayout* grid, QWidget* control, const QString& caption, int row, int column, int span)
+{
+    grid->addWidget(captionFor(control, caption, grid->parentWidget()), row, column * 2);
+    grid->addWidget(control, row, column * 2 + 1, 1, span);
 }
 
 QPushButton* makeButton(const QString& text, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -11,6 +12,10 @@ namespace cropdesk::ui {
 // A label in front of `control`, whose accessible name becomes the caption: screen readers and
 // tests find fields by the words in front of them.
 QLabel* captionFor(QWidget* control, const QString& caption, QWidget* parent = nullptr);
+
+// Puts `control` with its caption in front into cell pair `column` of `row` of a grid of
+// caption/field pairs; the field spans `span` grid columns.
+void placeCaptioned(QGridLayout* grid, QWidget* control, const QString& caption, int row, int column, int span = 1);
 
 // A button whose accessible name is its text.
 QPushButton* makeButton(const QString& text, QWidget* parent = nullptr);

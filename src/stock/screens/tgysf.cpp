@@ -53,19 +53,15 @@ Tgysf::Tgysf(ui::AppContext& context, QWidget* parent)
     m_note = new QLineEdit(entry);
 
     auto* fields = new QGridLayout(entry);
-    auto place = [&](QLineEdit* field, const QString& caption, int row, int column, int span = 1) {
-        fields->addWidget(ui::captionFor(field, caption, entry), row, column * 2);
-        fields->addWidget(field, row, column * 2 + 1, 1, span);
-    };
-    place(m_name, QStringLiteral("供应商名称："), 0, 0);
-    place(m_contact, QStringLiteral("  联 系 人："), 0, 1);
-    place(m_phone, QStringLiteral("联系电话："), 0, 2);
-    place(m_fax, QStringLiteral("  传    真："), 0, 3);
-    place(m_postcode, QStringLiteral("邮政编码："), 1, 0);
-    place(m_bank, QStringLiteral("  开户银行："), 1, 1);
-    place(m_account, QStringLiteral("银行账号："), 1, 2);
-    place(m_address, QStringLiteral("供应商地址："), 2, 0, 3);
-    place(m_note, QStringLiteral("  备    注："), 2, 2, 3);
+    ui::placeCaptioned(fields, m_name, QStringLiteral("供应商名称："), 0, 0);
+    ui::placeCaptioned(fields, m_contact, QStringLiteral("  联 系 人："), 0, 1);
+    ui::placeCaptioned(fields, m_phone, QStringLiteral("联系电话："), 0, 2);
+    ui::placeCaptioned(fields, m_fax, QStringLiteral("  传    真："), 0, 3);
+    ui::placeCaptioned(fields, m_postcode, QStringLiteral("邮政编码："), 1, 0);
+    ui::placeCaptioned(fields, m_bank, QStringLiteral("  开户银行："), 1, 1);
+    ui::placeCaptioned(fields, m_account, QStringLiteral("银行账号："), 1, 2);
+    ui::placeCaptioned(fields, m_address, QStringLiteral("供应商地址："), 2, 0, 3);
+    ui::placeCaptioned(fields, m_note, QStringLiteral("  备    注："), 2, 2, 3);
 
     m_change = ui::makeButton(QStringLiteral("修改"), this);
     m_add = ui::makeButton(QStringLiteral("添加"), this);

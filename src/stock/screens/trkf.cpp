@@ -111,19 +111,15 @@ QWidget* Trkf::makeEntry()
     m_remove = ui::makeButton(QStringLiteral("删除"), group);
 
     auto* grid = new QGridLayout(group);
-    auto place = [&](QWidget* field, const QString& caption, int row, int column, int span = 1) {
-        grid->addWidget(ui::captionFor(field, caption, group), row, column * 2);
-        grid->addWidget(field, row, column * 2 + 1, 1, span);
-    };
-    place(m_name, QStringLiteral("商品名称"), 0, 0);
-    place(m_expires, QStringLiteral("保质期至"), 0, 1);
-    place(m_spec, QStringLiteral("商品规格"), 0, 2);
-    place(m_unit, QStringLiteral("商品单位"), 0, 3);
-    place(m_price, QStringLiteral("商品单价"), 1, 0);
-    place(m_quantity, QStringLiteral("商品数量"), 1, 1);
-    place(m_receivedOn, QStringLiteral("入库日期"), 1, 2);
-    place(m_handledBy, QStringLiteral("经办人"), 1, 3);
-    place(m_note, QStringLiteral("备注"), 2, 0, 5);
+    ui::placeCaptioned(grid, m_name, QStringLiteral("商品名称"), 0, 0);
+    ui::placeCaptioned(grid, m_expires, QStringLiteral("保质期至"), 0, 1);
+    ui::placeCaptioned(grid, m_spec, QStringLiteral("商品规格"), 0, 2);
+    ui::placeCaptioned(grid, m_unit, QStringLiteral("商品单位"), 0, 3);
+    ui::placeCaptioned(grid, m_price, QStringLiteral("商品单价"), 1, 0);
+    ui::placeCaptioned(grid, m_quantity, QStringLiteral("商品数量"), 1, 1);
+    ui::placeCaptioned(grid, m_receivedOn, QStringLiteral("入库日期"), 1, 2);
+    ui::placeCaptioned(grid, m_handledBy, QStringLiteral("经办人"), 1, 3);
+    ui::placeCaptioned(grid, m_note, QStringLiteral("备注"), 2, 0, 5);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(m_receive);
     buttons->addWidget(m_remove);
