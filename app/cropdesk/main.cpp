@@ -3,6 +3,7 @@
 #include "ui/appcontext.h"
 #include "shell/tdlf.h"
 #include "shell/windowregistry.h"
+#include "ui/language.h"
 #include "ui/messages.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ using namespace cropdesk;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    ui::speakChinese(app);
     QApplication::setApplicationName(QStringLiteral("cropdesk"));
     QApplication::setApplicationDisplayName(ui::applicationTitle());
 

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/inifile.h"
 #include "core/reminders.h"
+#include "db/chineseforms.h"
 #include "shell/permissions.h"
 #include "ui/actionrunner.h"
 #include "ui/datascreen.h"
@@ -527,7 +528,8 @@ QString Tmanin::clockPane() const
 void Tmanin::updateClock()
 {
     const QDateTime now = core::Clock::now();
-    const QLocale locale;
+    // "2026年12月13日星期日 09:30:00" even where the default locale was left to the machine.
+    const QLocale locale = db::chineseLocale(QLocale());
     m_clock->setText(QStringLiteral("当前时间：") + locale.toString(now.date(), QLocale::LongFormat) + QLatin1Char(' ') +
                      locale.toString(now.time(), QStringLiteral("HH:mm:ss")));
 }

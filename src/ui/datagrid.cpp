@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QStyleOptionViewItem>
 
 namespace cropdesk::ui {
 
@@ -83,7 +84,15 @@ void DataGrid::setModel(QAbstractItemModel* model)
                 m_sortColumn = -1;
                 Q_EMIT m_proxy->headerDataChanged(Qt::Horizontal, 0, qMax(0, m_proxy->columnCount() - 1));
             }
+            fitColumns();
         });
+        // Rows read on scrolling only ever widen a column, so the grid does not jump under the mouse.
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex& parent, int first, int) {
+                    if (!parent.isValid())
+                        fitColumns(first, true);
+                });
+        fitColumns();
     }
 }
 
@@ -121,16 +130,22 @@ void DataGrid::setRowTextColor(std::function<QColor(int row)> rule)
 
 void DataGrid::fitColumns()
 {
+    fitColumns(0, false);
+}
+
+void DataGrid::fitColumns(int fromRow, bool widenOnly)
+{
     if (!m_source)
         return;
-    const QFontMetrics cells = fontMetrics();
+    // The delegate's and the header's size hints include the style's cell margins, the sort
+    // indicator and the title's own (bold) font, so the widest text shows whole.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QAbstractItemDelegate* delegate = itemDelegate();
     for (int column = 0; column < m_proxy->columnCount(); ++column) {
-        QFont titleFont = horizontalHeader()->font();
-        titleFont.setBold(sortState(column) != SortState::None);
-        int widest = QFontMetrics(titleFont).horizontalAdvance(
-            m_proxy->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
-        for (int row = 0; row < m_proxy->rowCount(); ++row)
-            widest = qMax(widest, cells.horizontalAdvance(m_proxy->index(row, column).data().toString()));
+        int widest = widenOnly ? columnWidth(column) - 5 : horizontalHeader()->sectionSizeHint(column);
+        for (int row = fromRow; row < m_proxy->rowCount(); ++row)
+            widest = qMax(widest, delegate->sizeHint(option, m_proxy->index(row, column)).width());
         setColumnWidth(column, widest + 5);
     }
 }

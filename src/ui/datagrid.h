@@ -11,8 +11,8 @@ namespace cropdesk::ui {
 // The grid every screen uses: read-only, whole rows selected, the selected row white on
 // RGB(128,128,192), odd records on white and even ones on RGB(192,220,192). With sorting on
 // (the hint "点击标题排序！"), a title click sorts ascending with the title in bold red, a second
-// click on it descending in bold blue, and every other title goes back to normal. On focus each
-// column is widened to its widest text or title, plus 5 pixels.
+// click on it descending in bold blue, and every other title goes back to normal. When filled and
+// on focus each column is widened to its widest text or title as drawn, plus 5 pixels.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -46,6 +46,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    void fitColumns(int fromRow, bool widenOnly);
+
     class Proxy;
     Proxy* m_proxy = nullptr;
     QAbstractItemModel* m_source = nullptr;

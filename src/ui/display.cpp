@@ -1,5 +1,6 @@
 #include "ui/display.h"
 
+#include "db/chineseforms.h"
 #include "db/values.h"
 #include "schema/tables.h"
 
@@ -43,10 +44,10 @@ QString displayText(const QVariant& value, bool dateColumn)
     const QDateTime moment = db::readDateTime(value);
     if (!moment.isValid())
         return value.toString().trimmed();
-    const QLocale locale;
+    const QString date = db::shortDate(moment.date());
     if (moment.time() == QTime(0, 0))
-        return locale.toString(moment.date(), QLocale::ShortFormat);
-    return locale.toString(moment, QLocale::ShortFormat);
+        return date;
+    return date + QLatin1Char(' ') + QLocale().toString(moment.time(), QLocale::ShortFormat);
 }
 
 } // namespace cropdesk::ui

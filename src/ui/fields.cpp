@@ -1,5 +1,6 @@
 #include "ui/fields.h"
 
+#include "db/chineseforms.h"
 #include "db/values.h"
 
 #include <QAbstractItemView>
@@ -41,6 +42,7 @@ QDateEdit* makeDatePicker(QWidget* parent)
 {
     auto* picker = new QDateEdit(parent);
     picker->setCalendarPopup(true);
+    picker->setDisplayFormat(db::shortDateFormat(picker->locale()));
     return picker;
 }
 
@@ -99,6 +101,18 @@ PickList::PickList(Keys keys, QWidget* parent) : QComboBox(parent), m_keys(keys)
     setFocusPolicy(Qt::StrongFocus);
     setMinimumContentsLength(8);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The open list would jump to an entry by its first letter; nothing is picked by typing.
+    view()->installEventFilter(this);
+}
+
+bool PickList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (typesCharacter(key) && key->key() != Qt::Key_Space)
+            return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void PickList::refill(const QStringList& values)
@@ -133,15 +147,27 @@ void PickList::keyPressEvent(QKeyEvent* event)
             setCurrentIndex(-1);
         event->accept();
         return;
+    // Moving between the fields, opening the list (Alt+Down, F4, Space) and stepping through its
+    // entries, so that every list can be worked without a mouse.
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_F4:
+    case Qt::Key_Space:
         QComboBox::keyPressEvent(event);
         return;
     default:
-        // No typing and no stepping through the entries with the keyboard.
+        // Typed characters pick nothing.
         event->accept();
         return;
     }

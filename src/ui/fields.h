@@ -8,7 +8,8 @@ class QDateEdit;
 
 namespace cropdesk::ui {
 
-// A date field whose calendar drops down from it, as the screens pick date ranges and expiries.
+// A date field whose calendar drops down from it, as the screens pick date ranges and expiries;
+// it shows the short date form with a four-digit year.
 QDateEdit* makeDatePicker(QWidget* parent = nullptr);
 
 // A login password field: at most six characters, each shown as "*".
@@ -44,8 +45,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A drop-down list the user picks from without typing. Lists filled from the database are
-// refilled each time they receive the focus: connect entered() and call refill().
+// A drop-down list the user picks from without typing: the keyboard opens it (Alt+Down, F4,
+// Space) and steps through it (arrow keys), typed characters are dropped. Lists filled from the
+// database are refilled each time they receive the focus: connect entered() and call refill().
 class PickList : public QComboBox
 {
     Q_OBJECT
@@ -67,6 +69,7 @@ Q_SIGNALS:
     void left();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -305,7 +305,7 @@ void Trsdaf::applyView(View view, bool load)
         return;
     const StaffFilter chosen = filter();
     showRows(wages ? m_personnel.wages(chosen) : m_personnel.staff(chosen));
-    setTotals(wages ? std::optional(m_personnel.totals(chosen.type, chosen.department)) : std::nullopt);
+    showTotals(wages ? std::optional(TotalsScope{false, chosen.type, chosen.department}) : std::nullopt);
 }
 
 void Trsdaf::showRows(const db::Selection& selection)
@@ -336,7 +336,7 @@ void Trsdaf::showAll()
         m_add->setEnabled(false);
         m_remove->setEnabled(false);
         m_changeWage->setEnabled(false);
-        setTotals(std::nullopt);
+        showTotals(std::nullopt);
         m_birth->setToolTip(QStringLiteral("请输入1990-01-01的格式！"));
         return;
     }
@@ -346,12 +346,17 @@ void Trsdaf::showAll()
     m_changeWage->setEnabled(true);
     m_add->setEnabled(false);
     m_remove->setEnabled(false);
-    setTotals(m_personnel.totals());
+    showTotals(TotalsScope{});
 }
 
-void Trsdaf::setTotals(const std::optional<WageTotals>& totals)
+void Trsdaf::showTotals(const std::optional<TotalsScope>& scope)
 {
-    m_totals->setText(totals ? totalsLabel(*totals) : QString());
+    m_totalsScope = scope;
+    if (!scope) {
+        m_totals->clear();
+        return;
+    }
+    m_totals->setText(totalsLabel(scope->all ? m_personnel.totals() : m_personnel.totals(scope->type, scope->department)));
 }
 
 void Trsdaf::clearEntries()

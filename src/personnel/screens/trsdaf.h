@@ -60,7 +60,15 @@ private:
     void showRows(const db::Selection& selection);
     void showFiltered();
     void showAll();
-    void setTotals(const std::optional<WageTotals>& totals);
+    // What the totals label sums: all wage records, or those of one type and department.
+    struct TotalsScope
+    {
+        bool all = true;
+        QString type;
+        QString department;
+    };
+    // Sums the scope into the totals label and keeps it for later recounts; nothing clears it.
+    void showTotals(const std::optional<TotalsScope>& scope);
     void clearEntries();
     void rowClicked(int row);
     void loadWageRow(int row);
@@ -104,6 +112,7 @@ private:
     QList<QWidget*> m_wageOnlySlots;
     QList<QLabel*> m_results; // 应发, 扣款, 实发
     QLabel* m_totals = nullptr;
+    std::optional<TotalsScope> m_totalsScope;
 
     QGroupBox* m_transferGroup = nullptr;
     ui::PickList* m_newUnit = nullptr;

@@ -89,6 +89,7 @@ void Trsdaf::changeWage()
     tell(outcome);
     if (!outcome.accepted())
         return;
+    showTotals(m_totalsScope);
     // On to the next person, so wages can be entered one after another.
     m_model->setSelection(connection(), m_model->selection());
     while (row + 1 >= m_model->rowCount() && m_model->canFetchMore())

@@ -1,6 +1,7 @@
 #include "stock/screens/trkf.h"
 
 #include "core/clock.h"
+#include "db/chineseforms.h"
 #include "ui/controls.h"
 #include "ui/datagrid.h"
 #include "ui/fields.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -27,17 +27,6 @@ namespace {
 
 const QString kDetailsTab = QStringLiteral("实际入库明细及库存");
 const QString kTotalsTab = QStringLiteral("历史总入库信息");
-
-// 入库日期 is shown in the short date form and may be typed in it or as yyyy-MM-dd; anything else
-// is no date, which receiving refuses with its own message.
-QDate typedDate(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    QDate date = QLocale().toDate(trimmed, QLocale::ShortFormat);
-    if (!date.isValid())
-        date = QDate::fromString(trimmed, Qt::ISODate);
-    return date;
-}
 
 } // namespace
 
@@ -182,7 +171,7 @@ void Trkf::refresh()
     clearItemFields();
     m_type->setCurrentIndex(0);
     const QDate today = core::Clock::today();
-    m_receivedOn->setText(QLocale().toString(today, QLocale::ShortFormat));
+    m_receivedOn->setText(db::shortDate(today));
     m_to->setDate(today);
     m_expires->setDate(today);
     m_from->setDate(today.addDays(-7));
@@ -261,7 +250,8 @@ InboundLine Trkf::typedLine() const
     line.unit = m_unit->text();
     line.priceText = m_price->text();
     line.quantityText = m_quantity->text();
-    line.receivedOn = typedDate(m_receivedOn->text());
+    // Typed in the short form or as yyyy-MM-dd; anything else is no date, which receiving refuses.
+    line.receivedOn = db::readTypedDate(m_receivedOn->text());
     line.expiresOn = m_expires->date();
     line.handledBy = m_handledBy->text();
     line.note = m_note->toPlainText();

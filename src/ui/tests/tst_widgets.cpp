@@ -3,9 +3,15 @@
 #include "ui/datagrid.h"
 #include "ui/display.h"
 #include "ui/fields.h"
+#include "ui/language.h"
 #include "ui/testing/recordingmessages.h"
 
+#include <QAbstractItemView>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -80,19 +86,43 @@ private slots:
         QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
     }
 
-    void focusWidensEachColumnToItsWidestText()
+    // Every cell's text fits the text area the style leaves inside the cell, so nothing is elided.
+    static void verifyCellsWhole(DataGrid& grid)
+    {
+        for (int row = 0; row < grid.model()->rowCount(); ++row) {
+            for (int c = 0; c < grid.model()->columnCount(); ++c) {
+                const QModelIndex index = grid.model()->index(row, c);
+                QStyleOptionViewItem option;
+                option.initFrom(&grid);
+                option.rect = grid.visualRect(index);
+                option.text = index.data().toString();
+                option.features = QStyleOptionViewItem::HasDisplay;
+                const QRect text = grid.style()->subElementRect(QStyle::SE_ItemViewItemText, &option, &grid);
+                QVERIFY2(grid.fontMetrics().horizontalAdvance(option.text) <= text.width(), qPrintable(option.text));
+            }
+        }
+        for (int c = 0; c < grid.model()->columnCount(); ++c)
+            QVERIFY(grid.columnWidth(c) >= grid.horizontalHeader()->sectionSizeHint(c));
+    }
+
+    void filledGridsShowEveryTextWhole()
     {
         QStandardItemModel model(0, 2);
         model.setHorizontalHeaderLabels({"类型", "一个很长很长的标题"});
         model.appendRow({new QStandardItem("短"), new QStandardItem("1")});
         model.appendRow({new QStandardItem("一段相当长的资金来源说明文字"), new QStandardItem("2")});
         DataGrid grid;
+        grid.resize(800, 300);
         grid.setModel(&model);
+        verifyCellsWhole(grid);
+        QVERIFY(grid.columnWidth(0) > grid.fontMetrics().horizontalAdvance("一段相当长的资金来源说明文字") + 5);
+
+        // Rows that arrive later widen their column; a bold sorted title still fits.
+        model.appendRow({new QStandardItem("再长一些的一段资金来源说明文字，还要更长"), new QStandardItem("12345678901.25")});
+        verifyCellsWhole(grid);
+        grid.sortByTitle(1);
         grid.fitColumns();
-        const QFontMetrics metrics = grid.fontMetrics();
-        QCOMPARE(grid.columnWidth(0), metrics.horizontalAdvance("一段相当长的资金来源说明文字") + 5);
-        QCOMPARE(grid.columnWidth(1),
-                 QFontMetrics(grid.horizontalHeader()->font()).horizontalAdvance("一个很长很长的标题") + 5);
+        verifyCellsWhole(grid);
     }
 
     void numberFieldFiltersKeys()
@@ -150,7 +180,23 @@ private slots:
         QCOMPARE(picker->parent(), &parent);
         QVERIFY(picker->calendarPopup());
         picker->setDate(QDate(2026, 6, 15));
-        QCOMPARE(picker->text(), QLocale().toString(QDate(2026, 6, 15), QLocale::ShortFormat));
+        QCOMPARE(picker->text(), QString("2026/6/15"));
+    }
+
+    // Under a locale whose short form has a two-digit year the picker still shows and keeps the
+    // whole year.
+    void datePickerKeepsTheCentury()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QDateEdit* picker = ui::makeDatePicker();
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        std::unique_ptr<QDateEdit> owner(picker);
+        picker->setDate(QDate(2026, 12, 13));
+        QCOMPARE(picker->text(), QString("12/13/2026"));
+        picker->setDate(QDate(1999, 1, 2));
+        picker->findChild<QLineEdit*>()->setText("12/13/2026");
+        QTest::keyClick(picker, Qt::Key_Enter);
+        QCOMPARE(picker->date(), QDate(2026, 12, 13));
     }
 
     void pickListRefillsWithoutTypingOrDoubles()
@@ -169,6 +215,63 @@ private slots:
         list.setCurrentIndex(0);
         QTest::keyClick(&list, Qt::Key_Backspace);
         QCOMPARE(list.currentIndex(), -1);
+    }
+
+    void pickListWorksWithTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+        QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+    void pickListWorksWithTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QWidget window;
+        auto* list = new ui::PickList(ui::PickList::Keys::None, &window);
+        list->refill({"办公室", "财务部", "运营部"});
+        list->setCurrentIndex(0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        list->setFocus();
+
+        // Arrows step through the entries; letters pick nothing.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->text(), QString("财务部"));
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->text(), QString("办公室"));
+        QTest::keyClicks(list, "yc");
+        QCOMPARE(list->text(), QString("办公室"));
+
+        // The list opens from the keyboard, Down and Enter choose in it, letters still pick nothing.
+        QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(list->view()->isVisible());
+        QTest::keyClicks(list->view(), "y");
+        QTest::keyClick(list->view(), Qt::Key_Down);
+        QTest::keyClick(list->view(), Qt::Key_Down);
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        QTRY_VERIFY(!list->view()->isVisible());
+        QCOMPARE(list->text(), QString("运营部"));
+    }
+
+    // Qt's own texts (dialog buttons, context menus) are Chinese whatever the machine is set to.
+    void qtSpeaksChinese()
+    {
+        const QLocale before;
+        QVERIFY(ui::speakChinese(*QCoreApplication::instance()));
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+        QLocale::setDefault(before);
+        QMessageBox box(QMessageBox::Question, "你确定？", "确定吗？", QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QString("确定"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QString("取消"));
+        QLineEdit field;
+        std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        QVERIFY2(texts.join(' ').contains("粘贴"), qPrintable(texts.join(' ')));
     }
 
     void actionRunnerShowsRefusalsAndFailures()

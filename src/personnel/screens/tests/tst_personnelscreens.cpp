@@ -269,6 +269,12 @@ private slots:
         QCOMPARE(screen.control<QLineEdit>("姓名")->text(), QString("乙"));
         QCOMPARE(screen.control<QLineEdit>("基础工资")->text(), QString("0"));
         QCOMPARE(screen.grid()->currentRow(), 1);
+        // The totals label counts the changed wage at once.
+        QStringList totals;
+        for (const QLabel* label : screen.window->findChildren<QLabel*>())
+            if (label->text().startsWith("(合计)"))
+                totals << label->text();
+        QCOMPARE(totals, QStringList{"(合计): 应发:1500元 应扣:150元 实发:1350元"});
 
         // The last record stays, and a lone point is refused before anything is stored.
         screen.type("住房补贴", ".");

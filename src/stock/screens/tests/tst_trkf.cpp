@@ -155,6 +155,7 @@ private slots:
     {
         m_window.reset();
         m_run.reset();
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     }
 
     void openingFillsTheDatesAndShowsEverything()
@@ -163,7 +164,7 @@ private slots:
         QCOMPARE(list("类型")->text(), QString("全部"));
         QCOMPARE(list("类型")->count(), 15);
         QCOMPARE(list("入库单号")->text(), QString("新的入库单"));
-        QCOMPARE(field("入库日期")->text(), QLocale().toString(QDate(2026, 6, 15), QLocale::ShortFormat));
+        QCOMPARE(field("入库日期")->text(), QString("2026/6/15"));
         QCOMPARE(findControl<QDateEdit>(w(), "开始时间")->date(), QDate(2026, 6, 8));
         QCOMPARE(findControl<QDateEdit>(w(), "结束时间")->date(), QDate(2026, 6, 15));
         QCOMPARE(findControl<QDateEdit>(w(), "保质期至")->date(), QDate(2026, 6, 15));
@@ -227,6 +228,29 @@ private slots:
         QCOMPARE(details()->model()->rowCount(), 1);
         QCOMPARE(findControl<QLabel>(w(), "状态")->text(),
                  "共1条库存记录    合计价值：" + db::formatNumber(amount) + "元");
+    }
+
+    // Today's date as the window fills it in is stored as today, whatever the machine's locale
+    // (en_US's short form "M/d/yy" once stored 1926).
+    void theFilledInDateIsStoredAsToday_data()
+    {
+        QTest::addColumn<QString>("system");
+        for (const char* name : {"C", "en_US", "de_DE", "zh_CN"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void theFilledInDateIsStoredAsToday()
+    {
+        QFETCH(QString, system);
+        // The machine's locale left as the default, the harder case: the program itself sets a
+        // Chinese one at start.
+        QLocale::setDefault(QLocale(system));
+        m_window = std::make_unique<stock::Trkf>(m_run->context);
+        QVERIFY(ScreenRun::open(w()));
+        QVERIFY2(field("入库日期")->text().contains("2026"), qPrintable(field("入库日期")->text()));
+        receive(Item());
+        QCOMPARE(messages().texts(), QStringList{kReceived});
+        QCOMPARE(db::readDate(db::scalar(c(), "SELECT 入库时间 FROM sprk")), QDate(2026, 6, 15));
+        QCOMPARE(db::readDate(db::scalar(c(), "SELECT 时间 FROM zj")), QDate(2026, 6, 15));
     }
 
     void twoLinesOfOneItemShareATotal()
