@@ -12,7 +12,8 @@ namespace cropdesk::ui {
 // RGB(128,128,192), odd records on white and even ones on RGB(192,220,192). With sorting on
 // (the hint "点击标题排序！"), a title click sorts ascending with the title in bold red, a second
 // click on it descending in bold blue, and every other title goes back to normal. On focus each
-// column is widened to its widest text or title, plus 5 pixels.
+// column is widened to its widest text or title, plus 5 pixels. A grid without an accessible
+// name takes the caption of the group box it sits in, so a screen reader says which table it is.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -44,6 +45,7 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class Proxy;
