@@ -14,7 +14,6 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("cropdesk"));
-    QApplication::setApplicationDisplayName(ui::applicationTitle());
 
     const QString programFolder = QApplication::applicationDirPath();
     core::Session session;
