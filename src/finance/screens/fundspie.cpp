@@ -118,6 +118,12 @@ FundsPie::FundsPie(QWidget* parent)
     showSlices(QStringLiteral("财务分析"), {});
 }
 
+FundsPie::~FundsPie()
+{
+    // The chart outlives this object's members while the widget tears its children down.
+    disconnect(chart(), nullptr, this, nullptr);
+}
+
 void FundsPie::showSlices(const QString& title, const QList<ChartSlice>& slices)
 {
     chart()->setTitle(title);

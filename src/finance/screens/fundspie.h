@@ -31,6 +31,7 @@ public:
     static constexpr int kRadius = 150;
 
     explicit FundsPie(QWidget* parent = nullptr);
+    ~FundsPie() override;
 
     // Replaces the slices; an empty list leaves the pie empty under `title`.
     void showSlices(const QString& title, const QList<ChartSlice>& slices);
