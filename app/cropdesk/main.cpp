@@ -16,7 +16,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     ui::speakChinese(app);
     QApplication::setApplicationName(QStringLiteral("cropdesk"));
-    QApplication::setApplicationDisplayName(ui::applicationTitle());
 
     const QString programFolder = QApplication::applicationDirPath();
     core::Session session;

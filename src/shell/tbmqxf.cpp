@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,26 +76,46 @@ Tbmqxf::Tbmqxf(ui::AppContext& context, QWidget* parent)
     connect(m_save, &QPushButton::clicked, this, &Tbmqxf::save);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { rowClicked(index.row()); });
+    // Mouse, arrow keys and Page Down all move the current row; the flags shown are always its own.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        showFlags(current.row());
+        if (!m_placingRow)
+            m_save->setEnabled(current.isValid());
+    });
 }
 
-void Tbmqxf::refresh()
+void Tbmqxf::reload()
 {
     m_model->setSelection(connection(), core::Departments::list());
     m_model->setTitles({QStringLiteral("单位名称"), QStringLiteral("部门名称"), QStringLiteral("人员管理权限"),
                         QStringLiteral("资金管理权限"), QStringLiteral("基础生产数据权限"), QStringLiteral("生产管理权限"),
                         QStringLiteral("进销存管理权限"), QStringLiteral("客户关系管理权限"), QStringLiteral("单位地址")});
     m_grid->fitColumns();
-    m_clickedKey.clear();
+}
+
+void Tbmqxf::refresh()
+{
+    reload();
     m_save->setEnabled(false);
+    // The table opens on its first row; "保存" waits until the user chooses one.
+    m_placingRow = true;
+    m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
+    m_placingRow = false;
+    showFlags(m_grid->currentRow());
+}
+
+void Tbmqxf::showFlags(int row)
+{
+    for (int i = 0; i < m_flags.size(); ++i)
+        m_flags.at(i)->setChecked(row >= 0 &&
+                                  m_model->value(row, QString::fromUtf8(kFlagColumns[i])).toString() == QStringLiteral("是"));
 }
 
 void Tbmqxf::rowClicked(int row)
 {
-    m_clickedKey = m_model->rowKey(row);
-    for (int i = 0; i < m_flags.size(); ++i)
-        m_flags.at(i)->setChecked(m_model->value(row, QString::fromUtf8(kFlagColumns[i])).toString() == QStringLiteral("是"));
-    m_grid->selectRow(row);
-    m_save->setEnabled(m_clickedKey.isValid());
+    const QModelIndex index = m_grid->model()->index(row, 0);
+    m_grid->setCurrentIndex(index);
+    m_save->setEnabled(index.isValid());
 }
 
 void Tbmqxf::add()
@@ -109,7 +130,6 @@ void Tbmqxf::add()
         m_unit->clear();
         m_address->clear();
         refresh();
-        m_grid->selectRow(0);
     });
 }
 
@@ -130,9 +150,10 @@ void Tbmqxf::remove()
 
 void Tbmqxf::save()
 {
-    if (!m_clickedKey.isValid())
+    const QVariant key = m_model->rowKey(m_grid->currentRow());
+    if (!key.isValid())
         return;
-    run([this] {
+    run([&] {
         core::Permissions flags;
         flags.personnel = m_flags.at(0)->isChecked();
         flags.funds = m_flags.at(1)->isChecked();
@@ -140,8 +161,18 @@ void Tbmqxf::save()
         flags.productionManagement = m_flags.at(3)->isChecked();
         flags.stockAndSales = m_flags.at(4)->isChecked();
         flags.customerRelations = m_flags.at(5)->isChecked();
-        core::Departments::saveFlags(connection(), m_clickedKey, flags);
-        refresh();
+        core::Departments::saveFlags(connection(), key, flags);
+        // The grid shows what was stored and stays on the saved row.
+        reload();
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            if (m_model->rowKey(row) == key) {
+                m_grid->setCurrentIndex(m_grid->model()->index(row, 0));
+                break;
+            }
+        }
+        // Deleted meanwhile at another workstation: start again from the first row.
+        if (m_grid->currentRow() < 0)
+            refresh();
     });
 }
 

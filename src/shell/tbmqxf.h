@@ -23,13 +23,19 @@ public:
 
     void add();
     void remove();
+    // Writes the flags of the current row.
     void save();
+    // The user's choice of a row: it becomes current and "保存" is enabled.
     void rowClicked(int row);
 
 protected:
     void refresh() override;
 
 private:
+    // The check boxes follow whichever row is current, however it became current.
+    void showFlags(int row);
+    void reload();
+
     ui::DataGrid* m_grid = nullptr;
     ui::SqlPageModel* m_model = nullptr;
     QLineEdit* m_department = nullptr;
@@ -37,7 +43,8 @@ private:
     QLineEdit* m_address = nullptr;
     QList<QCheckBox*> m_flags;
     QPushButton* m_save = nullptr;
-    QVariant m_clickedKey;
+    // True while refresh() puts the first row current: that is not yet the user's choice.
+    bool m_placingRow = false;
 };
 
 } // namespace cropdesk::shell

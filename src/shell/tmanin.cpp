@@ -124,9 +124,7 @@ Tmanin::Tmanin(ui::AppContext& context, QWidget* parent) : QMainWindow(parent), 
     m_accountSet = new QLabel(this);
     m_user = new QLabel(this);
     m_clock = new QLabel(this);
-    m_accountSet->setAccessibleName(QStringLiteral("当前帐套："));
-    m_user->setAccessibleName(QStringLiteral("当前用户："));
-    m_clock->setAccessibleName(QStringLiteral("当前时间："));
+    // No accessible names of their own: a screen reader reads each pane's text, caption and value.
     statusBar()->addWidget(m_accountSet, 1);
     statusBar()->addWidget(m_user, 1);
     statusBar()->addPermanentWidget(m_clock);

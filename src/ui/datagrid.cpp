@@ -1,6 +1,7 @@
 #include "ui/datagrid.h"
 
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QStyleOptionViewItem>
@@ -160,6 +161,19 @@ void DataGrid::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
     fitColumns();
+}
+
+void DataGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (!accessibleName().isEmpty())
+        return;
+    for (QWidget* above = parentWidget(); above && !above->isWindow(); above = above->parentWidget()) {
+        if (const auto* group = qobject_cast<QGroupBox*>(above)) {
+            setAccessibleName(group->title());
+            return;
+        }
+    }
 }
 
 } // namespace cropdesk::ui

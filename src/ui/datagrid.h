@@ -13,6 +13,8 @@ namespace cropdesk::ui {
 // (the hint "点击标题排序！"), a title click sorts ascending with the title in bold red, a second
 // click on it descending in bold blue, and every other title goes back to normal. When filled and
 // on focus each column is widened to its widest text or title as drawn, plus 5 pixels.
+// A grid without an accessible name takes the caption of the group box it sits in, so a
+// screen reader says which table it is.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -44,6 +46,7 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void fitColumns(int fromRow, bool widenOnly);

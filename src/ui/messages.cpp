@@ -1,15 +1,18 @@
 #include "ui/messages.h"
 
-#include <QApplication>
+#include "ui/appcontext.h"
+
 #include <QMessageBox>
 
 namespace cropdesk::ui {
 
 namespace {
 
+// The program sets no application display name: on X11 Qt would append it to every window's
+// title. Boxes without a title of their own carry the program's title instead.
 QString titleOr(const QString& title)
 {
-    return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+    return title.isEmpty() ? applicationTitle() : title;
 }
 
 QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,

@@ -13,7 +13,7 @@ class Messages
 public:
     virtual ~Messages() = default;
 
-    // A plain message; an empty title means the application's title.
+    // A plain message; an empty title means the program's title (ui::applicationTitle()).
     virtual void information(QWidget* parent, const QString& text, const QString& title = {}) = 0;
     virtual void warning(QWidget* parent, const QString& text, const QString& title = {}) = 0;
     // The default error box for a failure the action could not handle (database errors and the like).

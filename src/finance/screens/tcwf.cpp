@@ -30,6 +30,7 @@ const QString kAll = QStringLiteral("全部");
 const QString kRange = QStringLiteral("时间段");
 const QString kIncome = QStringLiteral("收入");
 const QString kExpenditure = QStringLiteral("支出");
+const QString kFiguresCaption = QStringLiteral("合计(元)：");
 
 const QStringList kSources = {
     QStringLiteral("原始资金"),   QStringLiteral("上级拨款"), QStringLiteral("产品销售额"),
@@ -116,14 +117,16 @@ QWidget* Tcwf::buildDetailHalf()
     });
 
     m_figures = new QLabel(half);
+    m_figures->setObjectName(QStringLiteral("figures"));
+    // The balance text says what it is; a screen reader reads it as it stands.
     m_balance = new QLabel(half);
-    m_balance->setAccessibleName(QStringLiteral("资金结余"));
+    m_balance->setObjectName(QStringLiteral("balance"));
     QFont balanceFont = m_balance->font();
     balanceFont.setPixelSize(16);
     balanceFont.setBold(true);
     m_balance->setFont(balanceFont);
     auto* totalsRow = new QHBoxLayout;
-    totalsRow->addWidget(ui::captionFor(m_figures, QStringLiteral("合计(元)："), half));
+    totalsRow->addWidget(ui::captionFor(m_figures, kFiguresCaption, half));
     totalsRow->addWidget(m_figures, 1);
     totalsRow->addWidget(m_balance);
 
@@ -256,9 +259,16 @@ void Tcwf::refresh()
         m_from->setDate(today.addDays(-7));
     }
     const Totals totals = m_ledger.totals();
-    m_figures->setText(figuresLabel(totals));
+    showFigures(figuresLabel(totals));
     showBalance(totals);
     m_pie->showSlices(chartHint(), {});
+}
+
+void Tcwf::showFigures(const QString& figures)
+{
+    m_figures->setText(figures);
+    // A bare "1370.5" means nothing read out alone: the caption goes with it.
+    m_figures->setAccessibleName(kFiguresCaption + figures);
 }
 
 void Tcwf::showBalance(const Totals& totals)
@@ -289,7 +299,7 @@ DetailView Tcwf::showDetail()
 {
     DetailView view = m_ledger.detail(period(), direction(), m_from->date(), m_to->date());
     m_model->setSelection(connection(), view.rows);
-    m_figures->setText(view.figures);
+    showFigures(view.figures);
     m_detailReport->setRangeLine(view.rangeLine);
     m_detailReport->setListedSum(view.listedSum);
     m_pie->showSlices(view.chartTitle, view.slices);

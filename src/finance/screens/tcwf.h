@@ -56,6 +56,7 @@ private:
     void deleteBooking();
     void printDetail();
     void printSummary();
+    void showFigures(const QString& figures);
     void showBalance(const Totals& totals);
     Period period() const;
     Direction direction() const;

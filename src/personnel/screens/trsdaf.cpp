@@ -158,7 +158,9 @@ void Trsdaf::buildEntries(QWidget* box)
         results->addWidget(label);
         m_results << label;
     }
+    // The result and totals labels say what they show; a screen reader reads them as they stand.
     m_totals = new QLabel(box);
+    m_totals->setObjectName(QStringLiteral("totals"));
     m_totals->setStyleSheet(QStringLiteral("color: red"));
     results->addWidget(m_totals, 1);
     layout->addLayout(results, 4, 0, 1, 7);
@@ -268,6 +270,8 @@ void Trsdaf::hideEvent(QHideEvent* event)
 void Trsdaf::setCaptions(View view)
 {
     const bool wages = view == View::Wages;
+    // The grid sits in no group: a screen reader names it after the view whose table it shows.
+    m_grid->setAccessibleName(viewName(view));
     for (int slot = 0; slot < 14; ++slot)
         m_slotLabels.at(slot)->setText(slot == 0  ? basicCaptions().first()
                                        : wages    ? wageCaptions().at(slot - 1)

@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "core/login.h"
 #include "db/query.h"
 #include "schema/passwordhash.h"
@@ -11,6 +12,7 @@
 #include "ui/testing/recordingmessages.h"
 #include "ui/testing/screenrun.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -25,6 +28,14 @@
 
 using namespace cropdesk;
 using ui::testing::findControl;
+
+namespace {
+// What a screen reader hears as the control's name.
+QString heard(QWidget* widget)
+{
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+} // namespace
 
 // The program's windows, logged in on the test's account set as 系统管理员 of 办公室.
 struct LoggedIn
@@ -224,6 +235,20 @@ private slots:
         QCOMPARE(program.main()->userPane(), QString("当前用户：办公室的系统管理员"));
         QCOMPARE(program.main()->clockPane(), QString("当前时间：2026年6月15日星期一 09:30:00"));
         QCOMPARE(program.main()->sidePanel()->width(), 137);
+
+        // A screen reader hears each pane's caption with its value, and the clock as it moves on.
+        QStringList panes;
+        QLabel* clock = nullptr;
+        for (QLabel* pane : program.main()->statusBar()->findChildren<QLabel*>()) {
+            panes << heard(pane);
+            if (pane->text().startsWith("当前时间："))
+                clock = pane;
+        }
+        QCOMPARE(panes, QStringList({"当前帐套：" + m_set->name(), "当前用户：办公室的系统管理员",
+                                     "当前时间：2026年6月15日星期一 09:30:00"}));
+        core::Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(9, 31, 5)));
+        QTRY_COMPARE(heard(clock), QString("当前时间：2026年6月15日星期一 09:31:05"));
+        testing::pinEnvironment();
     }
 
     void drawsItsParts()
@@ -341,17 +366,15 @@ private slots:
         QCOMPARE(count("部门名称 = ?", {"温室组"}), 2);
 
         // 办公室 still has its administrator: refused.
-        auto* grid = window->findChild<QTableView*>();
+        auto* grid = window->findChild<ui::DataGrid*>();
         const int office = [&] {
             for (int row = 0; row < grid->model()->rowCount(); ++row)
                 if (grid->model()->index(row, 1).data().toString() == "办公室")
                     return row;
             return -1;
         }();
-        grid->selectRow(office);
-        grid->setCurrentIndex(grid->model()->index(office, 0));
         QVERIFY(!findControl<QPushButton>(window, "保存")->isEnabled());
-        window->rowClicked(office);
+        testing::ScreenRun::clickRow(grid, office);
         QVERIFY(findControl<QPushButton>(window, "保存")->isEnabled());
         QVERIFY(findControl<QCheckBox>(window, "客户关系管理")->isChecked());
         click("删除");
@@ -381,6 +404,97 @@ private slots:
         QCOMPARE(count("部门名称 = ?", {"温室组"}), 1);
         db::execute(m_set->connection(), "DELETE FROM bm WHERE 部门名称 = ?", {"温室组"});
         db::execute(m_set->connection(), "UPDATE bm SET 客户关系管理权限 = '是'");
+    }
+
+    void permissionFlagsFollowTheCurrentRow()
+    {
+        // Three departments whose flags tell them apart: only 人员管理, only 基础生产数据, only 进销存管理.
+        const QStringList names = {"甲组", "乙组", "丙组"};
+        for (int i = 0; i < names.size(); ++i) {
+            QVariantList flags;
+            for (int flag = 0; flag < 6; ++flag)
+                flags << (flag == i * 2 ? "是" : "否");
+            db::execute(m_set->connection(),
+                        "INSERT INTO bm (单位名称, 部门名称, 人员管理权限, 资金管理权限, 生产数据权限, 生产管理权限, "
+                        "进销存管理权限, 客户关系管理权限, 单位地址) VALUES ('测试单位', ?, ?, ?, ?, ?, ?, ?, '本地')",
+                        QVariantList{names.at(i)} + flags);
+        }
+        LoggedIn program(*m_set);
+        program.main()->action("人事类基础信息|部门及权限设置")->trigger();
+        auto* window = qobject_cast<shell::Tbmqxf*>(program.windows.window("Tbmqxf"));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* grid = window->findChild<ui::DataGrid*>();
+        auto* save = findControl<QPushButton>(window, "保存");
+        const QStringList boxes = {"人员管理", "资金管理", "基础生产数据", "生产管理", "进销存管理", "客户关系管理"};
+        const auto checked = [&] {
+            QStringList on;
+            for (const QString& box : boxes)
+                if (findControl<QCheckBox>(window, box)->isChecked())
+                    on << box;
+            return on;
+        };
+        const auto department = [&] { return grid->model()->index(grid->currentIndex().row(), 1).data().toString(); };
+        // Down the grid with the arrow key until `name` is current.
+        const auto moveTo = [&](const QString& name) {
+            grid->setFocus();
+            for (int presses = 0; department() != name && presses < grid->model()->rowCount(); ++presses)
+                QTest::keyClick(grid, grid->currentIndex().row() + 1 < grid->model()->rowCount() ? Qt::Key_Down : Qt::Key_Home);
+            return department() == name;
+        };
+        const auto stored = [&](const QString& name) {
+            db::Query row(m_set->connection(), "SELECT 人员管理权限, 资金管理权限, 生产数据权限, 生产管理权限, "
+                                               "进销存管理权限, 客户关系管理权限 FROM bm WHERE 部门名称 = ?");
+            row.bind(name).exec();
+            QStringList on;
+            if (row.next())
+                for (int flag = 0; flag < 6; ++flag)
+                    if (row.value(flag).toString() == "是")
+                        on << boxes.at(flag);
+            return on;
+        };
+
+        // The table opens on its first row; saving waits for the user's choice.
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(checked(), stored(department()));
+        QCOMPARE(heard(grid), QString("部门"));
+
+        // The check boxes follow the keyboard.
+        QVERIFY(moveTo("乙组"));
+        QVERIFY(save->isEnabled());
+        QCOMPARE(checked(), QStringList({"基础生产数据"}));
+        QVERIFY(moveTo("丙组"));
+        QCOMPARE(checked(), QStringList({"进销存管理"}));
+
+        // A row clicked, then another reached with the keyboard: "保存" writes the current one.
+        testing::ScreenRun::clickRow(grid, [&] {
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                if (grid->model()->index(row, 1).data().toString() == "甲组")
+                    return row;
+            return -1;
+        }());
+        QCOMPARE(department(), QString("甲组"));
+        QCOMPARE(checked(), QStringList({"人员管理"}));
+        QVERIFY(moveTo("乙组"));
+        findControl<QCheckBox>(window, "客户关系管理")->setChecked(true);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(stored("乙组"), QStringList({"基础生产数据", "客户关系管理"}));
+        QCOMPARE(stored("甲组"), QStringList({"人员管理"}));
+        QCOMPARE(stored("丙组"), QStringList({"进销存管理"}));
+        // The grid shows what was stored and stays on the saved row.
+        QCOMPARE(department(), QString("乙组"));
+        QCOMPARE(grid->model()->index(grid->currentIndex().row(), 7).data().toString(), QString("是"));
+        QCOMPARE(checked(), QStringList({"基础生产数据", "客户关系管理"}));
+        QVERIFY(program.messages.shown().isEmpty());
+
+        // Shown again: back on the first row, "保存" off until a choice.
+        window->close();
+        window->show();
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(checked(), stored(department()));
+        db::execute(m_set->connection(), "DELETE FROM bm WHERE 单位名称 = '测试单位'");
     }
 
     void passwordChange()

@@ -36,8 +36,9 @@ Trkf::Trkf(ui::AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("Trkf"));
 
+    // The status line says what it counts; a screen reader reads it as it stands.
     m_status = new QLabel(this);
-    m_status->setAccessibleName(QStringLiteral("状态"));
+    m_status->setObjectName(QStringLiteral("status"));
     auto* quit = ui::makeButton(QStringLiteral("退出"), this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_status, 1);

@@ -1,19 +1,26 @@
 #include "db/dberror.h"
 #include "ui/actionrunner.h"
+#include "ui/appcontext.h"
 #include "ui/datagrid.h"
 #include "ui/display.h"
 #include "ui/fields.h"
 #include "ui/language.h"
+#include "ui/messages.h"
 #include "ui/testing/recordingmessages.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QStandardItemModel>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace cropdesk;
@@ -286,6 +293,72 @@ private slots:
         QCOMPARE(messages.shown().at(0).text, QString("太长了"));
         QCOMPARE(messages.shown().at(1).kind, ui::testing::RecordingMessages::Kind::Error);
         QCOMPARE(messages.shown().at(1).text, QString("连接已断开"));
+    }
+
+    void gridsAreNamedByTheirGroup()
+    {
+        QWidget window;
+        auto* group = new QGroupBox(QStringLiteral("资金明细"), &window);
+        auto* inner = new QWidget(group);
+        auto* grid = new DataGrid(inner);
+        auto* named = new DataGrid(group);
+        named->setAccessibleName(QStringLiteral("历史总入库信息"));
+        auto* loose = new DataGrid(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(group);
+        layout->addWidget(loose);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto heard = [](QWidget* widget) {
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        };
+        QCOMPARE(heard(grid), QString("资金明细"));
+        QCOMPARE(heard(named), QString("历史总入库信息"));
+        QCOMPARE(heard(loose), QString());
+    }
+
+    void realBoxesCarryTheProgramTitle_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("information") << 0 << QString() << ui::applicationTitle();
+        QTest::newRow("information with its title") << 0 << QStringLiteral("退出？") << QStringLiteral("退出？");
+        QTest::newRow("warning") << 1 << QString() << ui::applicationTitle();
+        QTest::newRow("error") << 2 << QString() << ui::applicationTitle();
+        QTest::newRow("question") << 3 << QString() << QStringLiteral("你确定？");
+    }
+    void realBoxesCarryTheProgramTitle()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        // No application display name is set, as in the program: Qt would add it to every title.
+        QVERIFY(QGuiApplication::applicationDisplayName() != ui::applicationTitle());
+        QString seen;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen = box->windowTitle();
+                box->reject();
+            }
+        });
+        answer.start(10);
+        ui::QtMessages messages;
+        switch (kind) {
+        case 0:
+            messages.information(nullptr, QStringLiteral("更换背景成功！"), title);
+            break;
+        case 1:
+            messages.warning(nullptr, QStringLiteral("注意"), title);
+            break;
+        case 2:
+            messages.error(nullptr, QStringLiteral("连接已断开"));
+            break;
+        default:
+            messages.askOkCancel(nullptr, QStringLiteral("确定删除吗？"));
+        }
+        QCOMPARE(seen, expected);
     }
 
     void valuesDisplayInTheirGeneralForm_data()

@@ -9,13 +9,19 @@
 #include "ui/fields.h"
 #include "ui/sqlpagemodel.h"
 
+#include <QAccessible>
+#include <QChart>
+#include <QChartView>
 #include <QDateEdit>
+#include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QtMath>
 #include <QtTest>
 
 using namespace cropdesk;
@@ -33,20 +39,29 @@ QStringList entriesOf(const QComboBox* list)
     return entries;
 }
 
-// "类型=金额" per slice, with the check that each mark reads the type and its percentage.
+// "类型=金额" per slice, with the check that each slice's mark on the chart reads the type and
+// its percentage (a few slices always have room for all their marks).
 QString slicesOf(const finance::FundsPie* pie)
 {
     QStringList parts;
     const auto slices = pie->series()->slices();
-    for (const QPieSlice* slice : slices) {
+    for (int i = 0; i < slices.size(); ++i) {
+        const QPieSlice* slice = slices.at(i);
         const QString type = slice->label().section(QLatin1Char(' '), 0, 0);
         const QString mark = type + QLatin1Char(' ') + QLocale().toString(slice->percentage() * 100, 'f', 1) +
                              QLatin1Char('%');
-        if (slice->label() != mark || !slice->isLabelVisible())
+        const QGraphicsSimpleTextItem* drawn = pie->marks().value(i);
+        if (slice->label() != mark || !drawn || drawn->text() != mark)
             return QStringLiteral("bad mark: ") + slice->label();
         parts << type + QLatin1Char('=') + finance::formatAmount(slice->value());
     }
     return parts.join(QLatin1Char(','));
+}
+
+// What a screen reader hears as the control's name.
+QString heard(QWidget* widget, QAccessible::Text text = QAccessible::Name)
+{
+    return QAccessible::queryAccessibleInterface(widget)->text(text);
 }
 
 } // namespace
@@ -85,10 +100,9 @@ class TestTcwf : public QObject
         }
     }
 
-    static QColor balanceColour(FundsWindow& w)
-    {
-        return w.control<QLabel>("资金结余")->palette().color(QPalette::WindowText);
-    }
+    static QLabel* figures(FundsWindow& w) { return w.window.findChild<QLabel*>("figures"); }
+    static QLabel* balance(FundsWindow& w) { return w.window.findChild<QLabel*>("balance"); }
+    static QColor balanceColour(FundsWindow& w) { return balance(w)->palette().color(QPalette::WindowText); }
 
 private slots:
     void initTestCase()
@@ -149,17 +163,23 @@ private slots:
         QCOMPARE(titles, QStringList({"资金来源/用途", "金额", "时间", "备注"}));
         QCOMPARE(w.grid()->toolTip(), QString("点击标题排序！"));
 
-        QCOMPARE(w.control<QLabel>("合计(元)：")->text(), QString("收入：   支出："));
-        auto* balance = w.control<QLabel>("资金结余");
-        QCOMPARE(balance->text(), QString("目前超支0元"));
+        QCOMPARE(figures(w)->text(), QString("收入：   支出："));
+        QLabel* shownBalance = balance(w);
+        QCOMPARE(shownBalance->text(), QString("目前超支0元"));
         QCOMPARE(balanceColour(w), QColor(Qt::red));
-        QVERIFY(balance->font().bold());
-        QCOMPARE(balance->font().pixelSize(), 16);
+        QVERIFY(shownBalance->font().bold());
+        QCOMPARE(shownBalance->font().pixelSize(), 16);
+        // A screen reader hears the values, and which table and chart it is in.
+        QCOMPARE(heard(figures(w)), QString("合计(元)：收入：   支出："));
+        QCOMPARE(heard(shownBalance), QString("目前超支0元"));
+        QCOMPARE(heard(w.grid()), QString("资金明细"));
 
         auto* pie = w.window.findChild<finance::FundsPie*>();
         QCOMPARE(pie->title(), kHint);
+        QCOMPARE(heard(pie->view()), kHint);
         QCOMPARE(pie->chart()->titleBrush().color(), QColor(Qt::blue));
-        QVERIFY(pie->chart()->legend()->isVisible());
+        QVERIFY(pie->legend()->isVisible());
+        QCOMPARE(pie->legend()->count(), 0);
         QCOMPARE(pie->series()->count(), 0);
     }
 
@@ -174,7 +194,8 @@ private slots:
         QCOMPARE(w.messages.shown().size(), 0);
         QCOMPARE(w.control<QLineEdit>("收入金额")->text(), QString());
         QCOMPARE(w.control<QLineEdit>("收入备注")->text(), QString());
-        QCOMPARE(w.control<QLabel>("资金结余")->text(), QString("目前结余60.5元"));
+        QCOMPARE(balance(w)->text(), QString("目前结余60.5元"));
+        QCOMPARE(heard(balance(w)), QString("目前结余60.5元"));
         QCOMPARE(balanceColour(w), QColor(Qt::black));
 
         type(w.control<QLineEdit>("收入金额"), "7");
@@ -187,9 +208,11 @@ private slots:
         // "出账" clears all four amount and note fields.
         for (const char* field : {"收入金额", "收入备注", "支出金额", "支出备注"})
             QCOMPARE(w.control<QLineEdit>(field)->text(), QString());
-        QCOMPARE(w.control<QLabel>("资金结余")->text(), QString("目前超支0元"));
+        QCOMPARE(balance(w)->text(), QString("目前超支0元"));
         QCOMPARE(balanceColour(w), QColor(Qt::red));
-        QCOMPARE(w.control<QLabel>("合计(元)：")->text(), QString("收入：60.5   支出：60.5"));
+        QCOMPARE(figures(w)->text(), QString("收入：60.5   支出：60.5"));
+        QCOMPARE(heard(figures(w)), QString("合计(元)：收入：60.5   支出：60.5"));
+        QCOMPARE(heard(balance(w)), QString("目前超支0元"));
         QCOMPARE(w.gridRows(),
                  QStringList({"购买工具 -60.5 2026/6/15 锄头", "上级拨款 60.5 2026/6/15 六月拨款"}));
 
@@ -259,7 +282,7 @@ private slots:
         // Nothing cleared and nothing cut: the user corrects the entry.
         QCOMPARE(w.control<QLineEdit>(side + "金额")->text(), amount);
         QCOMPARE(noteField->text(), note);
-        QCOMPARE(w.control<QLabel>("资金结余")->text(), QString("目前结余100元"));
+        QCOMPARE(balance(w)->text(), QString("目前结余100元"));
     }
 
     void redRowsAreAmountsNegativeAsWholeNumbers()
@@ -287,7 +310,7 @@ private slots:
         QTest::addColumn<QString>("range");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("rows");
-        QTest::addColumn<QString>("figures");
+        QTest::addColumn<QString>("figuresText");
         QTest::addColumn<QString>("rangeLine");
         QTest::addColumn<QString>("chartTitle");
         QTest::addColumn<QString>("slices");
@@ -346,7 +369,7 @@ private slots:
         QFETCH(QString, range);
         QFETCH(QString, kind);
         QFETCH(QStringList, rows);
-        QFETCH(QString, figures);
+        QFETCH(QString, figuresText);
         QFETCH(QString, rangeLine);
         QFETCH(QString, chartTitle);
         QFETCH(QString, slices);
@@ -372,13 +395,15 @@ private slots:
         w.control<QDateEdit>("从")->setDate(QDate(2026, 6, 8));
 
         QCOMPARE(w.gridRows(), rows);
-        QCOMPARE(w.control<QLabel>("合计(元)：")->text(), figures);
+        QCOMPARE(figures(w)->text(), figuresText);
+        QCOMPARE(heard(figures(w)), "合计(元)：" + figuresText);
         QCOMPARE(w.window.detailReport().label(finance::FundsReport::kRangeLine), rangeLine);
         auto* pie = w.window.findChild<finance::FundsPie*>();
         QCOMPARE(pie->title(), chartTitle);
+        QCOMPARE(heard(pie->view()), chartTitle);
         QCOMPARE(slicesOf(pie), slices);
         // The balance is the whole ledger's whatever is listed.
-        QCOMPARE(w.control<QLabel>("资金结余")->text(), QString("目前结余1070.25元"));
+        QCOMPARE(balance(w)->text(), QString("目前结余1070.25元"));
         QCOMPARE(w.messages.shown().size(), 0);
 
         // A refresh lists everything again over the last seven days and empties the chart.
@@ -388,7 +413,101 @@ private slots:
         QCOMPARE(w.control<QDateEdit>("到")->date(), QDate(2026, 6, 15));
         QCOMPARE(w.control<QDateEdit>("从")->date(), QDate(2026, 6, 8));
         QCOMPARE(pie->title(), kHint);
+        QCOMPARE(heard(pie->view()), kHint);
         QCOMPARE(pie->series()->count(), 0);
+        QCOMPARE(pie->legend()->count(), 0);
+    }
+
+    void pieKeepsItsRadiusAndItsMarksApart()
+    {
+        // One large expenditure and more small ones than two columns of marks can hold.
+        QStringList small = {"购买其它生产资料", "购买工具", "购买机械", "购买车辆", "购买建筑材料",
+                             "购买办公设备", "购买劳保用品", "购买耗材", "交纳医疗保险", "交纳住房公积金",
+                             "交纳养老保险金", "交纳失业保险金", "交纳税款", "基础建设", "支付差费",
+                             "支付交通费", "支付通讯费", "支付公关费用", "其它", "临工计件工资",
+                             "临工计时工资", "土地租金", "购买农药", "购买种子"};
+        for (int i = 1; i <= 24; ++i)
+            small << "零星支出" + QString::number(i);
+        {
+            db::Transaction tx(c());
+            post("职工工资", -6000, QDate(2026, 6, 1));
+            for (int i = 0; i < small.size(); ++i)
+                post(small.at(i), -(10 + i), QDate(2026, 6, 2));
+            tx.commit();
+        }
+        FundsWindow w(*m_set);
+        QVERIFY(w.open());
+        pick(w.control<ui::PickList>("查看类型"), "支出");
+        auto* pie = w.window.findChild<finance::FundsPie*>();
+        QCOMPARE(pie->series()->count(), small.size() + 1);
+        QTest::qWait(50);
+        const QImage shot = w.window.grab().toImage();
+        // CROPDESK_SCREENSHOT names a file to keep the picture in.
+        if (const QString file = qEnvironmentVariable("CROPDESK_SCREENSHOT"); !file.isEmpty())
+            shot.save(file);
+
+        QPieSlice* large = nullptr;
+        QStringList labels;
+        const auto slices = pie->series()->slices();
+        for (QPieSlice* slice : slices) {
+            labels << slice->label();
+            if (slice->label().startsWith("职工工资 "))
+                large = slice;
+        }
+        QVERIFY(large);
+
+        // The radius is 150 pixels: walk out through the large slice, away from its edges and from
+        // the centre where all the slices' borders meet, while the picture shows its colour.
+        QChart* chart = pie->chart();
+        const QPointF centre = pie->view()->viewport()->mapTo(
+            &w.window, pie->view()->mapFromScene(chart->mapToScene(chart->plotArea().center())));
+        const qreal angle = qDegreesToRadians(large->startAngle() + large->angleSpan() / 4);
+        const auto colourAt = [&](int step) {
+            return shot.pixel((centre + QPointF(std::sin(angle), -std::cos(angle)) * step).toPoint());
+        };
+        QCOMPARE(colourAt(20), large->color().rgb());
+        int radius = 20;
+        while (radius < 400 && colourAt(radius + 1) == large->color().rgb())
+            ++radius;
+        QVERIFY2(qAbs(radius - finance::FundsPie::kRadius) <= 2, qPrintable(QString::number(radius)));
+
+        // The marks drawn: whole, inside the chart, none over another or over the pie.
+        const QRectF inChart = chart->mapRectToScene(chart->rect());
+        const QPointF pieCentre = chart->mapToScene(chart->plotArea().center());
+        QList<QRectF> drawn;
+        const auto marks = pie->marks();
+        for (int i = 0; i < marks.size(); ++i) {
+            const QGraphicsSimpleTextItem* mark = marks.at(i);
+            if (!mark)
+                continue;
+            QCOMPARE(mark->text(), labels.at(i));
+            QCOMPARE(pie->sliceOf(mark), slices.at(i));
+            const QRectF rect = mark->sceneBoundingRect();
+            QVERIFY2(inChart.contains(rect), qPrintable(mark->text()));
+            for (const QRectF& other : std::as_const(drawn))
+                QVERIFY2(!other.intersects(rect), qPrintable(mark->text()));
+            const QPointF nearest(qBound(rect.left(), pieCentre.x(), rect.right()),
+                                  qBound(rect.top(), pieCentre.y(), rect.bottom()));
+            QVERIFY2(QLineF(pieCentre, nearest).length() > finance::FundsPie::kRadius, qPrintable(mark->text()));
+            drawn << rect;
+        }
+        QVERIFY(marks.value(slices.indexOf(large)));
+        // Two full columns: the rest stay in the legend.
+        QVERIFY2(drawn.size() > 20 && drawn.size() < slices.size(), qPrintable(QString::number(drawn.size())));
+
+        // The legend lists every slice with its whole mark; a screen reader hears them all.
+        QListWidget* legend = pie->legend();
+        QStringList entries;
+        for (int i = 0; i < legend->count(); ++i) {
+            QListWidgetItem* entry = legend->item(i);
+            entries << entry->text();
+            QVERIFY2(legend->visualItemRect(entry).width() >=
+                         legend->fontMetrics().horizontalAdvance(entry->text()) + legend->iconSize().width(),
+                     qPrintable(entry->text()));
+        }
+        QCOMPARE(entries, labels);
+        QCOMPARE(heard(pie->view()), QString("支出分析"));
+        QCOMPARE(heard(pie->view(), QAccessible::Description), labels.join("，"));
     }
 
     void deleteTakesTheChosenRowAfterTheQuestion()
@@ -421,8 +540,8 @@ private slots:
         QCOMPARE(ledgerRows(), 2);
         QCOMPARE(db::scalar(c(), "SELECT count(*) FROM zj WHERE rowid = ?", {older}).toInt(), 0);
         QCOMPARE(w.gridRows(), QStringList({"职工工资 -3000 2026/6/5 06月工资", "原始资金 9000 2026/6/1"}));
-        QCOMPARE(w.control<QLabel>("合计(元)：")->text(), QString("收入：9000   支出：3000"));
-        QCOMPARE(w.control<QLabel>("资金结余")->text(), QString("目前结余6000元"));
+        QCOMPARE(figures(w)->text(), QString("收入：9000   支出：3000"));
+        QCOMPARE(balance(w)->text(), QString("目前结余6000元"));
 
         // A row without a type counts as no row.
         post("", 5, QDate(2026, 6, 6));
@@ -450,7 +569,7 @@ private slots:
         QCOMPARE(w.messages.texts(), QStringList({"超出结余资金，无法出账！"}));
         QCOMPARE(w.gridRows(), QStringList({"临工计件工资 -380.5 2026/6/15 六月计件",
                                             "土地租金 1500 2026/6/15 本场B02号土地租出租金"}));
-        QCOMPARE(w.control<QLabel>("资金结余")->text(), QString("目前结余1119.5元"));
+        QCOMPARE(balance(w)->text(), QString("目前结余1119.5元"));
         QVERIFY(!w.window.bookExpenditure("1.", "临工计时工资", QString(101, QChar(u'注'))));
         QCOMPARE(w.messages.lastText(), db::textTooLongMessage("备注", 100, 101));
         QCOMPARE(ledgerRows(), 2);
@@ -477,13 +596,13 @@ private slots:
         auto* model = qobject_cast<ui::SqlPageModel*>(w.grid()->sourceModel());
         QCOMPARE(model->rowsRead(), ui::SqlPageModel::kPageSize);
         QCOMPARE(w.gridRows().first(), QString("购买工具 -1000000 2026/6/15"));
-        QCOMPARE(w.control<QLabel>("合计(元)：")->text(),
+        QCOMPARE(figures(w)->text(),
                  "收入：" + QString::number(in) + "   支出：" + QString::number(out));
-        QCOMPARE(w.control<QLabel>("资金结余")->text(), "目前结余" + QString::number(in - out) + "元");
+        QCOMPARE(balance(w)->text(), "目前结余" + QString::number(in - out) + "元");
 
         pick(w.control<ui::PickList>("查看类型"), "支出");
         QCOMPARE(model->rowsRead(), ui::SqlPageModel::kPageSize);
-        QCOMPARE(w.control<QLabel>("合计(元)：")->text(), QString::number(out));
+        QCOMPARE(figures(w)->text(), QString::number(out));
         QCOMPARE(slicesOf(w.window.findChild<finance::FundsPie*>()), "购买工具=" + QString::number(out));
     }
 };

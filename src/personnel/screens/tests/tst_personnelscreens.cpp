@@ -17,6 +17,7 @@
 #include "ui/testing/recordingmessages.h"
 
 #include <QApplication>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +43,12 @@ QStringList textsOf(const report::LaidOutReport& laidOut)
         for (const report::PageText& text : page.texts)
             texts << text.text;
     return texts;
+}
+
+// What a screen reader hears as the control's name.
+QString heard(QWidget* widget)
+{
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
 }
 
 } // namespace
@@ -180,6 +187,11 @@ private slots:
                  !wages);
         QCOMPARE(screen.model()->columnIndex("密码"), -1);
         QCOMPARE(screen.model()->columnIndex(wages ? "实发工资" : "身份证") >= 0, true);
+        QCOMPARE(heard(screen.grid()), view);
+        // The totals a screen reader hears are the ones shown: in the wage view, all of them.
+        auto* totals = screen.window->findChild<QLabel*>("totals");
+        QCOMPARE(heard(totals), totals->text());
+        QCOMPARE(heard(totals).startsWith("(合计): 应发:"), wages);
     }
 
     void addedStaffLogsInWithTheInitialPassword()
@@ -288,10 +300,11 @@ private slots:
         screen.click("修改工资");
         QCOMPARE(screen.control<QLineEdit>("姓名")->text(), QString("乙"));
         QCOMPARE(screen.control<QLineEdit>("住房补贴")->text(), QString("7"));
+        // What a screen reader hears of the labels shown.
         QStringList results;
-        for (const QLabel* label : screen.window->findChildren<QLabel*>())
+        for (QLabel* label : screen.window->findChildren<QLabel*>())
             if (label->isVisible())
-                results << label->text();
+                results << heard(label);
         QVERIFY2(results.contains("应发：7元") && results.contains("实发：7元"),
                  qPrintable(results.join('|')));
     }

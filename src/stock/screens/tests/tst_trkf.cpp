@@ -6,6 +6,7 @@
 #include "stock/screens/trkf.h"
 #include "ui/fields.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -69,6 +70,9 @@ class TestTrkf : public QObject
     ui::PickList* list(const QString& caption) { return findControl<ui::PickList>(w(), caption); }
     QPushButton* button(const QString& text) { return findControl<QPushButton>(w(), text); }
     ui::DataGrid* details() { return findControl<ui::DataGrid>(w(), "实际入库明细及库存"); }
+    QLabel* status() { return w()->findChild<QLabel*>("status"); }
+    // What a screen reader hears as the control's name.
+    static QString heard(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); }
 
     int count(const QString& table, const QString& where = {})
     {
@@ -168,7 +172,8 @@ private slots:
         QCOMPARE(findControl<QDateEdit>(w(), "开始时间")->date(), QDate(2026, 6, 8));
         QCOMPARE(findControl<QDateEdit>(w(), "结束时间")->date(), QDate(2026, 6, 15));
         QCOMPARE(findControl<QDateEdit>(w(), "保质期至")->date(), QDate(2026, 6, 15));
-        QCOMPARE(findControl<QLabel>(w(), "状态")->text(), QString("共0条库存记录    合计价值：0元"));
+        QCOMPARE(status()->text(), QString("共0条库存记录    合计价值：0元"));
+        QCOMPARE(heard(status()), QString("共0条库存记录    合计价值：0元"));
     }
 
     void receivingWritesLineTotalAndBooking_data()
@@ -226,8 +231,9 @@ private slots:
         QCOMPARE(field("商品名称")->text(), QString());
         QCOMPARE(field("商品数量")->text(), QString());
         QCOMPARE(details()->model()->rowCount(), 1);
-        QCOMPARE(findControl<QLabel>(w(), "状态")->text(),
+        QCOMPARE(status()->text(),
                  "共1条库存记录    合计价值：" + db::formatNumber(amount) + "元");
+        QCOMPARE(heard(status()), status()->text());
     }
 
     // Today's date as the window fills it in is stored as today, whatever the machine's locale
@@ -269,7 +275,7 @@ private slots:
         QCOMPARE(count("zj"), 2);
         // Each new line got a receipt number of its own.
         QCOMPARE(db::scalar(c(), "SELECT count(DISTINCT 入库单号) FROM sprk").toInt(), 2);
-        QCOMPARE(findControl<QLabel>(w(), "状态")->text(), QString("共2条库存记录    合计价值：815元"));
+        QCOMPARE(status()->text(), QString("共2条库存记录    合计价值：815元"));
     }
 
     void refusalsWriteNothing_data()
@@ -556,10 +562,10 @@ private slots:
         for (int row = 0; row < grid->model()->rowCount(); ++row)
             shown << grid->model()->index(row, column).data().toString();
         QCOMPARE(shown, names);
-        QVERIFY2(findControl<QLabel>(w(), "状态")
+        QVERIFY2(status()
                      ->text()
                      .startsWith("共" + QString::number(names.size()) + "条库存记录"),
-                 qPrintable(findControl<QLabel>(w(), "状态")->text()));
+                 qPrintable(status()->text()));
     }
 };
 
