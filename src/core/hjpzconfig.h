@@ -49,6 +49,7 @@ struct HjpzConfig
 
     // Why `initialPassword` cannot be used, naming `path` and the key; nothing when it can.
     std::optional<QString> initialPasswordProblem(const QString& path) const;
+
     // Writes the settings into `path`, keeping whatever else the file holds. On failure `error`
     // says "无法读取 …" or "无法写入 …" with the path and why.
     bool write(const QString& path, QString* error = nullptr) const;
