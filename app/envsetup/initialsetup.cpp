@@ -48,9 +48,12 @@ InitialSetupResult runInitialSetup(const InitialSetupOptions& options)
     config.port = options.port;
     config.user = options.user;
 
+    // The administrator could never type a longer password into the login window.
+    if (const auto problem = config.initialPasswordProblem(path))
+        return {false, *problem};
     QString error;
     if (!config.write(path, &error))
-        return {false, QStringLiteral("无法写入 %1：%2").arg(path, error)};
+        return {false, error};
 
     try {
         const auto outcome =

@@ -26,7 +26,8 @@ QString initialAccountSet();
 
 // The third server step ("第三步：建立初始账套"): writes hjpz.ini with this machine's address and
 // name and the chosen store, then creates the first account set. hjpz.ini is written even when
-// the creation fails, as on the old tool.
+// the creation fails, as on the old tool. An hjpz.ini that cannot be read, or whose 初始密码 is
+// longer than the login takes, is refused and left as it is.
 InitialSetupResult runInitialSetup(const InitialSetupOptions& options);
 
 } // namespace cropdesk::envsetup

@@ -35,24 +35,59 @@ QString HjpzConfig::fileName()
 
 HjpzConfig HjpzConfig::read(const QString& path)
 {
-    IniFile ini(path);
-    ini.load();
     HjpzConfig config;
+    IniFile ini(path);
+    if (!ini.load()) {
+        config.problem = ini.errorString();
+        return config;
+    }
     config.serverIp = ini.value(kIpSection, kIpKey);
     config.serverName = ini.value(kNameSection, kNameKey);
-    const QString backend = ini.value(kStoreSection, kBackendKey);
-    config.backend = backend.compare(kSqlite, Qt::CaseInsensitive) == 0 ? db::Backend::Sqlite : db::Backend::Postgresql;
     config.dataFolder = ini.value(kStoreSection, kFolderKey);
     config.host = ini.value(kStoreSection, kHostKey);
-    bool portOk = false;
-    const int port = ini.value(kStoreSection, kPortKey).toInt(&portOk);
-    if (portOk && port > 0 && port < 65536)
-        config.port = port;
     config.user = ini.value(kStoreSection, kUserKey);
     const QString password = ini.value(kStoreSection, kPasswordKey);
     if (!password.isEmpty())
         config.initialPassword = password;
+
+    // The first problem found is the one shown.
+    const auto bad = [&](const QString& key, const QString& what) {
+        if (config.problem.isEmpty())
+            config.problem = QStringLiteral("%1 中[%2]的“%3”%4").arg(path, kStoreSection, key, what);
+    };
+    const QString backend = ini.value(kStoreSection, kBackendKey);
+    if (backend.compare(kSqlite, Qt::CaseInsensitive) == 0) {
+        config.backend = db::Backend::Sqlite;
+        if (config.dataFolder.isEmpty())
+            bad(kFolderKey, QStringLiteral("为空，请填写 SQLite 帐套文件所在的目录！"));
+    } else if (backend.compare(kPostgresql, Qt::CaseInsensitive) == 0) {
+        config.backend = db::Backend::Postgresql;
+    } else if (!backend.isEmpty()) {
+        bad(kBackendKey, QStringLiteral("只能是 %1 或 %2，现在是“%3”！").arg(kSqlite, kPostgresql, backend));
+    } else if (ini.hasSection(kStoreSection)) {
+        bad(kBackendKey, QStringLiteral("没有填写，请填写 %1 或 %2！").arg(kSqlite, kPostgresql));
+    }
+    if (ini.contains(kStoreSection, kPortKey)) {
+        const QString text = ini.value(kStoreSection, kPortKey);
+        bool ok = false;
+        const int port = text.toInt(&ok);
+        if (ok && port > 0 && port < 65536)
+            config.port = port;
+        else
+            bad(kPortKey, QStringLiteral("应为 1 到 65535 之间的数字，现在是“%1”！").arg(text));
+    }
+    if (const auto passwordProblem = config.initialPasswordProblem(path); passwordProblem && config.problem.isEmpty())
+        config.problem = *passwordProblem;
     return config;
+}
+
+std::optional<QString> HjpzConfig::initialPasswordProblem(const QString& path) const
+{
+    if (initialPassword.size() <= kMaxPasswordLength)
+        return std::nullopt;
+    return QStringLiteral("%1 中[%2]的“%3”最多 %4 个字符（登录窗口的密码框只能输入 %4 个字符），现在是 %5 个字符！")
+        .arg(path, kStoreSection, kPasswordKey, QString::number(kMaxPasswordLength),
+             QString::number(initialPassword.size()));
 }
 
 bool HjpzConfig::write(const QString& path, QString* error) const

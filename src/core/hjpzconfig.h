@@ -3,6 +3,7 @@
 #include "db/serverlocation.h"
 
 #include <QString>
+#include <optional>
 
 namespace cropdesk::core {
 
@@ -14,7 +15,11 @@ namespace cropdesk::core {
 //   [数据库]              类型=SQLite | PostgreSQL
 //                         数据目录=data          (SQLite; relative to the file's folder)
 //                         主机=  端口=5432  用户=  (PostgreSQL; 主机 defaults to ip)
-//                         初始密码=1             (password of a new account set's administrator)
+//                         初始密码=1             (password of a new account set's administrator
+//                                                and of new staff; at most 6 characters)
+//
+// A file without the section "数据库" names a PostgreSQL server at `ip`, as the old setup
+// tool's file did. Once the section is there, 类型 must say which store is meant.
 //
 // The server login's password is never kept here: libpq takes it from PGPASSWORD or the
 // standard password file (~/.pgpass, or the file PGPASSFILE names).
@@ -28,14 +33,25 @@ struct HjpzConfig
     int port = 5432;
     QString user;
     QString initialPassword = defaultInitialPassword();
+    // Why the file cannot be used, naming the file and the key at fault; empty when it can.
+    QString problem;
+
+    // The login window's password field takes no more.
+    static constexpr int kMaxPasswordLength = 6;
 
     static QString defaultInitialPassword();
     static QString fileName();
 
-    // Reads `path`; a missing file or key reads as empty. A file with only the two old sections
-    // names a database server at `ip`.
+    // Reads `path`; a missing file or key reads as empty. An unreadable or UTF-16 file, an unknown
+    // 类型, a 端口 that is no port number, an SQLite store without 数据目录 or an 初始密码 nobody
+    // could type at the login set `problem` (the first of them) instead of falling back quietly.
     static HjpzConfig read(const QString& path);
-    // Writes the settings into `path`, keeping whatever else the file holds.
+
+    // Why `initialPassword` cannot be used, naming `path` and the key; nothing when it can.
+    std::optional<QString> initialPasswordProblem(const QString& path) const;
+
+    // Writes the settings into `path`, keeping whatever else the file holds. On failure `error`
+    // says "无法读取 …" or "无法写入 …" with the path and why.
     bool write(const QString& path, QString* error = nullptr) const;
 
     // The configuration check of the login window: the server address is known.

@@ -1,10 +1,28 @@
 #include "core/inifile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace cropdesk::core {
+
+namespace {
+
+QString reasonOf(const QFileDevice& file)
+{
+    return file.error() == QFileDevice::PermissionsError ? QStringLiteral("没有权限") : file.errorString();
+}
+
+// UTF-16 (Windows Notepad's "Unicode") puts a zero byte beside every ASCII character; read as
+// UTF-8 or GB18030 it would give keys that silently match nothing.
+bool looksLikeUtf16(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.contains('\0');
+}
+
+} // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
@@ -15,11 +33,20 @@ bool IniFile::load()
     QFile file(m_path);
     if (!file.exists())
         return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
+    const auto fail = [this](const QString& reason) {
+        m_error = QStringLiteral("无法读取 %1：%2").arg(m_path, reason);
         return false;
-    }
-    parse(file.readAll());
+    };
+    if (QFileInfo(m_path).isDir())
+        return fail(QStringLiteral("这是一个文件夹，不是文件"));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(reasonOf(file));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(reasonOf(file));
+    if (looksLikeUtf16(bytes))
+        return fail(QStringLiteral("文件是 UTF-16（Unicode）编码，请另存为 UTF-8 编码"));
+    parse(bytes);
     return true;
 }
 
@@ -76,16 +103,13 @@ QByteArray IniFile::toBytes() const
 bool IniFile::save()
 {
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
-        return false;
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(toBytes());
+        if (file.commit())
+            return true;
     }
-    file.write(toBytes());
-    if (!file.commit()) {
-        m_error = file.errorString();
-        return false;
-    }
-    return true;
+    m_error = QStringLiteral("无法写入 %1：%2").arg(m_path, reasonOf(file));
+    return false;
 }
 
 qsizetype IniFile::findKey(const QString& section, const QString& key) const
@@ -108,6 +132,13 @@ QString IniFile::value(const QString& section, const QString& key) const
 bool IniFile::contains(const QString& section, const QString& key) const
 {
     return findKey(section, key) >= 0;
+}
+
+bool IniFile::hasSection(const QString& section) const
+{
+    return std::any_of(m_lines.cbegin(), m_lines.cend(), [&section](const Line& line) {
+        return line.section.compare(section, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value)

@@ -14,10 +14,11 @@ public:
     IniFile() = default;
     explicit IniFile(QString path);
 
-    // Reads the file at path(); a missing file gives an empty one. False if it exists but
-    // cannot be read.
+    // Reads the file at path(); a missing file gives an empty one. False, with errorString()
+    // "无法读取 <path>：<why>", when it exists but cannot be read or is UTF-16 text.
     bool load();
-    // Writes the whole file at once; false (with errorString()) when it cannot.
+    // Writes the whole file at once; false, with errorString() "无法写入 <path>：<why>", when it
+    // cannot.
     bool save();
 
     const QString& path() const { return m_path; }
@@ -25,6 +26,7 @@ public:
 
     QString value(const QString& section, const QString& key) const;
     bool contains(const QString& section, const QString& key) const;
+    bool hasSection(const QString& section) const;
     void setValue(const QString& section, const QString& key, const QString& value);
     void remove(const QString& section, const QString& key);
 

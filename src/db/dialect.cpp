@@ -8,15 +8,126 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSqlDatabase>
 #include <QUrl>
 #include <QtEndian>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace cropdesk::db {
 
 namespace {
 
 const QString kSqliteSuffix = QStringLiteral(".db");
+// How long a creator waits while another program creates the same account set.
+constexpr int kCreationWaitMs = 60000;
+
+QString busyCreatingText(const QString& name)
+{
+    return QStringLiteral("帐套“%1”正在由另一个程序建立，请稍后再试！").arg(name);
+}
+
+// A SQLite database and the files SQLite keeps beside it.
+void removeDatabaseFiles(const QString& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+#ifndef Q_OS_WIN
+// fsync: a file's data, or a folder's entries (best effort; some file systems refuse it).
+bool syncPath(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+#endif
+
+// Gives the finished file `from` the name `to` in one step that never replaces an existing file
+// and that a crash right after does not undo.
+void moveIntoPlace(const QString& from, const QString& to)
+{
+#ifdef Q_OS_WIN
+    const QString nativeFrom = QDir::toNativeSeparators(from);
+    const QString nativeTo = QDir::toNativeSeparators(to);
+    if (!::MoveFileExW(reinterpret_cast<const wchar_t*>(nativeFrom.utf16()),
+                       reinterpret_cast<const wchar_t*>(nativeTo.utf16()), MOVEFILE_WRITE_THROUGH))
+        throw DbError(QStringLiteral("无法建立帐套文件：") + to + QLatin1Char('\n') + qt_error_string());
+#else
+    if (!syncPath(from, false))
+        throw DbError(QStringLiteral("无法写入帐套文件：") + from + QLatin1Char('\n') + qt_error_string(errno));
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw DbError(QStringLiteral("无法建立帐套文件：") + to + QLatin1Char('\n') + qt_error_string(errno));
+    const QString folder = QFileInfo(to).absolutePath();
+    syncPath(folder, true);
+    // Left behind by a crash here, the work name is only a second name of the finished file, and
+    // the next creation of the account set removes it.
+    ::unlink(QFile::encodeName(from).constData());
+    syncPath(folder, true);
+#endif
+}
+
+// Standard identifier quoting for PostgreSQL. The driver's own escapeIdentifier() splits a name
+// at dots as if it named a schema, which would point DROP at another object.
+QString quoted(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+qint64 advisoryLockId(const QString& key)
+{
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
+    return qFromBigEndian<qint64>(digest.constData());
+}
+
+class SqliteCreation final : public DatabaseCreation
+{
+public:
+    SqliteCreation(const QString& workName, QString workPath, QString finalPath, std::unique_ptr<QLockFile> lock)
+        : DatabaseCreation(workName),
+          m_workPath(std::move(workPath)),
+          m_finalPath(std::move(finalPath)),
+          m_lock(std::move(lock))
+    {
+    }
+    ~SqliteCreation() override
+    {
+        if (!m_published)
+            removeDatabaseFiles(m_workPath);
+    }
+
+    void publish(Connection& building) override
+    {
+        // Folds the WAL into the file and removes it: the one file is then the whole account set
+        // (its next opening turns WAL on again).
+        const QString mode = scalar(building, QStringLiteral("PRAGMA journal_mode=DELETE")).toString();
+        if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            throw DbError(QStringLiteral("无法完成帐套文件：") + m_workPath);
+        building.close();
+        moveIntoPlace(m_workPath, m_finalPath);
+        m_published = true;
+    }
+
+private:
+    QString m_workPath;
+    QString m_finalPath;
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_published = false;
+};
 
 class SqliteDialect final : public Dialect
 {
@@ -94,11 +205,60 @@ public:
     void dropDatabase(const ServerLocation& location, const QString& name) const override
     {
         const QString path = filePath(location, name);
-        if (!QFile::remove(path) && QFileInfo::exists(path))
+        removeDatabaseFiles(path);
+        if (QFileInfo::exists(path))
             throw DbError(QStringLiteral("无法删除帐套文件：") + path);
-        QFile::remove(path + QStringLiteral("-wal"));
-        QFile::remove(path + QStringLiteral("-shm"));
     }
+
+    std::unique_ptr<DatabaseCreation> beginCreation(const ServerLocation& location, const QString& name) const override
+    {
+        if (!QDir().mkpath(location.dataFolder))
+            throw DbError(QStringLiteral("无法建立数据目录：") + location.dataFolder);
+        const QString work = workDatabaseName(name);
+        // A lock file whose program has died counts as free.
+        auto lock = std::make_unique<QLockFile>(QDir(location.dataFolder).filePath(work + QStringLiteral(".lock")));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(kCreationWaitMs))
+            throw DbError(busyCreatingText(name));
+        dropDatabase(location, work);
+        if (databaseExists(location, name))
+            return nullptr;
+        createDatabase(location, work);
+        return std::make_unique<SqliteCreation>(work, filePath(location, work), filePath(location, name), std::move(lock));
+    }
+};
+
+class PostgresCreation final : public DatabaseCreation
+{
+public:
+    PostgresCreation(const QString& workName, QString name, Connection server)
+        : DatabaseCreation(workName), m_name(std::move(name)), m_server(std::move(server))
+    {
+    }
+    ~PostgresCreation() override
+    {
+        if (m_published)
+            return;
+        try {
+            execute(m_server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(workName())));
+        } catch (const Error&) {
+            // The next creation of the name removes it.
+        }
+    }
+
+    void publish(Connection& building) override
+    {
+        building.close();
+        // Only the build's own session could still be on the unlisted work database; the server
+        // waits for it to end before renaming.
+        execute(m_server, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quoted(workName()), quoted(m_name)));
+        m_published = true;
+    }
+
+private:
+    QString m_name;
+    Connection m_server;
+    bool m_published = false;
 };
 
 class PostgresDialect final : public Dialect
@@ -128,9 +288,7 @@ public:
 
     void lockKeyInTransaction(const Connection& connection, const QString& key) const override
     {
-        const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
-        const qint64 lockId = qFromBigEndian<qint64>(digest.constData());
-        execute(connection, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {lockId});
+        execute(connection, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {advisoryLockId(key)});
     }
 
     QString floatType() const override { return QStringLiteral("double precision"); }
@@ -176,12 +334,26 @@ public:
         execute(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(name)));
     }
 
-private:
-    // Standard identifier quoting. The driver's own escapeIdentifier() splits a name at dots as if it
-    // named a schema, which would point DROP at another object.
-    static QString quoted(QString name)
+    std::unique_ptr<DatabaseCreation> beginCreation(const ServerLocation& location, const QString& name) const override
     {
-        return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        Connection server = Connection::open(location, {});
+        // A session lock: it lasts while this creation does, and the server frees it when the
+        // program dies, so a creation that was cut off never blocks the next one.
+        execute(server, QStringLiteral("SET lock_timeout = %1").arg(kCreationWaitMs));
+        try {
+            execute(server, QStringLiteral("SELECT pg_advisory_lock(?)"),
+                    {advisoryLockId(QStringLiteral("create ") + name)});
+        } catch (const DbError&) {
+            throw DbError(busyCreatingText(name));
+        }
+        const QString work = workDatabaseName(name);
+        execute(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(work)));
+        if (scalar(server, QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"), {name}).toInt() > 0)
+            return nullptr;
+        // CREATE DATABASE cannot run inside a transaction; the work name keeps it out of every
+        // listing until it is complete.
+        execute(server, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quoted(work)));
+        return std::make_unique<PostgresCreation>(work, name, std::move(server));
     }
 };
 
@@ -192,6 +364,13 @@ const Dialect& Dialect::of(Backend backend)
     static const SqliteDialect sqlite;
     static const PostgresDialect postgres;
     return backend == Backend::Sqlite ? static_cast<const Dialect&>(sqlite) : postgres;
+}
+
+QString Dialect::workDatabaseName(const QString& name)
+{
+    // Neither "种植业" nor "tillora" can appear in it, so no listing offers it.
+    return QStringLiteral("cropdesk_creating_") +
+           QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 QString Dialect::textType(int width) const

@@ -4,12 +4,38 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QSqlDatabase;
 
 namespace cropdesk::db {
 
 class Connection;
+
+// An account set being created. It is built in a work database whose name no listing offers and
+// becomes the account set in one step once complete, so a creation cut off at any moment leaves
+// either nothing that is listed or the whole account set. While it lives it keeps other creators
+// of the same name waiting; destroyed unpublished, it removes the work database.
+class DatabaseCreation
+{
+public:
+    virtual ~DatabaseCreation() = default;
+    DatabaseCreation(const DatabaseCreation&) = delete;
+    DatabaseCreation& operator=(const DatabaseCreation&) = delete;
+
+    // What to build in: Connection::open(location, workName()).
+    const QString& workName() const { return m_workName; }
+
+    // Puts the built work database in place as the account set, in a step that survives a crash.
+    // `building` (the connection it was built on, with no transaction open) is closed first.
+    virtual void publish(Connection& building) = 0;
+
+protected:
+    explicit DatabaseCreation(QString workName) : m_workName(std::move(workName)) {}
+
+private:
+    QString m_workName;
+};
 
 // Everything that differs between the embedded SQLite store and a PostgreSQL server.
 // No other code asks which backend it runs on.
@@ -53,8 +79,18 @@ public:
     // Account-set databases.
     virtual QStringList listDatabases(const ServerLocation& location) const = 0;
     virtual bool databaseExists(const ServerLocation& location, const QString& name) const = 0;
+    // An empty database, at once listed when its name follows the naming rules.
     virtual void createDatabase(const ServerLocation& location, const QString& name) const = 0;
     virtual void dropDatabase(const ServerLocation& location, const QString& name) const = 0;
+
+    // Starts creating the account set `name`: waits while another program creates it, removes
+    // what an earlier creation of it that was cut off left behind and makes an empty work
+    // database. Null when `name` exists already. Throws DbError.
+    virtual std::unique_ptr<DatabaseCreation> beginCreation(const ServerLocation& location,
+                                                            const QString& name) const = 0;
+    // The work database of `name` while it is being created: a name of letters, digits and
+    // underscores that no account-set listing offers.
+    static QString workDatabaseName(const QString& name);
 };
 
 } // namespace cropdesk::db

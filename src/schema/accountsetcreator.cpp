@@ -72,14 +72,16 @@ void insertSeedRows(const db::Connection& connection, const QString& initialPass
         insertRow(connection, QStringLiteral("rylx"), {QStringLiteral("人员类型")}, {QString::fromUtf8(type)});
 }
 
-void buildAccountSet(const db::ServerLocation& location, const QString& fullName, const QString& initialPassword)
+void buildAccountSet(db::Connection& connection, const QString& initialPassword,
+                     const std::function<void(CreationStep)>& reached)
 {
-    db::Connection connection = db::Connection::open(location, fullName);
     db::Transaction transaction(connection);
     for (const Table& t : tables()) {
         for (const QString& statement : createStatements(t, connection.dialect()))
             db::execute(connection, statement);
     }
+    if (reached)
+        reached(CreationStep::TablesMade);
     insertSeedRows(connection, initialPassword);
     transaction.commit();
 }
@@ -103,27 +105,22 @@ QString creationSuccessText(const QString& fullName, const QString& initialPassw
 }
 
 CreationOutcome createAccountSet(const db::ServerLocation& location, const QString& fullName,
-                                 const QString& initialPassword)
+                                 const QString& initialPassword, const std::function<void(CreationStep)>& reached)
 {
     using Status = CreationOutcome::Status;
     if (const auto problem = AccountSetNames::problemWithFullName(fullName))
         return {Status::InvalidName, *problem};
 
-    const db::Dialect& dialect = db::Dialect::of(location.backend);
-    if (dialect.databaseExists(location, fullName))
+    const auto creation = db::Dialect::of(location.backend).beginCreation(location, fullName);
+    if (!creation)
         return {Status::AlreadyExists, QStringLiteral("要增加的帐套已经存在，请重新输入'帐套名称'！")};
-
-    dialect.createDatabase(location, fullName);
-    try {
-        buildAccountSet(location, fullName, initialPassword);
-    } catch (...) {
-        try {
-            dialect.dropDatabase(location, fullName);
-        } catch (const db::Error&) {
-            // The first failure is the one worth reporting.
-        }
-        throw;
-    }
+    if (reached)
+        reached(CreationStep::WorkDatabaseMade);
+    db::Connection connection = db::Connection::open(location, creation->workName());
+    buildAccountSet(connection, initialPassword, reached);
+    if (reached)
+        reached(CreationStep::Built);
+    creation->publish(connection);
     return {Status::Created, creationSuccessText(fullName, initialPassword)};
 }
 

@@ -120,6 +120,13 @@ void Tdlf::accountSetEntered()
     core::Session& session = m_context.session;
     if (!isVisible() || m_ending)
         return;
+    if (!m_context.config.problem.isEmpty()) {
+        m_ending = true;
+        m_context.messages.information(this, m_context.config.problem);
+        m_mainWindow.close();
+        close();
+        return;
+    }
     if (!m_context.config.isPresent()) {
         m_ending = true;
         m_context.messages.information(

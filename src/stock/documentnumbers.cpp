@@ -7,11 +7,20 @@
 #include "db/transaction.h"
 #include "db/values.h"
 
+#include <algorithm>
+
 namespace cropdesk::stock {
 
 namespace {
 constexpr int kPrefixLength = 4;
-constexpr int kHeadLength = 12; // prefix and yyyymmdd
+constexpr int kDateLength = 8;
+constexpr int kHeadLength = kPrefixLength + kDateLength;
+const QString kDateFormat = QStringLiteral("yyyyMMdd");
+
+QString firstOf(DocumentKind kind, const QDate& date)
+{
+    return DocumentNumbers::prefix(kind) + date.toString(kDateFormat) + QLatin1Char('1');
+}
 } // namespace
 
 DocumentNumbers::DocumentNumbers(db::Connection& connection) : m_connection(connection) {}
@@ -96,21 +105,26 @@ QString DocumentNumbers::next(DocumentKind kind)
     m_connection.dialect().lockKeyInTransaction(m_connection, prefix(kind));
 
     const QString top = highest(kind);
+    const QDate today = core::Clock::today();
     QString number;
     if (top.isEmpty()) {
-        number = prefix(kind) + core::Clock::today().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('1');
+        number = firstOf(kind, today);
     } else {
         const QString tail = top.mid(kHeadLength).trimmed();
         bool ok = true;
         const int sequence = tail.isEmpty() ? 0 : tail.toInt(&ok);
         if (!ok || sequence < 0)
             throw db::Error(QStringLiteral("单号“%1”的序号不是数字，无法续编新单号！").arg(top));
-        if (sequence + 1 > kMaxSequence)
-            throw DocumentNumbersExhausted(
-                QStringLiteral("单号“%1”之后的序号将超过%2，单号只有15位，无法生成新单号！")
-                    .arg(top)
-                    .arg(kMaxSequence));
-        number = top.left(kHeadLength) + QString::number(sequence + 1);
+        if (sequence < kMaxSequence) {
+            number = top.left(kHeadLength) + QString::number(sequence + 1);
+        } else {
+            // No number of the prefix carries a later date part than the highest one, so its
+            // next day (or today, when later still) starts a sequence that is entirely free.
+            const QDate topDate = QDate::fromString(top.mid(kPrefixLength, kDateLength), kDateFormat);
+            if (!topDate.isValid())
+                throw db::Error(QStringLiteral("单号“%1”的日期不是有效日期，无法续编新单号！").arg(top));
+            number = firstOf(kind, std::max(today, topDate.addDays(1)));
+        }
     }
     Q_ASSERT(number.startsWith(prefix(kind)) && number.size() > kPrefixLength);
     transaction.commit();

@@ -19,16 +19,12 @@ enum class DocumentKind
     Sale,             // "CPXS", xs.出库单号
 };
 
-// The next number would need a fourth sequence digit; the column holds 15 characters.
-class DocumentNumbersExhausted : public db::Error
-{
-public:
-    using db::Error::Error;
-};
-
 // Document numbers: prefix, a date as yyyymmdd and a running sequence without leading zeros,
 // e.g. SPRK202612091. The next number continues the highest one, date part included; an empty
-// column starts at 1 with today's date.
+// column starts at 1 with today's date. The column holds 15 characters, so after sequence 999 the
+// numbers start again at 1 on a later date part: today's, or the day after the highest number's
+// date when that is today or later, so the new number still ranks above every existing one and
+// can never repeat one.
 class DocumentNumbers
 {
 public:
@@ -45,7 +41,6 @@ public:
 
     // Makes the next number inside the caller's open transaction and holds the prefix's lock until
     // that transaction ends, so a second workstation waits and then sees this number taken.
-    // Throws DocumentNumbersExhausted when the sequence would pass 999; nothing is written.
     QString next(DocumentKind kind);
 
 private:

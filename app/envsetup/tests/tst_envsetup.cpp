@@ -91,6 +91,42 @@ private slots:
         dropInitialSet();
     }
 
+    // Nothing is written and no account set made when the existing hjpz.ini cannot be used.
+    void unusableConfigurationIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message"); // %1: the file's path
+        QTest::newRow("初始密码 longer than the login takes")
+            << QByteArray("[服务器ip]\r\nip=10.0.0.5\r\n[数据库]\r\n类型=SQLite\r\n数据目录=data\r\n初始密码=abcdefg\r\n")
+            << "%1 中[数据库]的“初始密码”最多 6 个字符（登录窗口的密码框只能输入 6 个字符），现在是 7 个字符！";
+        const QString text = "[服务器ip]\r\nip=10.0.0.5\r\n";
+        QTest::newRow("UTF-16 file")
+            << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)
+            << "无法读取 %1：文件是 UTF-16（Unicode）编码，请另存为 UTF-8 编码";
+    }
+    void unusableConfigurationIsRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("hjpz.ini");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QStringList arguments = backendArguments();
+        arguments[arguments.indexOf("--folder") + 1] = dir.path();
+        const Run run = envsetup(arguments);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, message.arg(file));
+        QVERIFY(run.out.isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+        QVERIFY(!QFileInfo::exists(dir.filePath("data")));
+    }
+
     void withoutInitItShowsHowToUseIt()
     {
         const Run run = envsetup({"--folder", m_dir.path()});

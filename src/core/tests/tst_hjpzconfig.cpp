@@ -1,6 +1,7 @@
 #include "core/hjpzconfig.h"
 #include "core/inifile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -131,6 +132,79 @@ private slots:
         QCOMPARE(location.user, QString("farm"));
         QVERIFY(location.password.isEmpty());
         QCOMPARE(config.initialPassword, QString("8"));
+    }
+
+    // Each bad file is refused with a message naming the file and the key, never read as the
+    // server at 127.0.0.1:5432 by default. "%1" stands for the file's path.
+    void badFilesAreRefusedWithTheirReason_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        const QByteArray head = "[服务器ip]\r\nip=10.0.0.5\r\n[SQL服务器名称]\r\n服务器名称=PC\\HOME\r\n";
+        QTest::newRow("unknown 类型") << head + "[数据库]\r\n类型=Oracle\r\n"
+                                     << "%1 中[数据库]的“类型”只能是 SQLite 或 PostgreSQL，现在是“Oracle”！";
+        QTest::newRow("empty 类型") << head + "[数据库]\r\n类型=\r\n端口=5432\r\n"
+                                   << "%1 中[数据库]的“类型”没有填写，请填写 SQLite 或 PostgreSQL！";
+        QTest::newRow("store section without 类型") << head + "[数据库]\r\n数据目录=data\r\n"
+                                                   << "%1 中[数据库]的“类型”没有填写，请填写 SQLite 或 PostgreSQL！";
+        QTest::newRow("端口 not a number") << head + "[数据库]\r\n类型=PostgreSQL\r\n端口=5432a\r\n"
+                                          << "%1 中[数据库]的“端口”应为 1 到 65535 之间的数字，现在是“5432a”！";
+        QTest::newRow("端口 empty") << head + "[数据库]\r\n类型=PostgreSQL\r\n端口=\r\n"
+                                   << "%1 中[数据库]的“端口”应为 1 到 65535 之间的数字，现在是“”！";
+        QTest::newRow("端口 out of range") << head + "[数据库]\r\n类型=PostgreSQL\r\n端口=65536\r\n"
+                                          << "%1 中[数据库]的“端口”应为 1 到 65535 之间的数字，现在是“65536”！";
+        QTest::newRow("SQLite without 数据目录") << head + "[数据库]\r\n类型=SQLite\r\n数据目录=\r\n"
+                                                << "%1 中[数据库]的“数据目录”为空，请填写 SQLite 帐套文件所在的目录！";
+        QTest::newRow("初始密码 of 7 characters")
+            << head + "[数据库]\r\n类型=SQLite\r\n数据目录=data\r\n初始密码=1234567\r\n"
+            << "%1 中[数据库]的“初始密码”最多 6 个字符（登录窗口的密码框只能输入 6 个字符），现在是 7 个字符！";
+        QTest::newRow("the first problem is the one shown")
+            << head + "[数据库]\r\n类型=MySQL\r\n端口=x\r\n初始密码=1234567\r\n"
+            << "%1 中[数据库]的“类型”只能是 SQLite 或 PostgreSQL，现在是“MySQL”！";
+        const QString text = QString::fromUtf8(head);
+        QTest::newRow("UTF-16 with byte-order mark")
+            << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)
+            << "无法读取 %1：文件是 UTF-16（Unicode）编码，请另存为 UTF-8 编码";
+        QTest::newRow("UTF-16 without byte-order mark")
+            << QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)
+            << "无法读取 %1：文件是 UTF-16（Unicode）编码，请另存为 UTF-8 编码";
+        QTest::newRow("a folder in the file's place") << QByteArray() << "无法读取 %1：这是一个文件夹，不是文件";
+
+        QTest::newRow("good: old two sections") << head << "";
+        QTest::newRow("good: 初始密码 of 6 characters")
+            << head + "[数据库]\r\n类型=sqlite\r\n数据目录=d\r\n初始密码=123456\r\n" << "";
+        QTest::newRow("good: server without 端口") << head + "[数据库]\r\n类型=PostgreSQL\r\n" << "";
+    }
+    void badFilesAreRefusedWithTheirReason()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("hjpz.ini");
+        if (content.isNull())
+            QVERIFY(QDir().mkdir(file));
+        else
+            writeAll(file, content);
+        const HjpzConfig config = HjpzConfig::read(file);
+        QCOMPARE(config.problem, message.isEmpty() ? QString() : message.arg(file));
+    }
+
+    void writeSaysWhyItCannot()
+    {
+        // A UTF-16 file is not rewritten half-understood.
+        const QString text = "[服务器ip]\r\nip=10.0.0.5\r\n";
+        const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        writeAll(path("utf16.ini"), utf16);
+        HjpzConfig config;
+        config.serverIp = "10.0.0.6";
+        QString error;
+        QVERIFY(!config.write(path("utf16.ini"), &error));
+        QCOMPARE(error, "无法读取 " + path("utf16.ini") + "：文件是 UTF-16（Unicode）编码，请另存为 UTF-8 编码");
+        QCOMPARE(readAll(path("utf16.ini")), utf16);
+
+        const QString nowhere = m_dir.filePath("no such folder/hjpz.ini");
+        QVERIFY(!config.write(nowhere, &error));
+        QVERIFY2(error.startsWith("无法写入 " + nowhere + "："), qPrintable(error));
     }
 
     void removingAKeyLeavesTheRest()

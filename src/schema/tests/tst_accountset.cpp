@@ -1,5 +1,6 @@
 #include "core/accountsets.h"
 #include "core/hjpzconfig.h"
+#include "db/dberror.h"
 #include "db/dialect.h"
 #include "db/query.h"
 #include "db/values.h"
@@ -9,15 +10,57 @@
 #include "schema/tables.h"
 #include "testbackend.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace cropdesk;
 
 class TestAccountSet : public QObject
 {
     Q_OBJECT
+
+    // A program creating `name` that stops at `step` until told to go on.
+    struct Creator
+    {
+        QProcess process;
+        QString output;
+
+        Creator(const db::ServerLocation& location, const QString& name, const QString& step)
+        {
+            process.start(CREATION_HELPER, {name, step, location.dataFolder});
+        }
+        ~Creator()
+        {
+            if (process.state() != QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished();
+            }
+        }
+        bool reaches(const QString& line)
+        {
+            QDeadlineTimer deadline(60000);
+            while (!output.split('\n').contains(line)) {
+                if (deadline.hasExpired() || !process.waitForReadyRead(int(deadline.remainingTime())))
+                    return false;
+                output += QString::fromUtf8(process.readAllStandardOutput());
+            }
+            return true;
+        }
+    };
+
+    // No account set of that name, and nothing of its creation left.
+    void verifyNothingOf(const QString& name, bool workDatabaseLeft)
+    {
+        const db::ServerLocation location = m_set->location();
+        const db::Dialect& dialect = db::Dialect::of(location.backend);
+        QVERIFY(!core::listAccountSets(location).contains(name));
+        QVERIFY(!dialect.databaseExists(location, name));
+        QCOMPARE(dialect.listDatabases(location).contains(db::Dialect::workDatabaseName(name)), workDatabaseLeft);
+    }
 
 private slots:
     void initTestCase()
@@ -127,6 +170,89 @@ private slots:
             QVERIFY(schema::PasswordHash::verify(stored, "7"));
         }
         db::Dialect::of(m_set->location().backend).dropDatabase(m_set->location(), name);
+    }
+
+    void workNamesAreNeverListed()
+    {
+        for (const QString& name : {QString("种植业_测试"), QString("种植业_tillora"), testing::uniqueAccountSetName()}) {
+            const QString work = db::Dialect::workDatabaseName(name);
+            QVERIFY2(!schema::AccountSetNames::isListed(work), qPrintable(work));
+            QVERIFY(work.toUtf8().size() <= 63);
+        }
+        QVERIFY(db::Dialect::workDatabaseName("种植业_a") != db::Dialect::workDatabaseName("种植业_b"));
+    }
+
+    // A creation killed at any step leaves nothing listed, and creating the name again works.
+    void killedCreationLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("empty work database") << "WorkDatabaseMade";
+        QTest::newRow("tables made, seed rows not yet") << "TablesMade";
+        QTest::newRow("built, not yet in place") << "Built";
+    }
+    void killedCreationLeavesNothing()
+    {
+        QFETCH(QString, step);
+        const db::ServerLocation location = m_set->location();
+        const QString name = testing::uniqueAccountSetName();
+        {
+            Creator creator(location, name, step);
+            QVERIFY2(creator.reaches(step), qPrintable(creator.output));
+            // Meanwhile the login lists only what is complete.
+            verifyNothingOf(name, true);
+            QVERIFY(core::listAccountSets(location).contains(m_set->name()));
+            creator.process.kill();
+            QVERIFY(creator.process.waitForFinished());
+        }
+        verifyNothingOf(name, true);
+
+        QVERIFY(schema::createAccountSet(location, name, "1").created());
+        QVERIFY(core::listAccountSets(location).contains(name));
+        QVERIFY(!db::Dialect::of(location.backend).listDatabases(location).contains(db::Dialect::workDatabaseName(name)));
+        if (location.backend == db::Backend::Sqlite)
+            QCOMPARE(QDir(location.dataFolder).entryList({db::Dialect::workDatabaseName(name) + "*"}), QStringList());
+        {
+            db::Connection c = core::openAccountSet(location, name);
+            QCOMPARE(db::scalar(c, "SELECT count(*) FROM rylx").toInt(), 6);
+            QCOMPARE(db::scalar(c, "SELECT count(*) FROM bm").toInt(), 4);
+            QCOMPARE(db::scalar(c, "SELECT \"ID\" FROM zgxx").toInt(), 1);
+        }
+        db::Dialect::of(location.backend).dropDatabase(location, name);
+    }
+
+    void secondCreatorWaitsAndIsToldTheNameExists()
+    {
+        const db::ServerLocation location = m_set->location();
+        const QString name = testing::uniqueAccountSetName();
+        Creator first(location, name, "Built");
+        QVERIFY2(first.reaches("Built"), qPrintable(first.output));
+
+        std::atomic<bool> done = false;
+        schema::CreationOutcome second;
+        QString failure;
+        std::thread thread([&] {
+            try {
+                second = schema::createAccountSet(location, name, "2");
+            } catch (const db::Error& error) {
+                failure = error.message();
+            }
+            done = true;
+        });
+        QTest::qWait(500);
+        const bool waited = !done;
+        first.process.write("go\n");
+        first.process.closeWriteChannel();
+        const bool firstFinished = first.reaches("Created");
+        thread.join();
+        QVERIFY(waited);
+        QVERIFY2(firstFinished, qPrintable(first.output));
+        QCOMPARE(failure, QString());
+        QCOMPARE(second.status, schema::CreationOutcome::Status::AlreadyExists);
+        {
+            db::Connection c = core::openAccountSet(location, name);
+            QVERIFY(schema::PasswordHash::verify(db::scalar(c, "SELECT 密码 FROM zgxx").toString(), "1"));
+        }
+        db::Dialect::of(location.backend).dropDatabase(location, name);
     }
 
     void badNamesCreateNothing_data()

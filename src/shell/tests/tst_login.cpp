@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace cropdesk;
@@ -271,6 +272,24 @@ private slots:
         QCOMPARE(program.started, QStringList({"envsetup"}));
         QVERIFY(!program.login()->isVisible());
         QVERIFY(!program.windows.mainWindow()->isVisible());
+    }
+
+    void unusableConfigurationIsShownAndEndsTheProgram()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("hjpz.ini");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[服务器ip]\r\nip=127.0.0.1\r\n[数据库]\r\n类型=PostgreSQL\r\n初始密码=1234567\r\n");
+        f.close();
+        Program program(core::HjpzConfig::read(file));
+        QCOMPARE(program.messages.texts(),
+                 QStringList({file + " 中[数据库]的“初始密码”最多 6 个字符（登录窗口的密码框只能输入 6 个字符），现在是 7 个字符！"}));
+        QVERIFY(program.started.isEmpty());
+        QVERIFY(!program.login()->isVisible());
+        QVERIFY(!program.windows.mainWindow()->isVisible());
+        // The login's field really does stop at that length.
+        QCOMPARE(findControl<QLineEdit>(program.login(), "密      码")->maxLength(), core::HjpzConfig::kMaxPasswordLength);
     }
 };
 

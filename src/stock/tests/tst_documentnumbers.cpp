@@ -90,6 +90,19 @@ private slots:
         QTest::newRow("sale") << DocumentKind::Sale << QVariantList{"CPXS202603031", "CPXS202603032"}
                               << "CPXS202603033";
         QTest::newRow("sale, empty") << DocumentKind::Sale << QVariantList{} << "CPXS202606151";
+
+        // After sequence 999 a new date part starts at 1, for every prefix.
+        QTest::newRow("999 of an earlier day: today, 1")
+            << receipt << QVariantList{"SPRK20200101999", "SPRK20200101998"} << "SPRK202606151";
+        QTest::newRow("999 of today: tomorrow, 1, as today's 1 is taken")
+            << receipt << QVariantList{"SPRK202606151", "SPRK20260615999"} << "SPRK202606161";
+        QTest::newRow("999 of a later day: the day after it")
+            << receipt << QVariantList{"SPRK20261231999"} << "SPRK202701011";
+        QTest::newRow("issue after 999") << DocumentKind::MaterialsIssue << QVariantList{"SPCK20260101999"}
+                                         << "SPCK202606151";
+        QTest::newRow("product receipt after 999")
+            << DocumentKind::ProductReceipt << QVariantList{"CPRK20260615999"} << "CPRK202606161";
+        QTest::newRow("sale after 999") << DocumentKind::Sale << QVariantList{"CPXS20260301999"} << "CPXS202606151";
     }
     void next()
     {
@@ -117,18 +130,42 @@ private slots:
         QCOMPARE(made.last(), QString("SPRK2026061510"));
     }
 
-    void thousandthNumberIsRefused()
+    void rollingOverNeverRepeatsANumber()
     {
-        store(DocumentKind::MaterialsReceipt, "SPRK20260615999");
-        store(DocumentKind::MaterialsReceipt, "SPRK20260615998");
+        const auto receipt = DocumentKind::MaterialsReceipt;
+        store(receipt, "SPRK20260615997");
+        QStringList made;
+        const auto take = [&] {
+            const QString number = nextIn(c(), receipt);
+            store(receipt, number);
+            made << number;
+        };
+        for (int i = 0; i < 5; ++i)
+            take();
+        core::Clock::setFixed(QDateTime(QDate(2026, 6, 16), QTime(8, 0)));
+        take();
+        QCOMPARE(made, QStringList({"SPRK20260615998", "SPRK20260615999", "SPRK202606161", "SPRK202606162",
+                                    "SPRK202606163", "SPRK202606164"}));
+    }
+
+    void unreadableHighestNumberIsReported_data()
+    {
+        QTest::addColumn<QString>("highest");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sequence") << "SPRK2026061599x" << "单号“SPRK2026061599x”的序号不是数字，无法续编新单号！";
+        QTest::newRow("date after 999") << "SPRK20261399999" << "单号“SPRK20261399999”的日期不是有效日期，无法续编新单号！";
+    }
+    void unreadableHighestNumberIsReported()
+    {
+        QFETCH(QString, highest);
+        QFETCH(QString, message);
+        store(DocumentKind::MaterialsReceipt, highest);
         try {
             nextIn(c(), DocumentKind::MaterialsReceipt);
-            QFAIL("a fourth sequence digit was handed out");
-        } catch (const stock::DocumentNumbersExhausted& error) {
-            QCOMPARE(error.message(),
-                     QString("单号“SPRK20260615999”之后的序号将超过999，单号只有15位，无法生成新单号！"));
+            QFAIL("a number was made");
+        } catch (const db::Error& error) {
+            QCOMPARE(error.message(), message);
         }
-        QCOMPARE(rows(DocumentKind::MaterialsReceipt), 2);
         // The connection is not left inside a transaction.
         QCOMPARE(nextIn(c(), DocumentKind::MaterialsIssue), QString("SPCK202606151"));
     }

@@ -377,18 +377,16 @@ private slots:
         QCOMPARE(counts(), before);
     }
 
-    void thousandthReceiptIsRefusedBeforeAnyWrite()
+    void receiptAfterTheThousandthStartsANewDatePart()
     {
         MaterialsStock stock(c());
         InboundLine last = line();
         last.receiptNumber = "SPRK20260615999";
         QCOMPARE(stock.receive(last).receiptNumber, QString("SPRK20260615999"));
-        const Counts before = counts();
-        QVERIFY_THROWS_EXCEPTION(stock::DocumentNumbersExhausted, stock.receive(line()));
-        QCOMPARE(counts(), before);
+        QCOMPARE(stock.receive(line()).receiptNumber, QString("SPRK202606161"));
         // Lines can still be added to existing receipts.
         QVERIFY(stock.receive(last).received());
-        QCOMPARE(count("sprk"), 2);
+        QCOMPARE(count("sprk"), 3);
     }
 
     void faultHalfwayLeavesNothing_data()
