@@ -82,4 +82,14 @@ QStringList distinctTexts(const Connection& connection, const QString& sql, cons
     return values;
 }
 
+QString centsOf(const QString& column)
+{
+    return QStringLiteral("CAST(round(%1 * 100) AS BIGINT)").arg(column);
+}
+
+QString sumOfCents(const QString& centsExpression)
+{
+    return QStringLiteral("CAST(sum(%1) AS BIGINT)").arg(centsExpression);
+}
+
 } // namespace cropdesk::db

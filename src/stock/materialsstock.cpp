@@ -153,7 +153,9 @@ ReceiveResult MaterialsStock::receive(const InboundLine& line)
     checkWidth(QStringLiteral("经办人"), handledBy);
     checkWidth(QStringLiteral("备注"), note);
 
-    const double amount = quantity * price;
+    // Money is kept to the cent as shown: 3 × 0.1 stores 0.3.
+    const double amount = db::roundToCents(quantity * price);
+    db::checkMagnitude(QStringLiteral("金额"), amount);
     // A price typed as exactly "0" means the material came free; "0.0" still books a zero row.
     const bool book = priceText != QLatin1String("0");
     const QString fundsType = QStringLiteral("购买") + type;
