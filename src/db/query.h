@@ -48,5 +48,8 @@ QStringList distinctTexts(const Connection& connection, const QString& sql, cons
 // row counts).
 QString centsOf(const QString& column);
 QString sumOfCents(const QString& centsExpression);
+// A money expression rounded to the cent in SQL, as the double "x.yz" reads as on both
+// backends, for running totals kept by relative updates (0.1 + 0.2 stores 0.3).
+QString roundedToCents(const QString& expression);
 
 } // namespace cropdesk::db

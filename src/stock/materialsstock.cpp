@@ -211,8 +211,8 @@ void MaterialsStock::addToTotal(const QString& type, const QString& name, const 
         return;
     }
     db::execute(m_connection,
-                QStringLiteral("UPDATE spzrk SET 商品数量 = COALESCE(商品数量, 0) + ?, "
-                               "商品金额 = COALESCE(商品金额, 0) + ? WHERE ") +
+                QStringLiteral("UPDATE spzrk SET 商品数量 = COALESCE(商品数量, 0) + ?, 商品金额 = ") +
+                    db::roundedToCents(QStringLiteral("COALESCE(商品金额, 0) + ?")) + QStringLiteral(" WHERE ") +
                     rowKey() + QStringLiteral(" = ?"),
                 {quantity, amount, first});
 }
@@ -272,8 +272,8 @@ RemoveResult::Total MaterialsStock::takeFromTotal(const QString& type, const QSt
     if (stored < quantity)
         return RemoveResult::Total::KeptBecauseSmaller;
     db::execute(m_connection,
-                QStringLiteral(
-                    "UPDATE spzrk SET 商品数量 = 商品数量 - ?, 商品金额 = COALESCE(商品金额, 0) - ? WHERE ") +
+                QStringLiteral("UPDATE spzrk SET 商品数量 = 商品数量 - ?, 商品金额 = ") +
+                    db::roundedToCents(QStringLiteral("COALESCE(商品金额, 0) - ?")) + QStringLiteral(" WHERE ") +
                     rowKey() + QStringLiteral(" = ?"),
                 {quantity, amount, key});
     return RemoveResult::Total::Reduced;

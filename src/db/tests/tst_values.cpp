@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(db::toCents(value), cents);
         const double rounded = db::roundToCents(value);
         // Exactly the double the shown text reads as, and never a negative zero.
-        QCOMPARE(rounded, QLocale::c().toDouble(stored));
+        QVERIFY2(rounded == QLocale::c().toDouble(stored), qPrintable(QString::number(rounded, 'g', 17)));
         QVERIFY(rounded != 0 || !std::signbit(rounded));
         QCOMPARE(db::formatNumber(rounded), stored);
     }

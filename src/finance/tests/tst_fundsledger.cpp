@@ -428,7 +428,8 @@ private slots:
         else
             QVERIFY(ledger.bookIncome(typed, "其它", "").accepted());
         // Read back exactly the double the shown text is.
-        QCOMPARE(db::scalar(c(), "SELECT 金额 FROM zj").toDouble(), QLocale::c().toDouble(stored));
+        const double amount = db::scalar(c(), "SELECT 金额 FROM zj").toDouble();
+        QVERIFY2(amount == QLocale::c().toDouble(stored), qPrintable(QString::number(amount, 'g', 17)));
         QCOMPARE(db::scalar(c(), "SELECT count(*) FROM zj WHERE 金额 = ?", {QLocale::c().toDouble(stored)}).toInt(), 1);
     }
 

@@ -421,7 +421,8 @@ private slots:
         } else {
             // Read back exactly as shown.
             for (int i = 0; i < 3; ++i)
-                QCOMPARE(stored.value(i).toDouble(), figures.at(i));
+                QVERIFY2(stored.value(i).toDouble() == figures.at(i),
+                         qPrintable(QString::number(stored.value(i).toDouble(), 'g', 17)));
         }
     }
 
@@ -486,7 +487,7 @@ private slots:
         rows.exec();
         if (refusal.isEmpty()) {
             QVERIFY(rows.next());
-            QCOMPARE(rows.value(0).toDouble(), booked);
+            QVERIFY2(rows.value(0).toDouble() == booked, qPrintable(rows.value(0).toString()));
         }
         QVERIFY(!rows.next());
         // No income was booked either.

@@ -208,13 +208,31 @@ private slots:
         MaterialsStock stock(c());
         QVERIFY(stock.receive(line(quantity, price)).received());
         const double expected = QLocale::c().toDouble(amount);
-        QCOMPARE(db::scalar(c(), "SELECT 金额 FROM sprk").toDouble(), expected);
-        QCOMPARE(db::scalar(c(), "SELECT 商品金额 FROM spzrk").toDouble(), expected);
-        QCOMPARE(db::scalar(c(), "SELECT 金额 FROM zj").toDouble(), expected == 0 ? 0.0 : -expected);
+        // Exactly, not within QCOMPARE's fuzz.
+        QCOMPARE(db::scalar(c(), "SELECT count(*) FROM sprk WHERE 金额 = ?", {expected}).toInt(), 1);
+        QCOMPARE(db::scalar(c(), "SELECT count(*) FROM spzrk WHERE 商品金额 = ?", {expected}).toInt(), 1);
+        QCOMPARE(db::scalar(c(), "SELECT count(*) FROM zj WHERE 金额 = ?", {-expected}).toInt(), 1);
         QCOMPARE(db::scalar(c(), "SELECT 备注 FROM zj").toString(), "购买\"尿素\"" + quantity + "袋");
         // The typed quantity and price are kept as typed.
         QCOMPARE(db::scalar(c(), "SELECT 商品数量 FROM sprk").toDouble(), QLocale::c().toDouble(quantity));
         QCOMPARE(db::scalar(c(), "SELECT 商品单价 FROM sprk").toDouble(), QLocale::c().toDouble(price));
+    }
+
+    void totalsStayToTheCent()
+    {
+        MaterialsStock stock(c());
+        QVERIFY(stock.receive(line("1", "0.1")).received());
+        QVERIFY(stock.receive(line("1", "0.2")).received());
+        const auto totalIs = [this](double amount) {
+            return db::scalar(c(), "SELECT count(*) FROM spzrk WHERE 商品金额 = ?", {amount}).toInt() == 1;
+        };
+        QVERIFY(totalIs(0.3));
+        QVERIFY(stock.receive(line("1", "0.4")).received());
+        QVERIFY(totalIs(0.7));
+        QVERIFY(stock.removeLine(lineRows().at(1).value("rowkey").toLongLong()).removed());
+        QVERIFY(totalIs(0.5));
+        // The balance of the purchases is the cents summed.
+        QCOMPARE(db::scalar(c(), "SELECT " + db::sumOfCents(db::centsOf("金额")) + " FROM zj").toLongLong(), -70);
     }
 
     void linesOfOneItemShareATotal()
