@@ -62,11 +62,21 @@ db::Selection filtered(const QString& select, const std::optional<StaffFilter>& 
     return selection;
 }
 
-std::optional<double> optionalNumber(const QVariant& value)
+// A sum of whole cents as yuan; NULL (no row counted) stays empty.
+std::optional<double> optionalCents(const QVariant& value)
 {
     if (value.isNull())
         return std::nullopt;
-    return value.toDouble();
+    return db::fromCents(value.toLongLong());
+}
+
+// Net, gross and deduction sums, each summed exactly in cents.
+QString wageSums()
+{
+    QStringList sums;
+    for (const char* column : {"实发工资", "应发工资", "应扣工资"})
+        sums << db::sumOfCents(db::centsOf(QString::fromUtf8(column)));
+    return QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM gzxx");
 }
 
 QVariantList detailValues(const StaffDetails& details)
@@ -222,23 +232,21 @@ std::optional<WageRecord> Personnel::wageAt(qint64 rowKey) const
 
 WageTotals Personnel::totals() const
 {
-    db::Query query(m_connection,
-                    QStringLiteral("SELECT sum(实发工资), sum(应发工资), sum(应扣工资) FROM gzxx"));
+    db::Query query(m_connection, wageSums());
     query.exec();
     if (!query.next())
         return {};
-    return {optionalNumber(query.value(0)), optionalNumber(query.value(1)), optionalNumber(query.value(2))};
+    return {optionalCents(query.value(0)), optionalCents(query.value(1)), optionalCents(query.value(2))};
 }
 
 WageTotals Personnel::totals(const QString& type, const QString& department) const
 {
     db::Query query(m_connection,
-                    QStringLiteral("SELECT sum(实发工资), sum(应发工资), sum(应扣工资) FROM gzxx "
-                                   "WHERE COALESCE(所属类型, '') = ? AND COALESCE(所属部门, '') = ?"));
+                    wageSums() + QStringLiteral(" WHERE COALESCE(所属类型, '') = ? AND COALESCE(所属部门, '') = ?"));
     query.bind(type.trimmed()).bind(department.trimmed()).exec();
     if (!query.next())
         return {};
-    return {optionalNumber(query.value(0)), optionalNumber(query.value(1)), optionalNumber(query.value(2))};
+    return {optionalCents(query.value(0)), optionalCents(query.value(1)), optionalCents(query.value(2))};
 }
 
 std::optional<QString> Personnel::checkDetails(const StaffDetails& details)

@@ -62,7 +62,8 @@ struct WageFigures
 };
 WageFigures computeWage(const QList<double>& components);
 
-// The sums of the wage records the totals label reports; empty when no record counts.
+// The sums of the wage records the totals label reports, summed in whole cents; empty when no
+// record counts.
 struct WageTotals
 {
     std::optional<double> net;

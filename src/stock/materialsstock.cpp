@@ -291,11 +291,13 @@ InboundSummary MaterialsStock::summarise(const InboundQuery& query) const
     InboundSummary summary;
     {
         db::Query sums(m_connection,
-                       QStringLiteral("SELECT count(*), COALESCE(sum(金额), 0) FROM sprk") + condition.where);
+                       QStringLiteral("SELECT count(*), COALESCE(") +
+                           db::sumOfCents(db::centsOf(QStringLiteral("金额"))) +
+                           QStringLiteral(", 0) FROM sprk") + condition.where);
         sums.bindAll(condition.params).exec();
         if (sums.next()) {
             summary.lines = sums.value(0).toInt();
-            summary.value = sums.value(1).toDouble();
+            summary.value = db::fromCents(sums.value(1).toLongLong());
         }
     }
     summary.statusLine = QStringLiteral("共") + QString::number(summary.lines) +

@@ -88,7 +88,7 @@ struct InboundQuery
 struct InboundSummary
 {
     int lines = 0;
-    double value = 0; // sum of 金额
+    double value = 0; // sum of 金额, summed in whole cents
     QString statusLine;
 };
 
