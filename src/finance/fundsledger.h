@@ -91,8 +91,8 @@ QString formatAmount(double value);
 // An empty sum writes as nothing.
 QString formatAmount(const std::optional<double>& value);
 
-// A typed amount: digits with at most one decimal point. "", ".", "1..2", "-5" and "1e3" are
-// not amounts.
+// A typed amount: digits with at most one decimal point, at most 20 characters, below 10^12.
+// "", ".", "1..2", "-5", "1e3" and "1000000000000" are not amounts.
 std::optional<double> parseAmount(const QString& text);
 
 // "收入：" + income + "   支出：" + expenditure, empty sums left blank.
