@@ -82,4 +82,21 @@ QStringList distinctTexts(const Connection& connection, const QString& sql, cons
     return values;
 }
 
+QString centsOf(const QString& column)
+{
+    return QStringLiteral("CAST(round(%1 * 100) AS BIGINT)").arg(column);
+}
+
+QString roundedToCents(const QString& expression)
+{
+    // SQLite divides in doubles, PostgreSQL in numeric and then reads the decimal into its double
+    // column: both give the double nearest to the cents.
+    return centsOf(QLatin1Char('(') + expression + QLatin1Char(')')) + QStringLiteral(" / 100.0");
+}
+
+QString sumOfCents(const QString& centsExpression)
+{
+    return QStringLiteral("CAST(sum(%1) AS BIGINT)").arg(centsExpression);
+}
+
 } // namespace cropdesk::db

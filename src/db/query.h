@@ -41,4 +41,15 @@ QVariant scalar(const Connection& connection, const QString& sql, const QVariant
 // once and in the order the statement returned them first; NULL and empty values are left out.
 QStringList distinctTexts(const Connection& connection, const QString& sql, const QVariantList& params = {});
 
+// Money summed exactly on both backends: each amount as whole cents (a 64-bit integer), then the
+// integer sum. Summing the double columns directly loses cents once totals reach the hundreds of
+// millions; integer sums stay exact for any ledger of amounts below db::kNumberLimit.
+// centsOf("金额") is the cents of one row; sumOfCents(...) sums such an expression (NULL when no
+// row counts).
+QString centsOf(const QString& column);
+QString sumOfCents(const QString& centsExpression);
+// A money expression rounded to the cent in SQL, as the double "x.yz" reads as on both
+// backends, for running totals kept by relative updates (0.1 + 0.2 stores 0.3).
+QString roundedToCents(const QString& expression);
+
 } // namespace cropdesk::db

@@ -14,8 +14,31 @@ QString textTooLongMessage(const QString& field, int limit, int length)
         .arg(length);
 }
 
+QString unstorableTextMessage(const QString& field)
+{
+    return QStringLiteral("“%1”中含有无法保存的字符，请修改后再保存！").arg(field);
+}
+
+bool isStorableText(const QString& value)
+{
+    const qsizetype size = value.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = value.at(i);
+        if (c.isNull() || c.isLowSurrogate())
+            return false;
+        if (c.isHighSurrogate()) {
+            if (i + 1 == size || !value.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
 void checkTextWidth(const QString& field, const QString& value, int limit)
 {
+    if (!isStorableText(value))
+        throw InputError(unstorableTextMessage(field));
     if (limit <= 0 || value.size() <= limit)
         return;
     // Columns count characters, so a character outside the BMP counts once.

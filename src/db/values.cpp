@@ -54,6 +54,14 @@ QString formatNumber(double value)
     if (value == 0)
         return QStringLiteral("0");
     const int integerDigits = int(std::floor(std::log10(std::abs(value)))) + 1;
+    if (integerDigits > 15) {
+        // Fifteen significant digits, then zeros: the digits beyond are binary noise.
+        const QString scientific = QString::number(value, 'e', 14); // "-9.99999999999800e+23"
+        const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+        QString digits = scientific.left(e).remove(QLatin1Char('.'));
+        const int exponent = scientific.mid(e + 1).toInt();
+        return digits + QString(exponent + 1 - 15, QLatin1Char('0'));
+    }
     const int decimals = std::clamp(15 - integerDigits, 0, 15);
     QString text = QString::number(value, 'f', decimals);
     if (text.contains(QLatin1Char('.'))) {
@@ -67,17 +75,25 @@ QString formatNumber(double value)
     return text;
 }
 
-std::optional<double> parseNumber(const QString& text)
+TypedNumber readNumber(const QString& field, const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral(R"(^(?:[0-9]+\.?[0-9]*|\.[0-9]+)$)"));
     const QString trimmed = text.trimmed();
     if (!pattern.match(trimmed).hasMatch())
-        return std::nullopt;
+        return {0, notANumberMessage(field, text)};
+    if (trimmed.size() > kNumberTextLimit)
+        return {0, numberTooLongMessage(field, int(trimmed.size()))};
     bool ok = false;
     const double value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    if (!ok || !(value < kNumberLimit))
+        return {0, numberTooLargeMessage(field, trimmed)};
+    return {value, {}};
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    const TypedNumber number = readNumber({}, text);
+    return number.ok() ? std::optional(number.value) : std::nullopt;
 }
 
 QString notANumberMessage(const QString& field, const QString& text)
@@ -85,12 +101,73 @@ QString notANumberMessage(const QString& field, const QString& text)
     return QStringLiteral("“%1”中的“%2”不是有效的数字，请重新输入！").arg(field, text);
 }
 
+QString numberTooLongMessage(const QString& field, int length)
+{
+    return QStringLiteral("“%1”最多只能输入%2位数字，现在输入了%3位，请重新输入！")
+        .arg(field)
+        .arg(kNumberTextLimit)
+        .arg(length);
+}
+
+QString numberTooLargeMessage(const QString& field, const QString& text)
+{
+    return QStringLiteral("“%1”中的“%2”超出范围，只能输入小于%3的数字，请重新输入！")
+        .arg(field, text, formatNumber(kNumberLimit));
+}
+
 double requireNumber(const QString& field, const QString& text)
 {
-    const std::optional<double> value = parseNumber(text);
-    if (!value)
-        throw InputError(notANumberMessage(field, text));
-    return *value;
+    const TypedNumber number = readNumber(field, text);
+    if (!number.ok())
+        throw InputError(number.refusal);
+    return number.value;
+}
+
+QString computedTooLargeMessage(const QString& field, double value)
+{
+    return QStringLiteral("“%1”算得%2，超出范围，必须小于%3，请修改后再保存！")
+        .arg(field, formatNumber(value), formatNumber(kNumberLimit));
+}
+
+void checkMagnitude(const QString& field, double value)
+{
+    // NaN fails the comparison as well.
+    if (!(std::abs(value) < kNumberLimit))
+        throw InputError(computedTooLargeMessage(field, value));
+}
+
+qint64 toCents(double value)
+{
+    // Read the decimals as shown, so 1.005 typed is 1.005 and rounds up like on paper.
+    const QString text = formatNumber(value);
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QStringView digits = QStringView(text).mid(negative ? 1 : 0);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    const QStringView whole = point < 0 ? digits : digits.left(point);
+    const QStringView fraction = point < 0 ? QStringView() : digits.mid(point + 1);
+    qint64 cents = whole.toLongLong() * 100;
+    if (fraction.size() > 0)
+        cents += 10 * fraction[0].digitValue();
+    if (fraction.size() > 1)
+        cents += fraction[1].digitValue();
+    if (fraction.size() > 2 && fraction[2].digitValue() >= 5)
+        cents += 1;
+    return negative ? -cents : cents;
+}
+
+double fromCents(qint64 cents)
+{
+    // One correctly rounded division: the same double as the text "x.yz" reads as.
+    return double(cents) / 100.0;
+}
+
+double roundToCents(double value)
+{
+    // A double this large holds no cents to round (and NaN and infinity stay what they are),
+    // so the magnitude checks after rounding still see them.
+    if (!(std::abs(value) < 1e15))
+        return value;
+    return fromCents(toCents(value));
 }
 
 QString readText(const QVariant& value)

@@ -23,13 +23,51 @@ QDateTime readDateTime(const QVariant& value);
 // 15 significant digits, no exponent, no grouping, no trailing zeros (1500, 0.3, -12.75).
 QString formatNumber(double value);
 
+// Every amount and quantity stays below this magnitude, typed or computed: money then fits in
+// whole cents of a 64-bit integer with room for the sums of a ledger, and no total can grow to
+// infinity. 999999999999.99 is the largest amount accepted.
+inline constexpr double kNumberLimit = 1e12;
+// A typed number holds at most this many characters; no amount needs more, and a number text
+// that ends up in a note (the quantity of a purchase booking) fits its column.
+inline constexpr int kNumberTextLimit = 20;
+
+// A typed number, or the message refusing it (naming the field).
+struct TypedNumber
+{
+    double value = 0;
+    QString refusal;
+    bool ok() const { return refusal.isEmpty(); }
+};
+
 // A number as typed into a number field: digits with at most one decimal point ("12", "0.5",
-// ".5", "7."); anything else ("", ".", "1..2", "-5", "1e3") is not one.
+// ".5", "7."), at most kNumberTextLimit characters, below kNumberLimit. Anything else ("", ".",
+// "1..2", "-5", "1e3", twenty-one digits, "1000000000000") is refused.
+TypedNumber readNumber(const QString& field, const QString& text);
+// The same without a message: the number, or nothing.
 std::optional<double> parseNumber(const QString& text);
 // The message for a typed text that is not a number, naming the field.
 QString notANumberMessage(const QString& field, const QString& text);
-// The typed number; throws InputError with notANumberMessage() when the text is not one.
+// The message for a number text longer than kNumberTextLimit.
+QString numberTooLongMessage(const QString& field, int length);
+// The message for a typed number at or beyond kNumberLimit.
+QString numberTooLargeMessage(const QString& field, const QString& text);
+// The typed number; throws InputError with readNumber()'s refusal when the text is not one.
 double requireNumber(const QString& field, const QString& text);
+
+// A value computed from typed numbers (quantity × price, a wage total) must stay below
+// kNumberLimit as well; throws InputError naming the field otherwise.
+void checkMagnitude(const QString& field, double value);
+QString computedTooLargeMessage(const QString& field, double value);
+
+// Money is kept to the cent. The value is first read as shown (15 significant digits, which
+// drops the float noise of 0.1 + 0.2), then rounded half away from zero to whole cents.
+// Only for finite values below 1e15; amounts are checked against kNumberLimit first.
+qint64 toCents(double value);
+// The double nearest to the cents as yuan, e.g. 3000 gives exactly what "30" reads as.
+double fromCents(qint64 cents);
+// The value rounded to the cent, as the double its shown text reads as (0.1 + 0.2 gives 0.3).
+// Values of 1e15 and beyond, infinity and NaN come back unchanged.
+double roundToCents(double value);
 
 // A text column's value with surrounding blanks removed; NULL reads as empty.
 QString readText(const QVariant& value);

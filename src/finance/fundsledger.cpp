@@ -9,8 +9,8 @@
 #include "db/values.h"
 #include "schema/tables.h"
 
+#include <QCollator>
 #include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -28,21 +28,7 @@ QString incompleteMessage()
     return QStringLiteral("请填写全部信息！");
 }
 
-QString notANumberMessage(const QString& text)
-{
-    return db::notANumberMessage(QStringLiteral("金额"), text);
-}
-
-// a − b without the float noise of summed decimals (0.3 − (0.1 + 0.2) is 0, not −5.6e-17).
-// Keeps 13 significant digits of the larger operand: cents up to ten thousand million yuan.
-double difference(double a, double b)
-{
-    const double scale = std::max(std::abs(a), std::abs(b));
-    if (scale == 0 || !std::isfinite(scale))
-        return a - b;
-    const double quantum = std::pow(10.0, std::floor(std::log10(scale)) - 12);
-    return std::round((a - b) / quantum) * quantum;
-}
+const QString kAmountField = QStringLiteral("金额");
 
 QString joined(const QStringList& conditions)
 {
@@ -50,11 +36,22 @@ QString joined(const QStringList& conditions)
                                 : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
-std::optional<double> optionalNumber(const QVariant& value)
+std::optional<qint64> optionalCents(const QVariant& value)
 {
     if (value.isNull())
         return std::nullopt;
-    return value.toDouble();
+    return value.toLongLong();
+}
+
+// Type names as a Chinese reader orders them: by pinyin, the way a Chinese server collation
+// sorts, and the same on both backends whatever their own collation.
+void sortByTypeDescending(QList<TypeSum>& sums)
+{
+    QCollator pinyin(QLocale(QLocale::Chinese, QLocale::China));
+    std::stable_sort(sums.begin(), sums.end(), [&pinyin](const TypeSum& a, const TypeSum& b) {
+        const int order = pinyin.compare(a.type, b.type);
+        return order != 0 ? order > 0 : a.type > b.type;
+    });
 }
 
 // Both ends included: a booking dated `to` counts whatever time of day it carries.
@@ -88,7 +85,7 @@ QString rangeHead(Period period, const QDate& from, const QDate& to, const QStri
 
 double Totals::balance() const
 {
-    return difference(income.value_or(0), expenditure.value_or(0));
+    return db::fromCents(balanceCents);
 }
 
 QString formatAmount(double value)
@@ -142,7 +139,9 @@ QString FundsLedger::overBalanceMessage()
 
 bool FundsLedger::covers(double amount) const
 {
-    return difference(totals().balance(), amount) >= 0;
+    if (!(std::abs(amount) < db::kNumberLimit))
+        return false;
+    return totals().balanceCents - db::toCents(amount) >= 0;
 }
 
 FundsLedger::FundsLedger(db::Connection& connection) : m_connection(connection) {}
@@ -165,9 +164,13 @@ db::Outcome FundsLedger::book(const QString& amountText, const QString& typeText
     const QString note = noteText.trimmed();
     if (amountTrimmed.isEmpty() || type.isEmpty())
         return db::Outcome::refused(incompleteMessage());
-    const std::optional<double> amount = parseAmount(amountTrimmed);
-    if (!amount)
-        return db::Outcome::refused(notANumberMessage(amountTrimmed));
+    const db::TypedNumber typed = db::readNumber(kAmountField, amountTrimmed);
+    if (!typed.ok())
+        return db::Outcome::refused(typed.refusal);
+    // Kept to the cent; 999999999999.995 would round up to the limit itself.
+    const double amount = db::roundToCents(typed.value);
+    if (!(amount < db::kNumberLimit))
+        return db::Outcome::refused(db::numberTooLargeMessage(kAmountField, amountTrimmed));
     try {
         schema::checkWidth(kTable, QStringLiteral("类型"), type, typeField);
         schema::checkWidth(kTable, QStringLiteral("备注"), note, QStringLiteral("备注"));
@@ -178,13 +181,13 @@ db::Outcome FundsLedger::book(const QString& amountText, const QString& typeText
     db::Transaction transaction(m_connection);
     if (expenditure) {
         m_connection.dialect().lockKeyInTransaction(m_connection, balanceLockKey());
-        if (!covers(*amount)) {
+        if (!covers(amount)) {
             // Committing the empty scope keeps a caller's enclosing transaction usable.
             transaction.commit();
             return db::Outcome::refused(overBalanceMessage());
         }
     }
-    insert(type, expenditure ? -*amount : *amount, core::Clock::today(), note);
+    insert(type, expenditure ? -amount : amount, core::Clock::today(), note);
     transaction.commit();
     return {};
 }
@@ -199,6 +202,7 @@ void FundsLedger::post(const QString& type, double amount, const QDate& date, co
         throw db::InputError(QStringLiteral("资金记账日期无效，无法入账！"));
     if (!std::isfinite(amount))
         throw db::InputError(QStringLiteral("资金记账金额无效，无法入账！"));
+    db::checkMagnitude(kAmountField, db::roundToCents(amount));
 
     db::Transaction transaction(m_connection);
     insert(typeTrimmed, amount, date, noteTrimmed);
@@ -207,9 +211,10 @@ void FundsLedger::post(const QString& type, double amount, const QDate& date, co
 
 void FundsLedger::insert(const QString& type, double amount, const QDate& date, const QString& note)
 {
+    // Stored as shown, to the cent: the balance sums whole cents, so every row must be one.
     db::execute(m_connection,
                 QStringLiteral("INSERT INTO zj (") + kColumns + QStringLiteral(") VALUES (?, ?, ?, ?)"),
-                {type, amount, db::dateValue(date), note});
+                {type, db::roundToCents(amount), db::dateValue(date), note});
 }
 
 bool FundsLedger::remove(qint64 rowKey)
@@ -230,27 +235,37 @@ Totals FundsLedger::totals() const
 
 Totals FundsLedger::totalsWhere(const QString& where, const QVariantList& params) const
 {
-    db::Query query(m_connection, QStringLiteral("SELECT sum(CASE WHEN 金额 > 0 THEN 金额 END), "
-                                                 "sum(CASE WHEN 金额 < 0 THEN 金额 END) FROM zj") +
-                                      where);
+    const QString cents = db::centsOf(QStringLiteral("金额"));
+    db::Query query(m_connection, QStringLiteral("SELECT ") +
+                                      db::sumOfCents(QStringLiteral("CASE WHEN 金额 > 0 THEN ") + cents +
+                                                     QStringLiteral(" END")) +
+                                      QStringLiteral(", ") +
+                                      db::sumOfCents(QStringLiteral("CASE WHEN 金额 < 0 THEN ") + cents +
+                                                     QStringLiteral(" END")) +
+                                      QStringLiteral(" FROM zj") + where);
     query.bindAll(params).exec();
     Totals totals;
     if (query.next()) {
-        totals.income = optionalNumber(query.value(0));
-        if (const auto negative = optionalNumber(query.value(1)))
-            totals.expenditure = -*negative;
+        const std::optional<qint64> income = optionalCents(query.value(0));
+        const std::optional<qint64> negative = optionalCents(query.value(1));
+        if (income)
+            totals.income = db::fromCents(*income);
+        if (negative)
+            totals.expenditure = db::fromCents(-*negative);
+        totals.balanceCents = income.value_or(0) + negative.value_or(0);
     }
     return totals;
 }
 
 QList<TypeSum> FundsLedger::sumsByType(const QString& where, const QVariantList& params) const
 {
-    db::Query query(m_connection, QStringLiteral("SELECT 类型, sum(金额) FROM zj") + where +
-                                      QStringLiteral(" GROUP BY 类型"));
+    db::Query query(m_connection, QStringLiteral("SELECT 类型, ") +
+                                      db::sumOfCents(db::centsOf(QStringLiteral("金额"))) +
+                                      QStringLiteral(" FROM zj") + where + QStringLiteral(" GROUP BY 类型"));
     query.bindAll(params).exec();
     QList<TypeSum> sums;
     while (query.next())
-        sums.append({db::readText(query.value(0)), query.value(1).toDouble()});
+        sums.append({db::readText(query.value(0)), db::fromCents(query.value(1).toLongLong())});
     return sums;
 }
 
@@ -291,7 +306,7 @@ DetailView FundsLedger::detail(Period period, Direction direction, const QDate& 
         view.rangeLine = head + QStringLiteral("   收支类型：全部   共计：收入 ") + in +
                          QStringLiteral("元人民币  支出 ") + out + QStringLiteral("元人民币");
         view.chartTitle = chartHint();
-        view.listedSum = difference(inValue, outValue);
+        view.listedSum = view.totals.balance();
         break;
     case Direction::Income:
         view.figures = in;
@@ -325,8 +340,7 @@ SummaryView FundsLedger::summary(Period period, const QDate& from, const QDate& 
     const RangeFilter range = rangeFilter(period, from, to);
     const auto byTypeDescending = [&](const QString& sign) {
         auto sums = sumsByType(joined(range.conditions + QStringList{sign}), range.params);
-        std::sort(sums.begin(), sums.end(),
-                  [](const TypeSum& a, const TypeSum& b) { return a.type > b.type; });
+        sortByTypeDescending(sums);
         return sums;
     };
 
@@ -339,8 +353,7 @@ SummaryView FundsLedger::summary(Period period, const QDate& from, const QDate& 
     view.expenditureTotal = -totals.expenditure.value_or(0);
     view.incomeFigure = formatAmount(view.incomeTotal) + QStringLiteral("元");
     view.expenditureFigure = formatAmount(view.expenditureTotal) + QStringLiteral("元");
-    view.netFigure =
-        formatAmount(difference(view.incomeTotal, -view.expenditureTotal)) + QStringLiteral("元");
+    view.netFigure = formatAmount(totals.balance()) + QStringLiteral("元");
     return view;
 }
 

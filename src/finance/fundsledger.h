@@ -28,12 +28,13 @@ enum class Direction
     Expenditure
 };
 
-// Income and expenditure sums of the ledger or of a range. Empty when no row counts: the figures
-// label then shows nothing, while the balance counts it as 0.
+// Income and expenditure sums of the ledger or of a range, summed in whole cents. Empty when no
+// row counts: the figures label then shows nothing, while the balance counts it as 0.
 struct Totals
 {
     std::optional<double> income;      // sum of the positive amounts
     std::optional<double> expenditure; // sum of the negative amounts, as a positive number
+    qint64 balanceCents = 0;           // income − expenditure, exact
     double balance() const;
 };
 
@@ -69,8 +70,8 @@ struct DetailView
 struct SummaryView
 {
     QString rangeLine;
-    QList<TypeSum> income;      // by type, 类型 descending
-    QList<TypeSum> expenditure; // by type, 类型 descending, negative amounts
+    QList<TypeSum> income;      // by type, 类型 descending in pinyin order
+    QList<TypeSum> expenditure; // by type, 类型 descending in pinyin order, negative amounts
     double incomeTotal = 0;
     double expenditureTotal = 0; // negative
     QString incomeFigure;        // incomeTotal + "元"
@@ -90,8 +91,8 @@ QString formatAmount(double value);
 // An empty sum writes as nothing.
 QString formatAmount(const std::optional<double>& value);
 
-// A typed amount: digits with at most one decimal point. "", ".", "1..2", "-5" and "1e3" are
-// not amounts.
+// A typed amount: digits with at most one decimal point, at most 20 characters, below 10^12.
+// "", ".", "1..2", "-5", "1e3" and "1000000000000" are not amounts.
 std::optional<double> parseAmount(const QString& text);
 
 // "收入：" + income + "   支出：" + expenditure, empty sums left blank.
@@ -114,21 +115,25 @@ public:
     // workstations paying out at once cannot both pass the test.
     static QString balanceLockKey();
     // Whether the balance pays `amount` out (an expenditure equal to the balance does), and the
-    // refusal when it does not. Callers that pay out hold balanceLockKey() while they ask.
+    // refusal when it does not. Balance and amount are compared in whole cents, so a payout that
+    // would leave the ledger a cent short is refused at any magnitude. Callers that pay out hold
+    // balanceLockKey() while they ask.
     bool covers(double amount) const;
     static QString overBalanceMessage();
 
-    // "入账" and "出账" with the texts as typed, dated today. Refusals (missing amount or type, an
-    // amount that is not a number, a text longer than its column, and for an expenditure more
+    // "入账" and "出账" with the texts as typed, dated today; the amount is kept to the cent.
+    // Refusals (missing amount or type, an amount that is not a number or out of range, a text
+    // longer than its column or holding an unstorable character, and for an expenditure more
     // than the balance) come back as the outcome's refusal and store nothing. Each runs in one
     // transaction; database failures throw db::DbError.
     db::Outcome bookIncome(const QString& amount, const QString& source, const QString& note);
     db::Outcome bookExpenditure(const QString& amount, const QString& use, const QString& note);
 
     // A booking another screen makes as part of its own action: signed amount (negative for an
-    // expenditure), no balance test. Joins the caller's open db::Transaction. A type or note too
-    // long for its column, a date that is not valid or an amount that is not finite throws
-    // db::InputError, so the caller's whole action is undone.
+    // expenditure), rounded to the cent, no balance test. Joins the caller's open
+    // db::Transaction. A type or note that cannot be stored, a date that is not valid or an
+    // amount not below db::kNumberLimit throws db::InputError, so the caller's whole action is
+    // undone.
     void post(const QString& type, double amount, const QDate& date, const QString& note);
 
     // Deletes the booking with that hidden row key; false when it is already gone.

@@ -26,6 +26,8 @@ const QString Personnel::kOverBalance = finance::FundsLedger::overBalanceMessage
 const QString Personnel::kChanged = QStringLiteral("已完成修改！");
 const QString Personnel::kTransferred = QStringLiteral("已完成人事调动！");
 const QString Personnel::kWageType = QStringLiteral("职工工资");
+const QString Personnel::kNegativeNet = QStringLiteral("扣款大于应发工资，实发工资不能为负数，请重新输入！");
+const QString Personnel::kNothingToPay = QStringLiteral("实发工资合计必须大于零，无法发放工资！");
 
 namespace {
 
@@ -60,11 +62,21 @@ db::Selection filtered(const QString& select, const std::optional<StaffFilter>& 
     return selection;
 }
 
-std::optional<double> optionalNumber(const QVariant& value)
+// A sum of whole cents as yuan; NULL (no row counted) stays empty.
+std::optional<double> optionalCents(const QVariant& value)
 {
     if (value.isNull())
         return std::nullopt;
-    return value.toDouble();
+    return db::fromCents(value.toLongLong());
+}
+
+// Net, gross and deduction sums, each summed exactly in cents.
+QString wageSums()
+{
+    QStringList sums;
+    for (const char* column : {"实发工资", "应发工资", "应扣工资"})
+        sums << db::sumOfCents(db::centsOf(QString::fromUtf8(column)));
+    return QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM gzxx");
 }
 
 QVariantList detailValues(const StaffDetails& details)
@@ -94,12 +106,6 @@ void checkPlacementWidths(const QString& type, const QString& department, const 
     }
 }
 
-// The typed amount, or nothing: digits with at most one point, and at least one digit.
-std::optional<double> amountOf(const QString& text)
-{
-    return db::parseNumber(text);
-}
-
 } // namespace
 
 QStringList wageColumns()
@@ -126,6 +132,10 @@ WageFigures computeWage(const QList<double>& components)
         figures.deductions += components.value(i);
         figures.net -= components.value(i);
     }
+    // Stored as shown, to the cent: 0.1 + 0.2 is 0.3, not 0.30000000000000004.
+    figures.gross = db::roundToCents(figures.gross);
+    figures.deductions = db::roundToCents(figures.deductions);
+    figures.net = db::roundToCents(figures.net);
     return figures;
 }
 
@@ -222,23 +232,21 @@ std::optional<WageRecord> Personnel::wageAt(qint64 rowKey) const
 
 WageTotals Personnel::totals() const
 {
-    db::Query query(m_connection,
-                    QStringLiteral("SELECT sum(实发工资), sum(应发工资), sum(应扣工资) FROM gzxx"));
+    db::Query query(m_connection, wageSums());
     query.exec();
     if (!query.next())
         return {};
-    return {optionalNumber(query.value(0)), optionalNumber(query.value(1)), optionalNumber(query.value(2))};
+    return {optionalCents(query.value(0)), optionalCents(query.value(1)), optionalCents(query.value(2))};
 }
 
 WageTotals Personnel::totals(const QString& type, const QString& department) const
 {
     db::Query query(m_connection,
-                    QStringLiteral("SELECT sum(实发工资), sum(应发工资), sum(应扣工资) FROM gzxx "
-                                   "WHERE COALESCE(所属类型, '') = ? AND COALESCE(所属部门, '') = ?"));
+                    wageSums() + QStringLiteral(" WHERE COALESCE(所属类型, '') = ? AND COALESCE(所属部门, '') = ?"));
     query.bind(type.trimmed()).bind(department.trimmed()).exec();
     if (!query.next())
         return {};
-    return {optionalNumber(query.value(0)), optionalNumber(query.value(1)), optionalNumber(query.value(2))};
+    return {optionalCents(query.value(0)), optionalCents(query.value(1)), optionalCents(query.value(2))};
 }
 
 std::optional<QString> Personnel::checkDetails(const StaffDetails& details)
@@ -375,13 +383,16 @@ db::Outcome Personnel::changeWage(qint64 wageKey, const QString& name, const QSt
     const QStringList captions = wageCaptions();
     QList<double> amounts;
     for (int i = 0; i < kWageComponents; ++i) {
-        const QString text = components.value(i);
-        const auto amount = amountOf(text);
-        if (!amount)
-            return db::Outcome::refused(db::notANumberMessage(captions.at(i), text));
-        amounts << *amount;
+        const db::TypedNumber amount = db::readNumber(captions.at(i), components.value(i));
+        if (!amount.ok())
+            return db::Outcome::refused(amount.refusal);
+        amounts << amount.value;
     }
     const WageFigures figures = computeWage(amounts);
+    db::checkMagnitude(QStringLiteral("应发工资"), figures.gross);
+    db::checkMagnitude(QStringLiteral("应扣工资"), figures.deductions);
+    if (figures.net < 0)
+        return db::Outcome::refused(kNegativeNet);
 
     QStringList assignments;
     QVariantList values{db::dateValue(core::Clock::today())};
@@ -429,13 +440,21 @@ db::Outcome Personnel::pay()
     m_connection.dialect().lockKeyInTransaction(m_connection, finance::FundsLedger::balanceLockKey());
     if (paidThisMonth())
         return db::Outcome::refused(kAlreadyPaid);
-    const double total =
-        db::scalar(m_connection, QStringLiteral("SELECT COALESCE(sum(实发工资), 0) FROM gzxx")).toDouble();
+    // Summed in whole cents, exact however many staff there are.
+    const qint64 cents =
+        db::scalar(m_connection, QStringLiteral("SELECT ") + db::sumOfCents(db::centsOf(QStringLiteral("实发工资"))) +
+                                     QStringLiteral(" FROM gzxx"))
+            .toLongLong();
+    // A payment of nothing, or of less, would book no expenditure (or an income).
+    if (cents <= 0)
+        return db::Outcome::refused(kNothingToPay);
+    const double total = db::fromCents(cents);
+    db::checkMagnitude(QStringLiteral("实发工资合计"), total);
     finance::FundsLedger ledger(m_connection);
     if (!ledger.covers(total))
         return db::Outcome::refused(kOverBalance);
     const QString note = monthNote();
-    ledger.post(kWageType, total == 0 ? 0.0 : -total, core::Clock::today(), note);
+    ledger.post(kWageType, -total, core::Clock::today(), note);
     transaction.commit();
     return db::Outcome::finished(note + QStringLiteral("发放成功，并已入账！"));
 }

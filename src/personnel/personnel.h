@@ -52,7 +52,8 @@ QStringList wageColumns();
 // The entry fields' captions of the thirteen components.
 QStringList wageCaptions();
 
-// Gross, deductions and net of a set of components, summed left to right in field order.
+// Gross, deductions and net of a set of components, summed left to right in field order and
+// rounded to the cent.
 struct WageFigures
 {
     double gross = 0;      // 应发工资
@@ -61,7 +62,8 @@ struct WageFigures
 };
 WageFigures computeWage(const QList<double>& components);
 
-// The sums of the wage records the totals label reports; empty when no record counts.
+// The sums of the wage records the totals label reports, summed in whole cents; empty when no
+// record counts.
 struct WageTotals
 {
     std::optional<double> net;
@@ -95,6 +97,8 @@ public:
     static const QString kChanged;         // "已完成修改！"
     static const QString kTransferred;     // "已完成人事调动！"
     static const QString kWageType;        // "职工工资", the ledger type of a payment
+    static const QString kNegativeNet;     // a wage edit whose deductions exceed the gross
+    static const QString kNothingToPay;    // a payment whose net total is not above zero
 
     // `initialPassword` is what new staff log in with until they change it.
     Personnel(db::Connection& connection, QString initialPassword);
@@ -133,12 +137,14 @@ public:
     db::Outcome transfer(qint64 staffKey, const QString& unit, const QString& department,
                          const QString& type);
     // "修改工资": the thirteen components as typed; computes the figures, dates the record today.
+    // Refused when a component is not a number or the net pay would fall below zero; figures
+    // beyond db::kNumberLimit throw db::InputError.
     db::Outcome changeWage(qint64 wageKey, const QString& name, const QStringList& components);
 
     // Whether this month's wages of this year are booked already.
     bool paidThisMonth() const;
-    // "发工资": one expenditure of the whole net total, refused when already paid this month or
-    // when the balance does not cover it.
+    // "发工资": one expenditure of the whole net total, refused when already paid this month,
+    // when the total is not above zero or when the balance does not cover it.
     db::Outcome pay();
     // The note of this month's payment, e.g. "06月工资".
     static QString monthNote();

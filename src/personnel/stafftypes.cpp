@@ -36,6 +36,8 @@ QStringList StaffTypes::names() const
 db::Outcome StaffTypes::add(const QString& text)
 {
     const QString type = text.trimmed();
+    // Before the look-up: a text PostgreSQL cannot take fails as a statement otherwise.
+    schema::checkWidth(QStringLiteral("rylx"), QStringLiteral("人员类型"), type, QStringLiteral("职工类型"));
     db::Transaction transaction(m_connection);
     // Stored types carry no blanks at their ends, so trailing blanks never make a new type.
     const QVariant found = db::scalar(
@@ -44,7 +46,6 @@ db::Outcome StaffTypes::add(const QString& text)
         return db::Outcome::refused(kExists);
     if (type.isEmpty())
         return db::Outcome::refused(kEmpty);
-    schema::checkWidth(QStringLiteral("rylx"), QStringLiteral("人员类型"), type, QStringLiteral("职工类型"));
     db::execute(m_connection, QStringLiteral("INSERT INTO rylx (人员类型) VALUES (?)"), {type});
     transaction.commit();
     return db::Outcome::finished();

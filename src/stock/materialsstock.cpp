@@ -153,7 +153,9 @@ ReceiveResult MaterialsStock::receive(const InboundLine& line)
     checkWidth(QStringLiteral("经办人"), handledBy);
     checkWidth(QStringLiteral("备注"), note);
 
-    const double amount = quantity * price;
+    // Money is kept to the cent as shown: 3 × 0.1 stores 0.3.
+    const double amount = db::roundToCents(quantity * price);
+    db::checkMagnitude(QStringLiteral("金额"), amount);
     // A price typed as exactly "0" means the material came free; "0.0" still books a zero row.
     const bool book = priceText != QLatin1String("0");
     const QString fundsType = QStringLiteral("购买") + type;
@@ -209,8 +211,8 @@ void MaterialsStock::addToTotal(const QString& type, const QString& name, const 
         return;
     }
     db::execute(m_connection,
-                QStringLiteral("UPDATE spzrk SET 商品数量 = COALESCE(商品数量, 0) + ?, "
-                               "商品金额 = COALESCE(商品金额, 0) + ? WHERE ") +
+                QStringLiteral("UPDATE spzrk SET 商品数量 = COALESCE(商品数量, 0) + ?, 商品金额 = ") +
+                    db::roundedToCents(QStringLiteral("COALESCE(商品金额, 0) + ?")) + QStringLiteral(" WHERE ") +
                     rowKey() + QStringLiteral(" = ?"),
                 {quantity, amount, first});
 }
@@ -270,8 +272,8 @@ RemoveResult::Total MaterialsStock::takeFromTotal(const QString& type, const QSt
     if (stored < quantity)
         return RemoveResult::Total::KeptBecauseSmaller;
     db::execute(m_connection,
-                QStringLiteral(
-                    "UPDATE spzrk SET 商品数量 = 商品数量 - ?, 商品金额 = COALESCE(商品金额, 0) - ? WHERE ") +
+                QStringLiteral("UPDATE spzrk SET 商品数量 = 商品数量 - ?, 商品金额 = ") +
+                    db::roundedToCents(QStringLiteral("COALESCE(商品金额, 0) - ?")) + QStringLiteral(" WHERE ") +
                     rowKey() + QStringLiteral(" = ?"),
                 {quantity, amount, key});
     return RemoveResult::Total::Reduced;
@@ -289,11 +291,13 @@ InboundSummary MaterialsStock::summarise(const InboundQuery& query) const
     InboundSummary summary;
     {
         db::Query sums(m_connection,
-                       QStringLiteral("SELECT count(*), COALESCE(sum(金额), 0) FROM sprk") + condition.where);
+                       QStringLiteral("SELECT count(*), COALESCE(") +
+                           db::sumOfCents(db::centsOf(QStringLiteral("金额"))) +
+                           QStringLiteral(", 0) FROM sprk") + condition.where);
         sums.bindAll(condition.params).exec();
         if (sums.next()) {
             summary.lines = sums.value(0).toInt();
-            summary.value = sums.value(1).toDouble();
+            summary.value = db::fromCents(sums.value(1).toLongLong());
         }
     }
     summary.statusLine = QStringLiteral("共") + QString::number(summary.lines) +

@@ -88,7 +88,7 @@ struct InboundQuery
 struct InboundSummary
 {
     int lines = 0;
-    double value = 0; // sum of 金额
+    double value = 0; // sum of 金额, summed in whole cents
     QString statusLine;
 };
 
@@ -118,7 +118,8 @@ public:
     explicit MaterialsStock(db::Connection& connection);
 
     // "入库": one line under a new or the picked receipt number, the funds row of the purchase
-    // (unless the price text is exactly "0"; no balance test) and the item's total.
+    // (unless the price text is exactly "0"; no balance test) and the item's total. The amount,
+    // quantity × unit price, is kept to the cent and must stay below db::kNumberLimit.
     ReceiveResult receive(const InboundLine& line);
 
     // "删除" after the question: removes the line with that hidden row key and takes its current

@@ -274,7 +274,26 @@ private slots:
             row("type one too long") << "5" << type31 << "" << db::textTooLongMessage(typeField, 30, 31);
             row("note at its limit") << "5" << type << QString(100, QChar(u'注')) << QString();
             row("type at its limit") << "5" << QString(30, QChar(u'型')) << "" << QString();
+            row("amount at the limit") << "1000000000000" << type << ""
+                                       << "“金额”中的“1000000000000”超出范围，只能输入小于1000000000000的数字，请重新输入！";
+            row("amount rounding up to the limit")
+                << "999999999999.995" << type << ""
+                << "“金额”中的“999999999999.995”超出范围，只能输入小于1000000000000的数字，请重新输入！";
+            // The number is what is wrong, whatever else is.
+            row("amount too long, note too long")
+                << "000000000000000000005" << type << note101
+                << "“金额”最多只能输入20位数字，现在输入了21位，请重新输入！";
+            row("NUL in the note") << "5" << type << QString("锄") + QChar(0) + QString("头")
+                                   << db::unstorableTextMessage("备注");
+            row("lone surrogate in the type") << "5" << type + QChar(0xD83D) << "" << db::unstorableTextMessage(typeField);
         }
+        QTest::newRow("income: largest amount") << false << "999999999999.99"
+                                                << "原始资金"
+                                                << "" << QString();
+        QTest::newRow("expenditure: largest amount") << true << "999999999999.99"
+                                                     << "购买机械"
+                                                     << ""
+                                                     << "超出结余资金，无法出账！";
         QTest::newRow("expenditure: over the balance") << true << "1000.01"
                                                        << "购买机械"
                                                        << ""
@@ -302,6 +321,8 @@ private slots:
             QVERIFY(last.next());
             QCOMPARE(last.value(0).toString(), type);
             QCOMPARE(last.value(1).toString(), note);
+            QCOMPARE(db::scalar(c(), "SELECT 金额 FROM zj WHERE \"ID\" = (SELECT max(\"ID\") FROM zj)").toDouble(),
+                     db::parseNumber(amount).value_or(qQNaN()) * (expenditure ? -1 : 1));
         } else {
             QCOMPARE(ledgerRows(), 1);
         }
@@ -343,6 +364,73 @@ private slots:
         const auto balance = finance::balanceLabel(ledger.totals().balance());
         QCOMPARE(balance.text, label);
         QCOMPARE(balance.red, red);
+    }
+
+    // Balance and payout are compared in whole cents: summed doubles lose the cents of large
+    // ledgers, and rounding the difference to significant digits hid a cent at 1e11.
+    void balanceTestIsExactInCents_data()
+    {
+        QTest::addColumn<QList<double>>("bookings"); // signed, as other screens post them
+        QTest::addColumn<QString>("payout");
+        QTest::addColumn<bool>("accepted");
+        const double large = 1e11;
+        const double largest = 999999999999.99;
+        QTest::newRow("1e11 + 0.04, all of it") << QList<double>{large, 0.04} << "100000000000.04" << true;
+        QTest::newRow("1e11 + 0.04, a cent more") << QList<double>{large, 0.04} << "100000000000.05" << false;
+        QTest::newRow("1e11 + 0.04, a cent less") << QList<double>{large, 0.04} << "100000000000.03" << true;
+        QTest::newRow("1e11 + 0.04 − 1e11, the 0.04") << QList<double>{large, 0.04, -large} << "0.04" << true;
+        QTest::newRow("1e11 + 0.04 − 1e11, a cent more")
+            << QList<double>{large, 0.04, -large} << "0.05" << false;
+        QTest::newRow("at the limit, the two cents left")
+            << QList<double>{largest, 0.02, -largest} << "0.02" << true;
+        QTest::newRow("at the limit, a cent more") << QList<double>{largest, 0.02, -largest} << "0.03" << false;
+        QTest::newRow("summed past the limit, all of it")
+            << QList<double>{largest, largest, largest, -largest, -largest} << "999999999999.99" << true;
+        QTest::newRow("summed past the limit, a cent short")
+            << QList<double>{largest, largest, largest, -largest, -largest, -0.01} << "999999999999.99" << false;
+        QTest::newRow("ten dimes, one yuan") << QList<double>(10, 0.1) << "1" << true;
+        QTest::newRow("ten dimes, a cent more") << QList<double>(10, 0.1) << "1.01" << false;
+    }
+    void balanceTestIsExactInCents()
+    {
+        QFETCH(QList<double>, bookings);
+        QFETCH(QString, payout);
+        QFETCH(bool, accepted);
+        FundsLedger ledger(c());
+        for (const double amount : bookings)
+            ledger.post(amount > 0 ? "原始资金" : "购买机械", amount, QDate(2026, 6, 1), "");
+        const auto outcome = ledger.bookExpenditure(payout, "购买机械", "");
+        QCOMPARE(outcome.refusal, accepted ? QString() : QString("超出结余资金，无法出账！"));
+        QCOMPARE(ledgerRows(), int(bookings.size()) + (accepted ? 1 : 0));
+        if (accepted)
+            QVERIFY(ledger.totals().balanceCents >= 0);
+    }
+
+    void amountsAreStoredToTheCent_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: posted by another screen
+        QTest::addColumn<double>("posted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("posted 0.1 + 0.2") << QString() << (0.1 + 0.2) << "0.3";
+        QTest::newRow("posted −(0.1 + 0.2)") << QString() << -(0.1 + 0.2) << "-0.3";
+        QTest::newRow("posted 3 × 33.335") << QString() << -(3 * 33.335) << "-100.01";
+        QTest::newRow("typed half a cent") << "1.005" << 0.0 << "1.01";
+        QTest::newRow("typed cents") << "380.25" << 0.0 << "380.25";
+    }
+    void amountsAreStoredToTheCent()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, posted);
+        QFETCH(QString, stored);
+        FundsLedger ledger(c());
+        if (typed.isEmpty())
+            ledger.post("其它", posted, QDate(2026, 6, 1), "");
+        else
+            QVERIFY(ledger.bookIncome(typed, "其它", "").accepted());
+        // Read back exactly the double the shown text is.
+        const double amount = db::scalar(c(), "SELECT 金额 FROM zj").toDouble();
+        QVERIFY2(amount == QLocale::c().toDouble(stored), qPrintable(QString::number(amount, 'g', 17)));
+        QCOMPARE(db::scalar(c(), "SELECT count(*) FROM zj WHERE 金额 = ?", {QLocale::c().toDouble(stored)}).toInt(), 1);
     }
 
     void balanceTestCountsOtherScreensBookings()
@@ -394,6 +482,13 @@ private slots:
                                  ledger.post("职工工资", -1, QDate(2026, 6, 1), QString(101, 'x')));
         QVERIFY_THROWS_EXCEPTION(db::InputError, ledger.post("职工工资", -1, QDate(), ""));
         QVERIFY_THROWS_EXCEPTION(db::InputError, ledger.post("职工工资", qQNaN(), QDate(2026, 6, 1), ""));
+        QVERIFY_THROWS_EXCEPTION(db::InputError, ledger.post("职工工资", -1e12, QDate(2026, 6, 1), ""));
+        QVERIFY_THROWS_EXCEPTION(db::InputError,
+                                 ledger.post("职工工资", 999999999999.996, QDate(2026, 6, 1), ""));
+        QVERIFY_THROWS_EXCEPTION(db::InputError,
+                                 ledger.post("职工工资", -1, QDate(2026, 6, 1), QString("06") + QChar(0) + "月工资"));
+        QVERIFY_THROWS_EXCEPTION(db::InputError,
+                                 ledger.post(QString("职工") + QChar(0xDC00), -1, QDate(2026, 6, 1), ""));
         tx.commit();
         QCOMPARE(ledgerRows(), 0);
     }
@@ -547,13 +642,14 @@ private slots:
         QTest::addColumn<QString>("expenditure");
         QTest::addColumn<QStringList>("figures");
 
+        // Types in descending pinyin order: yuan, shang, chan; qi, jiao, gou.
         QTest::newRow("全部") << Period::All << "时间范围：所有汇总"
-                              << "原始资金=1000,产品销售额=300.5,上级拨款=70"
-                              << "购买工具=-320,其它=-30,交纳税款=-50.25"
+                              << "原始资金=1000,上级拨款=70,产品销售额=300.5"
+                              << "其它=-30,交纳税款=-50.25,购买工具=-320"
                               << QStringList{"1370.5元", "-400.25元", "970.25元"};
         QTest::newRow("时间段") << Period::Range << "时间范围：2026/6/8至2026/6/15"
                                 << "产品销售额=300.5"
-                                << "购买工具=-320,交纳税款=-50.25"
+                                << "交纳税款=-50.25,购买工具=-320"
                                 << QStringList{"300.5元", "-370.25元", "-69.75元"};
     }
     void summary()
@@ -571,6 +667,19 @@ private slots:
         QCOMPARE(sumText(view.income), income);
         QCOMPARE(sumText(view.expenditure), expenditure);
         QCOMPARE(QStringList({view.incomeFigure, view.expenditureFigure, view.netFigure}), figures);
+    }
+
+    void summaryOrdersTypesByPinyin()
+    {
+        FundsLedger ledger(c());
+        // Code point order would be 原 其 副 产 上 and 购 支 基 土 交.
+        for (const char* type : {"上级拨款", "产品销售额", "副产品销售", "原始资金", "其它"})
+            ledger.post(type, 1, QDate(2026, 6, 1), "");
+        for (const char* type : {"购买工具", "基础建设", "支付差费", "交纳税款", "土地租金"})
+            ledger.post(type, -1, QDate(2026, 6, 1), "");
+        const auto view = ledger.summary(Period::All, {}, {});
+        QCOMPARE(sumText(view.income), QString("原始资金=1,上级拨款=1,其它=1,副产品销售=1,产品销售额=1"));
+        QCOMPARE(sumText(view.expenditure), QString("支付差费=-1,土地租金=-1,交纳税款=-1,基础建设=-1,购买工具=-1"));
     }
 
     void totalsOfALargeLedger()

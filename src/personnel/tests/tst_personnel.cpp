@@ -78,6 +78,8 @@ private slots:
         QTest::newRow("type exists") << StaffTypes::kExists << "要增加的类型已经存在，请重新输入'职工类型'！";
         QTest::newRow("type empty") << StaffTypes::kEmpty << "请输入职工类型！";
         QTest::newRow("no type chosen") << StaffTypes::kNotSelected << "请选择一条记录了！";
+        QTest::newRow("net below zero") << Personnel::kNegativeNet << "扣款大于应发工资，实发工资不能为负数，请重新输入！";
+        QTest::newRow("nothing to pay") << Personnel::kNothingToPay << "实发工资合计必须大于零，无法发放工资！";
     }
     void messagesReadAsTheUsersKnowThem()
     {
@@ -201,6 +203,57 @@ private slots:
         QCOMPARE(count(connection(), "SELECT count(*) FROM gzxx"), 1);
     }
 
+    void unstorableTextsStoreNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString nul = QString("李") + QChar(0) + QString("四");
+        const QString lone = QString("李四") + QChar(0xD840);
+        QTest::newRow("add: NUL in the name") << "add" << nul << "“姓名”中含有无法保存的字符，请修改后再保存！";
+        QTest::newRow("add: lone surrogate in the name")
+            << "add" << lone << "“姓名”中含有无法保存的字符，请修改后再保存！";
+        QTest::newRow("change: NUL in the name") << "change" << nul << "“姓名”中含有无法保存的字符，请修改后再保存！";
+        QTest::newRow("transfer: lone surrogate in the unit")
+            << "transfer" << lone << "“单位”中含有无法保存的字符，请修改后再保存！";
+        QTest::newRow("staff type: NUL") << "type" << QString("季节") + QChar(0)
+                                         << "“职工类型”中含有无法保存的字符，请修改后再保存！";
+        QTest::newRow("staff type: lone surrogate")
+            << "type" << QChar(0xDC01) + QString("季节工") << "“职工类型”中含有无法保存的字符，请修改后再保存！";
+    }
+    void unstorableTextsStoreNothing()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QVERIFY(personnel().add(placement(), details("王五")).accepted());
+        const auto snapshot = [this] {
+            const QString where = " WHERE 姓名 = '王五' AND 所属单位 = ? AND 所属部门 = ? AND 所属类型 = ?";
+            const QVariantList placed{m_unit, kGreenhouse.department, kGreenhouse.type};
+            return QList<qint64>{count(connection(), "SELECT count(*) FROM zgxx"),
+                                 count(connection(), "SELECT count(*) FROM gzxx"),
+                                 count(connection(), "SELECT count(*) FROM zgxx" + where, placed),
+                                 count(connection(), "SELECT count(*) FROM gzxx" + where, placed),
+                                 count(connection(), "SELECT count(*) FROM rylx")};
+        };
+        const QList<qint64> before = snapshot();
+        QCOMPARE(before.mid(0, 4), (QList<qint64>{2, 2, 1, 1}));
+        try {
+            if (action == "add")
+                personnel().add(placement(), details(text));
+            else if (action == "change")
+                personnel().change(staffKey("王五"), details(text));
+            else if (action == "transfer")
+                personnel().transfer(staffKey("王五"), text, "财务部", "外聘职工");
+            else
+                StaffTypes(connection()).add(text);
+            QFAIL("the text was stored");
+        } catch (const db::InputError& error) {
+            QCOMPARE(error.message(), message);
+        }
+        QCOMPARE(snapshot(), before);
+    }
+
     void deleteRefusedAtTheLastWageRecord()
     {
         // One staff record left besides the administrator, but only the administrator's wage
@@ -304,6 +357,75 @@ private slots:
         QCOMPARE(count(connection(), "SELECT count(*) FROM gzxx WHERE 基础工资 <> 0 OR 实发工资 <> 0"), 0);
     }
 
+    void wageFiguresAndLimits_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // nine allowances, four deductions
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("thrown");
+        QTest::addColumn<QList<double>>("figures"); // gross, deductions, net as stored
+        const auto typed = [](QList<const char*> allowances, QList<const char*> deductions) {
+            QStringList fields;
+            for (const char* text : allowances)
+                fields << text;
+            while (fields.size() < 9)
+                fields << "0";
+            for (const char* text : deductions)
+                fields << text;
+            while (fields.size() < 13)
+                fields << "0";
+            return fields;
+        };
+        QTest::newRow("0.1 + 0.2 stores 0.3") << typed({"0.1", "0.2"}, {}) << QString() << QString()
+                                              << QList<double>{0.3, 0, 0.3};
+        QTest::newRow("deductions 0.1 + 0.2") << typed({"1"}, {"0.1", "0.2"}) << QString() << QString()
+                                              << QList<double>{1, 0.3, 0.7};
+        QTest::newRow("net pay zero") << typed({"100"}, {"30", "30", "30", "10"}) << QString() << QString()
+                                      << QList<double>{100, 100, 0};
+        QTest::newRow("net pay a cent below zero")
+            << typed({"100"}, {"30", "30", "30", "10.01"}) << Personnel::kNegativeNet << QString()
+            << QList<double>{};
+        QTest::newRow("deductions without pay") << typed({"0"}, {"5"}) << Personnel::kNegativeNet << QString()
+                                                << QList<double>{};
+        QTest::newRow("component at the limit")
+            << typed({"1000000000000"}, {}) << "“基础工资”中的“1000000000000”超出范围，只能输入小于1000000000000的数字，请重新输入！"
+            << QString() << QList<double>{};
+        QTest::newRow("largest component") << typed({"999999999999.99"}, {}) << QString() << QString()
+                                           << QList<double>{999999999999.99, 0, 999999999999.99};
+        QTest::newRow("gross summed to the limit")
+            << typed({"999999999999.99", "0.01"}, {}) << QString()
+            << "“应发工资”算得1000000000000，超出范围，必须小于1000000000000，请修改后再保存！" << QList<double>{};
+        QTest::newRow("deductions summed beyond the limit")
+            << typed({"1"}, {"999999999999", "999999999999"}) << QString()
+            << "“应扣工资”算得1999999999998，超出范围，必须小于1000000000000，请修改后再保存！" << QList<double>{};
+    }
+    void wageFiguresAndLimits()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, thrown);
+        QFETCH(QList<double>, figures);
+        QVERIFY(personnel().add(placement(), details("李四")).accepted());
+        try {
+            QCOMPARE(personnel().changeWage(wageKey("李四"), "李四", typed).refusal, refusal);
+            QVERIFY2(thrown.isEmpty(), "nothing thrown");
+        } catch (const db::InputError& error) {
+            QCOMPARE(error.message(), thrown);
+        }
+        db::Query stored(connection(), "SELECT 应发工资, 应扣工资, 实发工资, 基础工资 FROM gzxx WHERE 姓名 = '李四'");
+        stored.exec();
+        QVERIFY(stored.next());
+        if (figures.isEmpty()) {
+            // Nothing of the edit is stored.
+            for (int i = 0; i < 4; ++i)
+                QCOMPARE(stored.value(i).toDouble(), 0.0);
+        } else {
+            // Read back exactly as shown.
+            for (int i = 0; i < 3; ++i)
+                QVERIFY2(stored.value(i).toDouble() == figures.at(i),
+                         qPrintable(QString::number(stored.value(i).toDouble(), 'g', 17)));
+        }
+    }
+
     void pay_data()
     {
         QTest::addColumn<double>("income");
@@ -336,6 +458,40 @@ private slots:
         } else {
             QCOMPARE(booked, 0);
         }
+    }
+
+    void payOnlyWhatIsThere_data()
+    {
+        QTest::addColumn<double>("net");   // 李四's net pay
+        QTest::addColumn<double>("other"); // the administrator's
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<double>("booked");
+        QTest::newRow("nothing to pay") << 0.0 << 0.0 << Personnel::kNothingToPay << 0.0;
+        QTest::newRow("a negative total") << -5.0 << 0.0 << Personnel::kNothingToPay << 0.0;
+        QTest::newRow("a cent below zero") << -5.0 << 4.99 << Personnel::kNothingToPay << 0.0;
+        QTest::newRow("a cent") << -5.0 << 5.01 << QString() << -0.01;
+        QTest::newRow("0.1 + 0.2 against a balance of 0.3") << 0.1 << 0.2 << QString() << -0.3;
+    }
+    void payOnlyWhatIsThere()
+    {
+        QFETCH(double, net);
+        QFETCH(double, other);
+        QFETCH(QString, refusal);
+        QFETCH(double, booked);
+        QVERIFY(personnel().add(placement(), details("李四")).accepted());
+        db::execute(connection(), "UPDATE gzxx SET 实发工资 = ? WHERE 姓名 = '李四'", {net});
+        db::execute(connection(), "UPDATE gzxx SET 实发工资 = ? WHERE 姓名 = '系统管理员'", {other});
+        finance::FundsLedger(connection()).post("销售", 0.3, QDate(2026, 6, 1), {});
+        QCOMPARE(personnel().pay().refusal, refusal);
+        db::Query rows(connection(), "SELECT 金额 FROM zj WHERE 类型 = '职工工资'");
+        rows.exec();
+        if (refusal.isEmpty()) {
+            QVERIFY(rows.next());
+            QVERIFY2(rows.value(0).toDouble() == booked, qPrintable(rows.value(0).toString()));
+        }
+        QVERIFY(!rows.next());
+        // No income was booked either.
+        QCOMPARE(count(connection(), "SELECT count(*) FROM zj"), refusal.isEmpty() ? 2 : 1);
     }
 
     void payOncePerMonthOfTheYear_data()

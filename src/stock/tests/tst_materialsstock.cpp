@@ -189,6 +189,52 @@ private slots:
         }
     }
 
+    void amountIsStoredToTheCent_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("amount"); // as stored and shown
+        QTest::newRow("3 × 0.1") << "3" << "0.1" << "0.3";
+        QTest::newRow("1.5 × 2.333") << "1.5" << "2.333" << "3.5";
+        QTest::newRow("0.1 × 0.2") << "0.1" << "0.2" << "0.02";
+        QTest::newRow("a thousandth of a yuan") << "1" << "0.001" << "0";
+        QTest::newRow("largest quantity × price") << "999999.99" << "999999.99" << "999999980000";
+    }
+    void amountIsStoredToTheCent()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, amount);
+        MaterialsStock stock(c());
+        QVERIFY(stock.receive(line(quantity, price)).received());
+        const double expected = QLocale::c().toDouble(amount);
+        // Exactly, not within QCOMPARE's fuzz.
+        QCOMPARE(db::scalar(c(), "SELECT count(*) FROM sprk WHERE 金额 = ?", {expected}).toInt(), 1);
+        QCOMPARE(db::scalar(c(), "SELECT count(*) FROM spzrk WHERE 商品金额 = ?", {expected}).toInt(), 1);
+        QCOMPARE(db::scalar(c(), "SELECT count(*) FROM zj WHERE 金额 = ?", {-expected}).toInt(), 1);
+        QCOMPARE(db::scalar(c(), "SELECT 备注 FROM zj").toString(), "购买\"尿素\"" + quantity + "袋");
+        // The typed quantity and price are kept as typed.
+        QCOMPARE(db::scalar(c(), "SELECT 商品数量 FROM sprk").toDouble(), QLocale::c().toDouble(quantity));
+        QCOMPARE(db::scalar(c(), "SELECT 商品单价 FROM sprk").toDouble(), QLocale::c().toDouble(price));
+    }
+
+    void totalsStayToTheCent()
+    {
+        MaterialsStock stock(c());
+        QVERIFY(stock.receive(line("1", "0.1")).received());
+        QVERIFY(stock.receive(line("1", "0.2")).received());
+        const auto totalIs = [this](double amount) {
+            return db::scalar(c(), "SELECT count(*) FROM spzrk WHERE 商品金额 = ?", {amount}).toInt() == 1;
+        };
+        QVERIFY(totalIs(0.3));
+        QVERIFY(stock.receive(line("1", "0.4")).received());
+        QVERIFY(totalIs(0.7));
+        QVERIFY(stock.removeLine(lineRows().at(1).value("rowkey").toLongLong()).removed());
+        QVERIFY(totalIs(0.5));
+        // The balance of the purchases is the cents summed.
+        QCOMPARE(db::scalar(c(), "SELECT " + db::sumOfCents(db::centsOf("金额")) + " FROM zj").toLongLong(), -70);
+    }
+
     void linesOfOneItemShareATotal()
     {
         MaterialsStock stock(c());
@@ -335,9 +381,32 @@ private slots:
             << "number"
             << "SPRK202606151234"
             << "“入库单号”最多只能输入15个字符，现在输入了16个字符，请修改后再保存！";
-        QTest::newRow("funds note too long")
+        // The quantity also goes into the funds note; it is refused as a number, never as a note.
+        QTest::newRow("quantity too long for a number")
             << "quantity" << QString(98, QChar(u'1'))
-            << "“资金备注”最多只能输入100个字符，现在输入了105个字符，请修改后再保存！";
+            << "“商品数量”最多只能输入20位数字，现在输入了98位，请重新输入！";
+        QTest::newRow("quantity at the limit")
+            << "quantity"
+            << "1000000000000"
+            << "“商品数量”中的“1000000000000”超出范围，只能输入小于1000000000000的数字，请重新输入！";
+        QTest::newRow("price at the limit")
+            << "price"
+            << "1000000000000.5"
+            << "“商品单价”中的“1000000000000.5”超出范围，只能输入小于1000000000000的数字，请重新输入！";
+        QTest::newRow("quantity × price at the limit")
+            << "quantity×price"
+            << "1000000"
+            << "“金额”算得1000000000000，超出范围，必须小于1000000000000，请修改后再保存！";
+        QTest::newRow("quantity × price far beyond")
+            << "quantity×price"
+            << "999999999999"
+            << "“金额”算得999999999998000000000000，超出范围，必须小于1000000000000，请修改后再保存！";
+        QTest::newRow("NUL in the name") << "name" << QString("尿") + QChar(0) + QString("素")
+                                         << "“商品名称”中含有无法保存的字符，请修改后再保存！";
+        QTest::newRow("lone surrogate in the note") << "note" << QString("春肥") + QChar(0xD83C)
+                                                    << "“备注”中含有无法保存的字符，请修改后再保存！";
+        QTest::newRow("lone surrogate in the supplier") << "supplier" << QChar(0xDF3F) + QString("农资")
+                                                        << "“供应商名称”中含有无法保存的字符，请修改后再保存！";
         QTest::newRow("no inbound date") << "date"
                                          << ""
                                          << "“入库日期”不是有效的日期，请修改后再保存！";
@@ -354,6 +423,8 @@ private slots:
         InboundLine typed = line();
         if (field == "quantity")
             typed.quantityText = value;
+        else if (field == "quantity×price")
+            typed.quantityText = typed.priceText = value;
         else if (field == "price")
             typed.priceText = value;
         else if (field == "name")

@@ -236,6 +236,23 @@ private slots:
         QCOMPARE(count(), 1);
         QCOMPARE(suppliers.at(key)->name, QString("甲公司"));
 
+        // Characters no column can keep are refused the same way, on both backends.
+        const QString unstorable = QString("乙") + QChar(0) + QChar(0xD800);
+        const QString refusal = QString("“%1”中含有无法保存的字符，请修改后再保存！").arg(caption);
+        for (const bool adding : {true, false}) {
+            try {
+                if (adding)
+                    suppliers.add(withValue(unstorable));
+                else
+                    suppliers.change(key, withValue(unstorable));
+                QFAIL("an unstorable text was accepted");
+            } catch (const db::InputError& error) {
+                QCOMPARE(error.message(), refusal);
+            }
+        }
+        QCOMPARE(count(), 1);
+        QCOMPARE(suppliers.at(key)->name, QString("甲公司"));
+
         QVERIFY(suppliers.add(withValue(fits)).accepted());
         QCOMPARE(count(), 2);
     }

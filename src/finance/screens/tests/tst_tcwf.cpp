@@ -247,6 +247,10 @@ private slots:
             row("two points") << "1..2" << false << ""
                               << "“金额”中的“1..2”不是有效的数字，请重新输入！";
             row("note too long") << "5" << false << note101 << db::textTooLongMessage("备注", 100, 101);
+            row("amount at the limit") << "1000000000000" << false << ""
+                                       << "“金额”中的“1000000000000”超出范围，只能输入小于1000000000000的数字，请重新输入！";
+            row("amount too long, note too long") << "000000000000000000005" << false << note101
+                                                  << "“金额”最多只能输入20位数字，现在输入了21位，请重新输入！";
             row("no amount") << "" << false << "x" << incomplete;
             row("type cleared") << "5" << true << "x" << incomplete;
         }
