@@ -7,6 +7,7 @@
 #include "report/pagepainter.h"
 #include "report/preview/reportpreview.h"
 #include "report/testing/printedtext.h"
+#include "report/testing/widestvalues.h"
 #include "report/textfit.h"
 #include "ui/fields.h"
 
@@ -197,16 +198,14 @@ private slots:
     {
         QFETCH(QString, button);
         // Types of 30 characters, notes of 100, amounts up to 15 digits.
-        const QString filler = "天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏闰余成岁律吕调阳云腾致雨露结为霜"
-                               "金生丽水玉出昆冈剑号巨阙珠称夜光果珍李柰菜重芥姜海咸河淡鳞潜羽翔龙师火帝鸟官人皇"
-                               "始制文字乃服衣裳推位让国有虞陶唐吊民伐罪周发殷汤坐朝问道";
+        using report::testing::widestText;
         const QList<std::pair<QString, double>> bookings = {
             {"收入甲", 1259005.2825}, {"收入乙", 2000000000}, {"支出甲", -999999999999.99}, {"支出乙", -1234567.89}};
         {
             finance::FundsLedger ledger(c());
             db::Transaction tx(c());
             for (const auto& [type, amount] : bookings)
-                ledger.post(QString(type + filler).left(30), amount, QDate(2026, 12, 31), QString("备注" + type + filler).left(100));
+                ledger.post(widestText(type, 30), amount, QDate(2026, 12, 31), widestText("备注" + type, 100));
             tx.commit();
         }
         testing::FundsWindow w(*m_set);
@@ -221,13 +220,13 @@ private slots:
                 ledger.detail(finance::Period::All, finance::Direction::All, QDate(), QDate());
             wanted << view.rangeLine << finance::formatAmount(view.listedSum) << "2026/12/31";
             for (const auto& [type, amount] : bookings)
-                wanted << QString(type + filler).left(30) << finance::formatAmount(amount)
-                       << QString("备注" + type + filler).left(100);
+                wanted << widestText(type, 30) << finance::formatAmount(amount)
+                       << widestText("备注" + type, 100);
         } else {
             const finance::SummaryView view = ledger.summary(finance::Period::All, QDate(), QDate());
             wanted << view.rangeLine << view.incomeFigure << view.expenditureFigure << view.netFigure;
             for (const auto& [type, amount] : bookings)
-                wanted << QString(type + filler).left(30) << finance::formatAmount(amount);
+                wanted << widestText(type, 30) << finance::formatAmount(amount);
         }
         for (const report::Page& page : laidOut.pages)
             for (const PageText& text : page.texts)

@@ -4,8 +4,8 @@
 #include "report/fieldformat.h"
 #include "report/pagepainter.h"
 #include "report/testing/printedtext.h"
+#include "report/testing/widestvalues.h"
 #include "report/textfit.h"
-#include "schema/tables.h"
 #include "stock/documents/tcpkcbbf.h"
 #include "stock/documents/tcprkdf.h"
 #include "stock/documents/tspckdf.h"
@@ -26,6 +26,7 @@ using namespace cropdesk;
 using report::Band;
 using report::LaidOutReport;
 using report::PageText;
+using report::testing::widestText;
 
 namespace {
 
@@ -123,62 +124,6 @@ std::unique_ptr<stock::StockDocument> makeDocument(const QString& name)
     auto sales = std::make_unique<stock::Txsbbf>();
     sales->setPeriod(QDate(2026, 1, 1), QDate(2026, 12, 31));
     return sales;
-}
-
-// A text of `width` characters starting with the column's name: unique in its document, so that
-// a cut one is no longer found in the printed text.
-QString widest(const QString& column, int width)
-{
-    static const QString filler = QStringLiteral("天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏闰余成岁律吕调阳云"
-                                                 "腾致雨露结为霜金生丽水玉出昆冈剑号巨阙珠称夜光果珍李柰菜重芥姜海咸"
-                                                 "河淡鳞潜羽翔龙师火帝鸟官人皇始制文字乃服衣裳推位让国有虞陶唐吊民伐罪"
-                                                 "周发殷汤坐朝问道垂拱平章");
-    return QString(column + filler).left(width);
-}
-
-// Inserts one row of `table` with the given values and every other column at its widest: texts as
-// long as the schema allows, large numbers, the last day of a year. Returns each column's value
-// as printed.
-QHash<QString, QString> insertRow(db::Connection& connection, const QString& table,
-                                  const QVariantHash& given = {})
-{
-    const QList<double> numbers = {1234567.89, 1259005.2825, 999999999999.99, 2000000000};
-    QStringList names;
-    QVariantList values;
-    QHash<QString, QString> printed;
-    int nextNumber = 0;
-    for (const schema::Column& column : schema::table(table).columns) {
-        QVariant value;
-        switch (column.type) {
-        case schema::ColumnType::Text:
-            value = widest(column.name, column.width);
-            break;
-        case schema::ColumnType::Float:
-            value = numbers.at(nextNumber++ % numbers.size());
-            break;
-        case schema::ColumnType::Integer:
-            value = 2000000000;
-            break;
-        case schema::ColumnType::DateTime:
-            value = db::dateValue(QDate(2026, 12, 31));
-            break;
-        default:
-            continue;
-        }
-        value = given.value(column.name, value);
-        names << column.name;
-        values << value;
-        printed.insert(column.name, column.type == schema::ColumnType::Float
-                                        ? db::formatNumber(value.toDouble())
-                                    : column.type == schema::ColumnType::DateTime
-                                        ? QStringLiteral("2026/12/31")
-                                        : value.toString());
-    }
-    QStringList marks;
-    marks.fill(QStringLiteral("?"), names.size());
-    db::execute(connection,
-                "INSERT INTO " + table + " (" + names.join(',') + ") VALUES (" + marks.join(',') + ")", values);
-    return printed;
 }
 
 // The fields a layout prints, with the items that print them.
@@ -284,13 +229,13 @@ private slots:
         QFETCH(QString, document);
         QFETCH(QString, table);
         QFETCH(QString, sql);
-        const QHash<QString, QString> printed = insertRow(c(), table);
+        const QHash<QString, QString> printed = report::testing::insertWidestRow(c(), table);
         std::unique_ptr<stock::StockDocument> doc = makeDocument(document);
         doc->bind(c(), {sql.isEmpty() ? "select * from " + table : sql,
                         document == "Txsbbf" ? salesReport().params : QVariantList(),
                         {}});
-        doc->setMaker(widest(kUser, 8));
-        doc->setTabulator(widest(kUser, 8));
+        doc->setMaker(widestText(kUser, 8));
+        doc->setTabulator(widestText(kUser, 8));
         const LaidOutReport laidOut = *doc->layOut();
         QCOMPARE(laidOut.rowCount, 1);
 
@@ -307,7 +252,7 @@ private slots:
         const QString folder = keep ? qEnvironmentVariable("CROPDESK_REPORT_OUT") : temporary.path();
         QDir().mkpath(folder);
         const QString text = report::testing::printedText(laidOut, folder, document + "-widest", keep);
-        QStringList wanted = {widest(kUser, 8)};
+        QStringList wanted = {widestText(kUser, 8)};
         for (const report::Item* item : fieldItems(doc->definition()))
             if (printed.contains(item->content.name))
                 wanted << printed.value(item->content.name);
@@ -356,8 +301,8 @@ private slots:
             {"结款情况", "部分结算，部分入账"},
         };
         QVariantHash slip = sales; // a customer of 30 characters, a 等级 of 8 and a 经办人 of 10
-        slip.insert("等级", widest("等级", 8));
-        slip.insert("经办人", widest("经办人", 10));
+        slip.insert("等级", widestText("等级", 8));
+        slip.insert("经办人", widestText("经办人", 10));
         QTest::newRow("Txsdf") << "Txsdf" << "xs" << slip;
         sales.insert("客户名称", "城东园林");
         sales.insert("等级", "一级品质");
@@ -369,7 +314,7 @@ private slots:
         QFETCH(QString, document);
         QFETCH(QString, table);
         QFETCH(QVariantHash, values);
-        insertRow(c(), table, values);
+        report::testing::insertWidestRow(c(), table, values);
         std::unique_ptr<stock::StockDocument> doc = makeDocument(document);
         if (document == "Tcprkdf")
             doc->bind(c(), receiptSlip("CPRK20261231999"));
