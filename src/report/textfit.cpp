@@ -14,11 +14,24 @@ TextFitter::Entry& TextFitter::entry(const ReportFont& font)
     auto found = m_entries.find(key);
     if (found == m_entries.end()) {
         const QFont qfont = toQFont(font);
-        found = m_entries.emplace(key, Entry{qfont, QFontMetricsF(qfont)}).first;
+        found = m_entries.emplace(key, Entry{qfont, QFontMetricsF(qfont), {}}).first;
     }
     m_lastKey = key;
     m_last = &found->second;
     return *m_last;
+}
+
+double TextFitter::advance(Entry& entry, const QString& text)
+{
+    // Enough for the distinct values of a long report; beyond it texts are measured each time.
+    constexpr qsizetype kMaxRemembered = 50000;
+    const auto known = entry.advances.constFind(text);
+    if (known != entry.advances.cend())
+        return known.value();
+    const double width = entry.metrics.horizontalAdvance(text);
+    if (entry.advances.size() < kMaxRemembered)
+        entry.advances.insert(text, width);
+    return width;
 }
 
 FittedText TextFitter::fit(const QString& text, const ReportFont& font, double width, Overflow overflow)
@@ -29,17 +42,17 @@ FittedText TextFitter::fit(const QString& text, const ReportFont& font, double w
     const bool shrinks = overflow == Overflow::ShrinkThenWrap;
     const bool oneParagraph = !text.contains(QLatin1Char('\n'));
     if (oneParagraph) {
-        const double advance = entry(font).metrics.horizontalAdvance(text);
-        if (advance <= width)
+        const double full = advance(entry(font), text);
+        if (full <= width)
             return fitted;
         if (shrinks) {
             // Without hinting widths grow in proportion to the size: the size that fits is
             // found at once and only checked, not searched for.
             ReportFont smaller = font;
-            for (int size = std::min(font.pixelSize - 1, int(font.pixelSize * width / advance));
+            for (int size = std::min(font.pixelSize - 1, int(font.pixelSize * width / full));
                  size >= kMinimumPixelSize; --size) {
                 smaller.pixelSize = size;
-                if (entry(smaller).metrics.horizontalAdvance(text) <= width) {
+                if (advance(entry(smaller), text) <= width) {
                     fitted.font = smaller;
                     return fitted;
                 }

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <unordered_map>
@@ -43,8 +44,12 @@ private:
     {
         QFont font;
         QFontMetricsF metrics;
+        // Widths of the texts measured so far: a report repeats its units, types, dates and
+        // names many times over.
+        QHash<QString, double> advances;
     };
     Entry& entry(const ReportFont& font);
+    static double advance(Entry& entry, const QString& text);
     QStringList wrap(const QString& text, const Entry& entry, double width, bool anywhere) const;
 
     // Keyed by what changes the widths: family, size and weight. Entries keep their address.
