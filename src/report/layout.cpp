@@ -54,10 +54,10 @@ struct BandShape
                                        [&](const QRectF& line) { return same(line, edge); }) -
                           lines.cbegin());
         }
-        for (const QRectF& line : std::as_const(lines)) {
+        for (int line = 0; line < lines.size(); ++line) {
             QList<int> above;
-            for (int other = 0; other < lines.size(); ++other)
-                if (lines.at(other).bottom() <= line.top() + kSameEdge && lines.at(other) != line)
+            for (int other = 0; other < line; ++other)
+                if (lines.at(other).bottom() <= lines.at(line).top() + kSameEdge)
                     above << other;
             linesAbove << above;
         }
