@@ -32,40 +32,49 @@ constexpr int kProgressInterval = 200;
 // How a band's items fall into lines, worked out once per layout (see BandDefinition).
 struct BandShape
 {
+    struct Line
+    {
+        double top;
+        double height;
+        bool operator<(const Line& other) const
+        {
+            return top != other.top ? top < other.top : height < other.height;
+        }
+        bool same(const Line& other) const
+        {
+            return std::abs(top - other.top) < kSameEdge && std::abs(height - other.height) < kSameEdge;
+        }
+    };
+
     explicit BandShape(const BandDefinition& definition) : band(definition)
     {
-        // Lines in top order (a rule before the line starting where it lies), so that every
-        // line comes after the lines above it.
-        QList<QRectF> edges;
+        // Lines in top order (a rule before the line starting where it lies), so that the lines
+        // above a line come before it.
+        QList<Line> edges;
         for (const Item& item : band.items)
-            edges << QRectF(0, item.rect.top(), 0, item.rect.height());
-        std::sort(edges.begin(), edges.end(), [](const QRectF& a, const QRectF& b) {
-            return a.top() != b.top() ? a.top() < b.top() : a.height() < b.height();
-        });
-        const auto same = [](const QRectF& a, const QRectF& b) {
-            return std::abs(a.top() - b.top()) < kSameEdge && std::abs(a.height() - b.height()) < kSameEdge;
-        };
-        for (const QRectF& edge : std::as_const(edges))
-            if (lines.isEmpty() || !same(lines.last(), edge))
-                lines << edge;
+            edges.append({item.rect.top(), item.rect.height()});
+        std::sort(edges.begin(), edges.end());
+        for (const Line& edge : std::as_const(edges))
+            if (lines.isEmpty() || !lines.last().same(edge))
+                lines.append(edge);
         for (const Item& item : band.items) {
-            const QRectF edge(0, item.rect.top(), 0, item.rect.height());
-            lineOf << int(std::find_if(lines.cbegin(), lines.cend(),
-                                       [&](const QRectF& line) { return same(line, edge); }) -
-                          lines.cbegin());
+            const Line edge{item.rect.top(), item.rect.height()};
+            lineOf.append(int(std::find_if(lines.cbegin(), lines.cend(),
+                                           [&](const Line& line) { return line.same(edge); }) -
+                              lines.cbegin()));
         }
         for (int line = 0; line < lines.size(); ++line) {
             QList<int> above;
             for (int other = 0; other < line; ++other)
-                if (lines.at(other).bottom() <= lines.at(line).top() + kSameEdge)
-                    above << other;
-            linesAbove << above;
+                if (lines.at(other).top + lines.at(other).height <= lines.at(line).top + kSameEdge)
+                    above.append(other);
+            linesAbove.append(above);
         }
     }
 
     const BandDefinition& band;
-    QList<QRectF> lines; // top and height of each line
-    QList<int> lineOf;   // the line of each item
+    QList<Line> lines;
+    QList<int> lineOf; // the line of each item
     QList<QList<int>> linesAbove;
 };
 
@@ -183,7 +192,10 @@ private:
     {
         const Content& content = item.content;
         number = item.kind == FieldKind::Number;
-        QVariant field;
+        const auto field = [&](const QVariant& value) {
+            number = number || (item.kind == FieldKind::Auto && isNumeric(value));
+            return formatValue(value, item.kind);
+        };
         QString value;
         switch (content.kind) {
         case Content::Kind::Fixed:
@@ -192,13 +204,13 @@ private:
             value = m_labels.value(content.name);
             break;
         case Content::Kind::FirstRowField:
-            field = m_first.value(content.name);
+            value = field(m_first.value(content.name));
             break;
         case Content::Kind::LastRowField:
-            field = m_last.value(content.name);
+            value = field(m_last.value(content.name));
             break;
         case Content::Kind::RowField:
-            field = fieldValue(content.name);
+            value = field(fieldValue(content.name));
             break;
         case Content::Kind::Sum:
             number = true;
@@ -208,10 +220,6 @@ private:
         case Content::Kind::PageCount:
             number = true;
             break;
-        }
-        if (isField(content.kind) && content.kind != Content::Kind::Sum) {
-            number = number || (item.kind == FieldKind::Auto && isNumeric(field));
-            value = formatValue(field, item.kind);
         }
         return content.prefix + value + content.suffix;
     }

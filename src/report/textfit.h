@@ -35,7 +35,6 @@ class TextFitter
 public:
     FittedText fit(const QString& text, const ReportFont& font, double width, Overflow overflow);
 
-    const QFontMetricsF& metrics(const ReportFont& font) { return entry(font).metrics; }
     // Height of one line of `font`.
     double lineSpacing(const ReportFont& font) { return entry(font).metrics.lineSpacing(); }
 
