@@ -1,5 +1,6 @@
-// Lays out and writes to PDF the materials stock and sales listings over many rows, read from a
-// fresh SQLite account set, and prints the times.
+// Lays out and writes to PDF the materials stock and sales listings and a receipt slip whose notes
+// wrap, over many rows read from a fresh SQLite account set, and prints the times (layout: the best
+// of three runs).
 //   bench_report [rows] [folder]    (10000 rows by default; the PDF files stay in folder if given)
 
 #include "core/clock.h"
@@ -10,6 +11,7 @@
 #include "report/pagepainter.h"
 #include "schema/accountsetcreator.h"
 #include "stock/documents/tspkcbbf.h"
+#include "stock/documents/tsprkdf.h"
 #include "stock/documents/txsbbf.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 using namespace cropdesk;
@@ -38,7 +41,11 @@ void fill(db::Connection& connection, int rows)
             {QStringLiteral("SPRK20260601%1").arg(i % 999), QStringLiteral("供应商%1").arg(i % 40),
              QStringLiteral("肥料"), QStringLiteral("复合肥%1号").arg(i), QStringLiteral("50公斤"), quantity,
              QStringLiteral("袋"), price, quantity * price, db::dateValue(QDate(2026, 6, 1)),
-             QStringLiteral("李四"), db::dateValue(QDate(2026, 1, 1).addDays(i % 700)), QString()});
+             QStringLiteral("李四"), db::dateValue(QDate(2026, 1, 1).addDays(i % 700)),
+             // Notes of 20 to 50 characters: two to five lines in the slip's 备注 column.
+             QStringLiteral("第%1批到货时外包装有破损，已与供应商约定下次补发十袋，请仓库注意清点核对数量")
+                 .arg(i)
+                 .left(20 + i % 31)});
         db::execute(connection,
                     "INSERT INTO xs "
                     "(出库单号,客户名称,商品名称,数量,单位,单价,金额,规格,等级,经办人,日期,客户类型,结款情况,"
@@ -67,9 +74,14 @@ Timing measure(const QString& name, report::Report& report, const QString& pdf)
     Timing timing;
     timing.name = name;
     QElapsedTimer clock;
+    report::LaidOutReport laidOut;
+    for (int run = 0; run < 3; ++run) {
+        clock.start();
+        laidOut = *report.layOut();
+        const qint64 ms = clock.elapsed();
+        timing.layOutMs = run == 0 ? ms : std::min(timing.layOutMs, ms);
+    }
     clock.start();
-    const report::LaidOutReport laidOut = *report.layOut();
-    timing.layOutMs = clock.restart();
     if (!report::writePdf(laidOut, pdf))
         qFatal("cannot write %s", qPrintable(pdf));
     timing.pdfMs = clock.elapsed();
@@ -91,6 +103,7 @@ int main(int argc, char* argv[])
 
     QTemporaryDir scratch;
     const QDir folder(argc > 2 ? QString::fromLocal8Bit(argv[2]) : scratch.path());
+    QDir().mkpath(folder.path());
     db::ServerLocation location;
     location.dataFolder = scratch.path();
     const QString name = QStringLiteral("种植业_bench");
@@ -116,11 +129,17 @@ int main(int argc, char* argv[])
     sales.setPeriod(QDate(2026, 1, 1), QDate(2026, 12, 31));
     sales.setTabulator(QStringLiteral("张三"));
 
+    stock::Tsprkdf slip;
+    slip.bind(connection, {"select * from sprk", {}, "入库单号"});
+    slip.setMaker(QStringLiteral("张三"));
+
     const QList<Timing> timings = {
         measure(QStringLiteral("Tspkcbbf (portrait)"), materials,
                 folder.absoluteFilePath(QStringLiteral("materials.pdf"))),
         measure(QStringLiteral("Txsbbf (landscape)"), sales,
                 folder.absoluteFilePath(QStringLiteral("sales.pdf"))),
+        measure(QStringLiteral("Tsprkdf (notes wrap)"), slip,
+                folder.absoluteFilePath(QStringLiteral("receipt.pdf"))),
     };
 
     QTextStream out(stdout);

@@ -11,15 +11,29 @@ namespace {
 
 QString formatMoment(const QDateTime& moment)
 {
-    const QString date = QLocale().toString(moment.date(), QLocale::ShortFormat);
+    const QString date = formatDate(moment.date());
     if (moment.time() == QTime(0, 0))
         return date;
     return date + QLatin1Char(' ') + moment.time().toString(QStringLiteral("hh:mm:ss"));
 }
 
-bool isNumberType(int typeId)
+} // namespace
+
+QLocale reportLocale()
 {
-    switch (typeId) {
+    const QLocale workstation;
+    return workstation.language() == QLocale::Chinese ? workstation
+                                                      : QLocale(QLocale::Chinese, QLocale::China);
+}
+
+QString formatDate(const QDate& date)
+{
+    return reportLocale().toString(date, QLocale::ShortFormat);
+}
+
+bool isNumeric(const QVariant& value)
+{
+    switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
@@ -34,8 +48,6 @@ bool isNumberType(int typeId)
     }
 }
 
-} // namespace
-
 QString formatValue(const QVariant& value, FieldKind kind)
 {
     if (value.isNull())
@@ -45,7 +57,7 @@ QString formatValue(const QVariant& value, FieldKind kind)
         return formatMoment(db::readDateTime(value));
     if (type == QMetaType::Double || type == QMetaType::Float)
         return db::formatNumber(value.toDouble());
-    if (isNumberType(type))
+    if (isNumeric(value))
         return value.toString();
 
     const QString text = value.toString().trimmed();
@@ -67,7 +79,7 @@ double numericValue(const QVariant& value)
 {
     if (value.isNull())
         return 0;
-    if (isNumberType(value.typeId()))
+    if (isNumeric(value))
         return value.toDouble();
     bool ok = false;
     const double number = value.toString().trimmed().toDouble(&ok);

@@ -17,8 +17,8 @@ enum class Band
     Summary
 };
 
-// A text placed on a page, already cut or wrapped to its rectangle (wrapped lines joined by
-// '\n'), so what a test reads is what gets printed.
+// A text placed on a page, already fitted to its rectangle (wrapped lines joined by '\n', a
+// shrunk number in its smaller font), so what a test reads is what gets printed.
 struct PageText
 {
     QRectF rect;

@@ -30,7 +30,9 @@ struct ReportFont
 };
 
 // How a field's value turns into text. Auto goes by the value's type, which suffices on PostgreSQL;
-// SQLite returns dates as text, so date fields say so.
+// SQLite returns dates as text, so date fields say so. The kind also says how a text too wide for
+// its item fits: numbers (Number, or Auto with a numeric value; sums and page numbers too) shrink
+// first and wrap only when still too wide, other texts wrap. Labels carrying a figure say Number.
 enum class FieldKind
 {
     Auto,
@@ -69,10 +71,11 @@ struct Item
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     FieldKind kind = FieldKind::Auto;
     bool framed = false;
-    // More than one lets a long text wrap onto further lines; what still does not fit is cut.
-    int maxLines = 1;
 };
 
+// A band's items sharing their top and height form a line (a table row, a line of captions). A
+// text that wraps grows its line, the frames of the line grow with it, and every line below moves
+// down; the band grows by as much.
 struct BandDefinition
 {
     double height = 0;

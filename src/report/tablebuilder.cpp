@@ -10,6 +10,13 @@ ReportFont sansFont(int pixelSize, bool bold)
     return font;
 }
 
+namespace {
+Qt::Alignment rowAlignment(const TableColumn& column)
+{
+    return (column.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+}
+} // namespace
+
 TableBuilder::TableBuilder(QList<TableColumn> columns, double left)
     : m_columns(std::move(columns)), m_left(left)
 {
@@ -53,10 +60,9 @@ void TableBuilder::addDetail(BandDefinition& band, double top, double height) co
         else
             item.content = {Content::Kind::RowField, column.field, {}, {}};
         item.font = sansFont(column.pixelSize);
-        item.alignment = column.maxLines > 1 ? Qt::AlignLeft | Qt::AlignTop : column.alignment;
+        item.alignment = rowAlignment(column);
         item.kind = column.kind;
         item.framed = true;
-        item.maxLines = column.maxLines;
         band.items.append(item);
     }
 }
@@ -87,7 +93,7 @@ void TableBuilder::addTotals(BandDefinition& band, double top, double height, co
         else
             item.content = {Content::Kind::Fixed, QString(), {}, {}};
         item.font = sansFont(13);
-        item.alignment = column.alignment;
+        item.alignment = rowAlignment(column);
         item.framed = true;
         band.items.append(item);
     }

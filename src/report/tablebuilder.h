@@ -17,7 +17,8 @@ struct TableColumn
     bool summed = false;
     int headingPixelSize = 13;
     int pixelSize = 13;
-    int maxLines = 1;
+    // Horizontal alignment of the detail and total cells; every cell of a row is centred
+    // vertically, however many lines it wraps over.
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 

@@ -1,9 +1,8 @@
 #include "finance/screens/fundsreport.h"
 
 #include "core/clock.h"
+#include "report/fieldformat.h"
 #include "report/preview/reportpreview.h"
-
-#include <QLocale>
 
 namespace cropdesk::finance {
 
@@ -22,7 +21,7 @@ report::ReportPreview* FundsReport::preview(QWidget* parent)
 
 void FundsReport::prepare()
 {
-    setLabel(kPrintDate, QLocale().toString(core::Clock::today(), QLocale::ShortFormat));
+    setLabel(kPrintDate, report::formatDate(core::Clock::today()));
 }
 
 } // namespace cropdesk::finance

@@ -25,14 +25,13 @@ report::TableColumn column(const QString& heading, const QString& field, double 
 report::ReportDefinition layout()
 {
     using namespace reportparts;
-    // Notes hold up to 100 characters: they wrap over two lines, as do long types.
+    // Notes hold up to 100 characters: a row holds two lines of them and grows for more, as it
+    // does for long types.
     constexpr double rowHeight = 36;
-    report::TableColumn type =
+    const report::TableColumn type =
         column(QStringLiteral("[资金来源/用途]"), QStringLiteral("类型"), 170, report::FieldKind::Text);
-    type.maxLines = 2;
     report::TableColumn note =
         column(QStringLiteral("[备          注]"), QStringLiteral("备注"), 368, report::FieldKind::Text);
-    note.maxLines = 2;
     note.pixelSize = 12;
     const report::TableBuilder table({
         type,
@@ -57,10 +56,12 @@ report::ReportDefinition layout()
     table.addDetail(definition.detail, 0, rowHeight);
     definition.detail.height = rowHeight;
 
+    report::Item listedSum = cell(label(Tcwfxf::kListedSum), QRectF(typeWidth, 0, amountWidth, kHeadingHeight),
+                                  false, Qt::AlignRight | Qt::AlignVCenter);
+    listedSum.kind = report::FieldKind::Number;
     definition.summary.items = {
         cell(fixed(QStringLiteral("合      计（元）")), QRectF(0, 0, typeWidth, kHeadingHeight), true),
-        cell(label(Tcwfxf::kListedSum), QRectF(typeWidth, 0, amountWidth, kHeadingHeight), false,
-             Qt::AlignRight | Qt::AlignVCenter),
+        listedSum,
         cell(fixed(QString()),
              QRectF(typeWidth + amountWidth, 0, width - typeWidth - amountWidth, kHeadingHeight)),
     };

@@ -25,10 +25,12 @@ report::ReportDefinition layout()
     type.width = 359;
     type.kind = report::FieldKind::Text;
     type.alignment = Qt::AlignCenter;
-    // The amounts arrive formatted, so the row between the lists can carry its headings.
+    // The amounts arrive formatted, so the row between the lists can carry its headings; as
+    // numbers they shrink rather than wrap.
     report::TableColumn amount = type;
     amount.heading = QStringLiteral("[收入金额]");
     amount.field = kAmount;
+    amount.kind = report::FieldKind::Number;
     const report::TableBuilder table({type, amount});
     const double width = table.width();
 
@@ -54,9 +56,10 @@ report::ReportDefinition layout()
     double x = 0;
     for (const auto& [caption, name] : totals) {
         definition.summary.items.append(cell(fixed(caption), QRectF(x, 0, labelWidth, kHeadingHeight), true));
-        definition.summary.items.append(cell(label(name),
-                                             QRectF(x + labelWidth, 0, figureWidth, kHeadingHeight), false,
-                                             Qt::AlignRight | Qt::AlignVCenter));
+        report::Item figure = cell(label(name), QRectF(x + labelWidth, 0, figureWidth, kHeadingHeight), false,
+                                   Qt::AlignRight | Qt::AlignVCenter);
+        figure.kind = report::FieldKind::Number;
+        definition.summary.items.append(figure);
         x += labelWidth + figureWidth;
     }
     definition.summary.items += pageLine(kHeadingHeight + 8);

@@ -1,9 +1,8 @@
 #include "personnel/screens/staffprintout.h"
 
 #include "core/clock.h"
+#include "report/fieldformat.h"
 #include "report/parts.h"
-
-#include <QLocale>
 
 namespace cropdesk::personnel {
 
@@ -21,7 +20,7 @@ void StaffPrintout::setRange(const QString& type, const QString& department)
 
 void StaffPrintout::prepare()
 {
-    setLabel(kPrintDate, QLocale().toString(core::Clock::today(), QLocale::ShortFormat));
+    setLabel(kPrintDate, report::formatDate(core::Clock::today()));
 }
 
 namespace printparts {
@@ -65,10 +64,11 @@ report::BandDefinition titleBand(const QString& title, double width, bool withRu
     heading.font.underline = true;
     heading.alignment = Qt::AlignCenter;
     band.items << heading;
+    // A type holds up to 20 characters, a department 30: the longest wrap, and the band grows.
     band.items << text(0, 48, 80, QStringLiteral("报表范围："))
-               << label(80, 48, 200, StaffPrintout::kTypeRange)
-               << label(280, 48, 200, StaffPrintout::kDepartmentRange);
-    report::Item date = label(width - 200, 48, 200, StaffPrintout::kPrintDate);
+               << label(80, 48, 250, StaffPrintout::kTypeRange)
+               << label(330, 48, 280, StaffPrintout::kDepartmentRange);
+    report::Item date = label(width - 100, 48, 100, StaffPrintout::kPrintDate);
     date.alignment = Qt::AlignRight | Qt::AlignVCenter;
     band.items << date;
     band.height = 76;

@@ -24,6 +24,15 @@ void preview(std::unique_ptr<StaffPrintout> printout, QWidget* parent)
     QObject::connect(window, &QObject::destroyed, window, [owned]() mutable { owned.reset(); });
 }
 
+// Names in the printout's range line what the grid lists: after "显示全部所选信息" that is the
+// whole table, even where the wage view keeps the type and department lists' texts.
+void setRange(StaffPrintout& printout, const db::Selection& shown, const db::Selection& whole,
+              const QString& type, const QString& department)
+{
+    const bool all = shown.sql == whole.sql && shown.params == whole.params;
+    printout.setRange(all ? QString() : type, all ? QString() : department);
+}
+
 } // namespace
 
 qint64 Trsdaf::currentKey() const
@@ -115,7 +124,7 @@ void Trsdaf::pay()
 void Trsdaf::printStaff()
 {
     auto printout = std::make_unique<TprintF>();
-    printout->setRange(m_type->text(), m_department->text());
+    setRange(*printout, m_model->selection(), m_personnel.staff(), m_type->text(), m_department->text());
     printout->bind(connection(), Personnel::numbered(m_model->selection()));
     preview(std::move(printout), this);
 }
@@ -123,7 +132,7 @@ void Trsdaf::printStaff()
 void Trsdaf::printWages()
 {
     auto printout = std::make_unique<Tprintg>();
-    printout->setRange(m_type->text(), m_department->text());
+    setRange(*printout, m_model->selection(), m_personnel.wages(), m_type->text(), m_department->text());
     printout->bind(connection(), Personnel::numbered(m_model->selection()));
     preview(std::move(printout), this);
 }

@@ -1,3 +1,4 @@
+#include "db/values.h"
 #include "report/fieldformat.h"
 #include "report/parts.h"
 #include "report/report.h"
@@ -7,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace cropdesk::report;
@@ -49,6 +51,44 @@ std::unique_ptr<TableRows> numbered(int count)
     for (int i = 0; i < count; ++i)
         rows.append({QString("行%1").arg(i), i});
     return std::make_unique<TableRows>(QStringList{"name", "n"}, rows);
+}
+
+// A ruled table with a narrow text, number and date column; a detail row holds one line.
+ReportDefinition narrowTable()
+{
+    const TableBuilder table({
+        {"名称", "name", 80, FieldKind::Text},
+        {"金额", "n", 60, FieldKind::Number, true, 13, 13, Qt::AlignRight | Qt::AlignVCenter},
+        {"日期", "day", 80, FieldKind::Date},
+    });
+    ReportDefinition definition;
+    table.addHeadings(definition.title, 0, 24);
+    definition.title.height = 24;
+    table.addDetail(definition.detail, 0, 20);
+    definition.detail.height = 20;
+    table.addTotals(definition.summary, 0, 24, "合计：");
+    definition.summary.items << parts::pageLine(30);
+    definition.summary.height = 50;
+    return definition;
+}
+
+// Each detail row's texts, by row, and the pages each row's texts are on.
+QMap<int, QList<PageText>> detailRows(const LaidOutReport& laidOut, QMap<int, QSet<int>>* pagesOfRow = nullptr)
+{
+    QMap<int, QList<PageText>> rows;
+    for (int p = 0; p < laidOut.pages.size(); ++p)
+        for (const PageText& text : laidOut.pages.at(p).texts)
+            if (text.band == Band::Detail) {
+                rows[text.row] << text;
+                if (pagesOfRow)
+                    (*pagesOfRow)[text.row].insert(p);
+            }
+    return rows;
+}
+
+QString compact(QString text)
+{
+    return text.remove(' ').remove('\n');
 }
 
 QStringList textsNamed(const LaidOutReport& laidOut, Band band, const QString& name)
@@ -114,36 +154,91 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("width");
-        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<bool>("number");
         QTest::addColumn<int>("expectedLines");
-        QTest::newRow("fits") << "复合肥" << 100.0 << 1 << 1;
-        QTest::newRow("cut") << "这是一段很长很长很长的文字" << 60.0 << 1 << 1;
-        QTest::newRow("wraps over two") << "这是一段很长很长很长的文字" << 100.0 << 2 << 2;
-        QTest::newRow("wraps, rest cut") << "这是一段很长很长很长很长很长很长很长的文字" << 60.0 << 2 << 2;
-        QTest::newRow("short needs one line") << "短" << 60.0 << 2 << 1;
-        QTest::newRow("latin breaks at a blank") << "green house seedlings" << 90.0 << 2 << 2;
+        QTest::addColumn<QString>("size"); // "full", "shrunk" or "minimum"
+        QTest::newRow("text fits") << "复合肥" << 100.0 << false << 1 << "full";
+        QTest::newRow("text wraps") << "这是一段很长很长很长的文字" << 60.0 << false << 4 << "full";
+        QTest::newRow("long text wraps whole")
+            << QString(100, QChar(u'注')) << 364.0 << false << 4 << "full";
+        QTest::newRow("latin breaks at a blank") << "green house seedlings" << 90.0 << false << 2 << "full";
+        QTest::newRow("own line breaks kept") << "第一行\n第二行" << 200.0 << false << 2 << "full";
+        QTest::newRow("number fits") << "1234567.89" << 100.0 << true << 1 << "full";
+        QTest::newRow("number shrinks") << "1259005.2825" << 66.0 << true << 1 << "shrunk";
+        QTest::newRow("ten digits shrink") << "2000000000" << 56.0 << true << 1 << "shrunk";
+        QTest::newRow("number at the minimum") << "999999999999.99" << 72.0 << true << 1 << "shrunk";
+        QTest::newRow("number wraps at the minimum") << "999999999999.99" << 40.0 << true << 2 << "minimum";
+        QTest::newRow("negative number wraps") << "-1234567.89" << 30.0 << true << 2 << "minimum";
+        QTest::newRow("a text does not shrink") << "1259005.2825" << 66.0 << false << 2 << "full";
     }
     void fitsTextToItsCell()
     {
         QFETCH(QString, text);
         QFETCH(double, width);
-        QFETCH(int, maxLines);
+        QFETCH(bool, number);
         QFETCH(int, expectedLines);
-        const QFontMetricsF metrics(toQFont(sansFont(13)));
-        const QStringList lines = fitText(text, metrics, width, maxLines).split('\n');
-        QCOMPARE(lines.size(), expectedLines);
-        QString joined;
+        QFETCH(QString, size);
+        const ReportFont font = sansFont(13);
+        TextFitter fitter;
+        const FittedText fitted =
+            fitter.fit(text, font, width, number ? Overflow::ShrinkThenWrap : Overflow::Wrap);
+        const QStringList lines = fitted.text.split('\n');
+        QCOMPARE(fitted.lineCount, int(lines.size()));
+        QCOMPARE(fitted.lineCount, expectedLines);
+
+        // Every character printed, in order, on lines no wider than the cell.
+        const QFontMetricsF metrics(toQFont(fitted.font));
         for (const QString& line : lines) {
             QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
             QVERIFY(!line.isEmpty());
-            joined += line;
         }
         QString compact = text;
-        compact.remove(' ');
-        joined.remove(' ');
-        QVERIFY2(compact.startsWith(joined), qPrintable(joined));
-        if (metrics.horizontalAdvance(text) <= width)
-            QCOMPARE(joined, compact);
+        compact.remove(' ').remove('\n');
+        QString joined = fitted.text;
+        joined.remove(' ').remove('\n');
+        QCOMPARE(joined, compact);
+        if (text.contains(' '))
+            for (const QString& line : lines)
+                QVERIFY2(text.split(' ').contains(line.split(' ').last()), qPrintable(line));
+
+        QCOMPARE(fitted.font.bold, font.bold);
+        if (size == "full") {
+            QCOMPARE(fitted.font.pixelSize, font.pixelSize);
+        } else if (size == "minimum") {
+            QCOMPARE(fitted.font.pixelSize, kMinimumPixelSize);
+        } else {
+            // The largest size that fits.
+            QVERIFY(fitted.font.pixelSize < font.pixelSize);
+            QVERIFY(fitted.font.pixelSize >= kMinimumPixelSize);
+            ReportFont larger = fitted.font;
+            ++larger.pixelSize;
+            QVERIFY(QFontMetricsF(toQFont(larger)).horizontalAdvance(text) > width);
+        }
+    }
+
+    void datesInChineseWhateverTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("de_DE") << "de_DE";
+        QTest::newRow("ar_EG, other digits") << "ar_EG";
+        QTest::newRow("zh_CN") << "zh_CN";
+    }
+    void datesInChineseWhateverTheLocale()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); });
+        QCOMPARE(formatValue(QDateTime(QDate(2026, 6, 15), QTime(8, 30))), "2026/6/15 08:30:00");
+        QCOMPARE(formatValue("2026-01-02", FieldKind::Date), "2026/1/2");
+        QCOMPARE(formatDate(QDate(2026, 12, 31)), "2026/12/31");
+        QCOMPARE(formatValue(1234567.5), "1234567.5");
+        QCOMPARE(formatValue("-0.25", FieldKind::Number), "-0.25");
+
+        // Sums and laid-out fields too.
+        TableRows rows({"name", "n"}, {{"甲", 1234567.25}, {"乙", 1000000}});
+        const LaidOutReport laidOut = *layOutReport(listing(), &rows, {});
+        QCOMPARE(textsNamed(laidOut, Band::Summary, "n"), QStringList{"2234567.25"});
     }
 
     void pagesFlow_data()
@@ -202,6 +297,164 @@ private slots:
                  QStringList{QString::number(rows * (rows - 1) / 2)});
         if (rows > 100)
             QVERIFY(pages >= 3);
+    }
+
+    void rowsGrowToTheirTallestCell_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("amount");
+        QTest::addColumn<QString>("printedAmount");
+        QTest::addColumn<int>("nameLines");
+        QTest::addColumn<int>("amountLines");
+        QTest::newRow("one line each") << "复合肥" << QVariant(12.5) << "12.5" << 1 << 1;
+        QTest::newRow("text wraps") << "绿源农资有限公司复合肥料" << QVariant(3) << "3" << 3 << 1;
+        QTest::newRow("number shrinks") << "尿素" << QVariant(2000000000.0) << "2000000000" << 1 << 1;
+        QTest::newRow("number wraps at the minimum, 12 digits")
+            << "尿素" << QVariant(1259005.2825) << "1259005.2825" << 1 << 2;
+        QTest::newRow("number wraps at the minimum")
+            << "尿素" << QVariant(999999999999.99) << "999999999999.99" << 1 << 2;
+        QTest::newRow("both, text taller") << QString(30, QChar(u'名')) << QVariant(-1234567.89) << "-1234567.89"
+                                           << 6 << 1;
+        QTest::newRow("number text from SQLite") << "甲" << QVariant("1234567.89") << "1234567.89" << 1 << 1;
+    }
+    void rowsGrowToTheirTallestCell()
+    {
+        QFETCH(QString, name);
+        QFETCH(QVariant, amount);
+        QFETCH(QString, printedAmount);
+        QFETCH(int, nameLines);
+        QFETCH(int, amountLines);
+        const QVariant day = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59));
+        TableRows rows({"name", "n", "day"}, {{"上", 1, QVariant()}, {name, amount, day}, {"下", 2, QVariant()}});
+        const LaidOutReport laidOut = *layOutReport(narrowTable(), &rows, {});
+        QCOMPARE(laidOut.pages.size(), 1);
+        const auto byRow = detailRows(laidOut);
+        QCOMPARE(byRow.size(), 3);
+
+        TextFitter fitter;
+        double expectedTop = byRow[0].first().rect.bottom();
+        double tallest = 20;
+        QMap<QString, PageText> cells;
+        for (const PageText& text : byRow[1])
+            cells.insert(text.name, text);
+        QCOMPARE(compact(cells["name"].text), compact(name));
+        QCOMPARE(compact(cells["n"].text), printedAmount);
+        QCOMPARE(compact(cells["day"].text), "2026/12/3123:59:59");
+        QCOMPARE(cells["name"].text.count('\n') + 1, nameLines);
+        QCOMPARE(cells["n"].text.count('\n') + 1, amountLines);
+        QVERIFY(cells["n"].font.pixelSize >= kMinimumPixelSize);
+        QCOMPARE(cells["n"].font.pixelSize < 13, QFontMetricsF(toQFont(sansFont(13))).horizontalAdvance(printedAmount) >
+                                                      cells["n"].rect.width());
+        for (const PageText& text : std::as_const(cells)) {
+            const int lines = int(text.text.count('\n')) + 1;
+            if (lines > 1)
+                tallest = std::max(tallest, lines * fitter.lineSpacing(text.font) + 4);
+        }
+        // One height, one top and one vertical alignment for the row, which holds its lines; the
+        // next row starts below it, its frames too.
+        for (const PageText& text : std::as_const(cells)) {
+            QCOMPARE(text.rect.top(), expectedTop);
+            QVERIFY(qFuzzyCompare(text.rect.height(), tallest));
+            QCOMPARE(text.alignment & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+        }
+        QVERIFY(qFuzzyCompare(byRow[2].first().rect.top(), expectedTop + tallest));
+        int framesOfTheRow = 0;
+        for (const QRectF& frame : laidOut.pages.first().frames)
+            if (frame.top() == expectedTop) {
+                QVERIFY(qFuzzyCompare(frame.height(), tallest));
+                ++framesOfTheRow;
+            }
+        QCOMPARE(framesOfTheRow, 3);
+        // The totals row holds the sum whole too.
+        const QString sum = textsNamed(laidOut, Band::Summary, "n").value(0);
+        QCOMPARE(compact(sum), cropdesk::db::formatNumber(3 + numericValue(amount)));
+    }
+
+    void grownRowsBreakPages()
+    {
+        QList<QVariantList> data;
+        for (int i = 0; i < 150; ++i)
+            data.append({i % 3 == 0 ? QString(40, QChar(u'长')) : QString("行%1").arg(i), 999999999999.99,
+                         QVariant()});
+        TableRows rows({"name", "n", "day"}, data);
+        const ReportDefinition definition = narrowTable();
+        const QRectF content = definition.contentRect();
+        const LaidOutReport laidOut = *layOutReport(definition, &rows, {});
+        QCOMPARE(laidOut.rowCount, 150);
+
+        QMap<int, QSet<int>> pagesOfRow;
+        const auto byRow = detailRows(laidOut, &pagesOfRow);
+        QCOMPARE(byRow.size(), 150);
+        QMap<int, int> pageOfRow;
+        for (auto row = pagesOfRow.cbegin(); row != pagesOfRow.cend(); ++row) {
+            QCOMPARE(row.value().size(), 1); // a row never splits over two pages
+            pageOfRow.insert(row.key(), *row.value().cbegin());
+        }
+        const auto top = [&](int row) { return byRow[row].first().rect.top(); };
+        const auto bottom = [&](int row) { return byRow[row].first().rect.bottom(); };
+        for (int row = 0; row < 150; ++row) {
+            for (const PageText& text : byRow[row]) {
+                QVERIFY(content.contains(text.rect));
+                QCOMPARE(text.rect.top(), top(row));
+                QCOMPARE(text.rect.bottom(), bottom(row));
+            }
+            QVERIFY(bottom(row) - top(row) > (row % 3 == 0 ? 100 : 19));
+            if (row == 0)
+                continue;
+            if (pageOfRow[row] == pageOfRow[row - 1]) {
+                QVERIFY(qFuzzyCompare(top(row), bottom(row - 1)));
+            } else {
+                // A page ends only when the next row, grown as it is, would not fit.
+                QCOMPARE(pageOfRow[row], pageOfRow[row - 1] + 1);
+                QCOMPARE(top(row), content.top());
+                QVERIFY(bottom(row - 1) + (bottom(row) - top(row)) > content.bottom());
+            }
+        }
+        // Rows of five lines take more pages than rows of one would.
+        const int pages = int(laidOut.pages.size());
+        QVERIFY2(pages >= 4, qPrintable(QString::number(pages)));
+        QCOMPARE(pageOfRow[149], pages - 1);
+        QVERIFY(textsNamed(laidOut, Band::Summary, QString()).contains(QString("共%1页").arg(pages)));
+        QVERIFY(textsNamed(laidOut, Band::Summary, QString()).contains(QString("第%1页").arg(pages)));
+    }
+
+    void wrappedFieldPushesTheLinesBelow()
+    {
+        // A block of two caption lines over their fields, closed by a rule.
+        ReportDefinition definition;
+        auto field = [](const QString& name, double x, double y) {
+            return parts::text(parts::rowField(name), QRectF(x, y, 100, 21));
+        };
+        definition.detail.items << parts::text(parts::fixed("[部门]"), QRectF(0, 4, 100, 21))
+                                << parts::text(parts::fixed("[职务]"), QRectF(100, 4, 100, 21))
+                                << field("department", 0, 26) << field("post", 100, 26)
+                                << parts::text(parts::fixed("[学历]"), QRectF(0, 50, 100, 21))
+                                << field("education", 0, 72);
+        Item rule;
+        rule.rect = QRectF(0, 98, 200, 0);
+        rule.framed = true;
+        definition.detail.items << rule;
+        definition.detail.height = 104;
+        TableRows rows({"department", "post", "education"},
+                       {{QString(20, QChar(u'部')), "技术员", "大专"}, {"生产部门", "技术员", "本科"}});
+        const LaidOutReport laidOut = *layOutReport(definition, &rows, {});
+        const Page& page = laidOut.pages.first();
+        QMap<QString, QList<PageText>> byText;
+        for (const PageText& text : page.texts)
+            byText[text.name] << text;
+
+        const PageText& department = byText["department"].first();
+        QCOMPARE(department.text.count('\n') + 1, 3);
+        const double growth = department.rect.height() - 21;
+        QVERIFY(growth > 20);
+        // Its line grows as one, the lines below and the rule move down, and so does the next block.
+        QCOMPARE(byText["post"].first().rect.height(), department.rect.height());
+        QCOMPARE(byText["[学历]"].first().rect.top(), definition.contentRect().top() + 50 + growth);
+        QCOMPARE(byText["education"].first().rect.top(), definition.contentRect().top() + 72 + growth);
+        QCOMPARE(byText["[部门]"].first().rect.top(), definition.contentRect().top() + 4);
+        QCOMPARE(page.frames.first().top(), definition.contentRect().top() + 98 + growth);
+        QCOMPARE(byText["[部门]"].at(1).rect.top(), definition.contentRect().top() + 104 + growth + 4);
+        QCOMPARE(byText["department"].at(1).rect.height(), 21.0);
     }
 
     void sharedPartsLayOutAsBuilt()

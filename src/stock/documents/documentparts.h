@@ -13,6 +13,24 @@ namespace cropdesk::stock::parts {
 inline constexpr double kRowHeight = report::parts::kLineHeight;
 inline constexpr double kHeadingHeight = 24;
 
+// Column widths that hold their widest usual value on one line of 13 pixel text; longer texts
+// wrap and their row grows.
+// A number of 15 digits at the smallest size numbers shrink to; with a sign for amounts.
+inline constexpr double kNumberWidth = 76;
+inline constexpr double kAmountWidth = 80;
+// "2026/12/31"; a time of day goes on a second line.
+inline constexpr double kDateWidth = 72;
+// The material types ("基础建设", "建筑材料", ...), four characters.
+inline constexpr double kTypeWidth = 60;
+// "深加工产品", "初级产品".
+inline constexpr double kProductTypeWidth = 72;
+// Three characters ("立方米"); longer units wrap.
+inline constexpr double kUnitWidth = 44;
+// Document numbers of 15 characters ("CPXS202606051…").
+inline constexpr double kDocumentNumberWidth = 112;
+// "部分结算，部分入账", the longest settlement state.
+inline constexpr double kSettlementWidth = 122;
+
 // A text of the facts line under the title: `content` at `x`, `width` wide.
 struct Fact
 {

@@ -1,9 +1,8 @@
 #include "stock/documents/stockdocument.h"
 
 #include "core/clock.h"
+#include "report/fieldformat.h"
 #include "report/preview/reportpreview.h"
-
-#include <QLocale>
 
 namespace cropdesk::stock {
 
@@ -29,7 +28,7 @@ report::ReportPreview* StockDocument::preview(QWidget* parent)
 
 void StockDocument::prepare()
 {
-    setLabel(kPrintDate, QLocale().toString(core::Clock::today(), QLocale::ShortFormat));
+    setLabel(kPrintDate, report::formatDate(core::Clock::today()));
 }
 
 } // namespace cropdesk::stock

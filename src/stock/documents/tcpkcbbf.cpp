@@ -9,15 +9,15 @@ report::ReportDefinition layout()
 {
     using namespace parts;
     const report::TableBuilder table({
-        textColumn(QStringLiteral("产品类型"), QStringLiteral("产品类型"), 76),
-        textColumn(QStringLiteral("名称"), QStringLiteral("名称"), 100),
-        textColumn(QStringLiteral("加工后名称"), QStringLiteral("加工后名称"), 100),
-        numberColumn(QStringLiteral("数量"), QStringLiteral("数量"), 60, true),
-        textColumn(QStringLiteral("单位"), QStringLiteral("单位"), 44),
-        textColumn(QStringLiteral("等级"), QStringLiteral("等级"), 60),
-        textColumn(QStringLiteral("规格"), QStringLiteral("规格"), 90),
-        numberColumn(QStringLiteral("成本价"), QStringLiteral("成本价"), 70),
-        dateColumn(QStringLiteral("到期时间"), QStringLiteral("保质期至"), 118),
+        textColumn(QStringLiteral("产品类型"), QStringLiteral("产品类型"), kProductTypeWidth),
+        textColumn(QStringLiteral("名称"), QStringLiteral("名称"), 88),
+        textColumn(QStringLiteral("加工后名称"), QStringLiteral("加工后名称"), 88),
+        numberColumn(QStringLiteral("数量"), QStringLiteral("数量"), kNumberWidth, true),
+        textColumn(QStringLiteral("单位"), QStringLiteral("单位"), kUnitWidth),
+        textColumn(QStringLiteral("等级"), QStringLiteral("等级"), 84),
+        textColumn(QStringLiteral("规格"), QStringLiteral("规格"), 116),
+        numberColumn(QStringLiteral("成本价"), QStringLiteral("成本价"), kNumberWidth),
+        dateColumn(QStringLiteral("到期时间"), QStringLiteral("保质期至"), kDateWidth + 2),
     });
 
     report::ReportDefinition definition;

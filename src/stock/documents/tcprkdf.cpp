@@ -9,19 +9,20 @@ report::ReportDefinition layout()
 {
     using namespace parts;
     QList<report::TableColumn> columns = {
-        textColumn(QStringLiteral("产品类型"), QStringLiteral("产品类型"), 72),
-        textColumn(QStringLiteral("名称"), QStringLiteral("名称"), 90),
-        textColumn(QStringLiteral("加工后名称"), QStringLiteral("加工后名称"), 90),
-        numberColumn(QStringLiteral("数量"), QStringLiteral("数量"), 56, true),
-        textColumn(QStringLiteral("单位"), QStringLiteral("单位"), 44),
-        textColumn(QStringLiteral("等级"), QStringLiteral("等级"), 60),
-        textColumn(QStringLiteral("规格"), QStringLiteral("规格"), 80),
-        textColumn(QStringLiteral("种植单位"), QStringLiteral("种植单位"), 90),
-        textColumn(QStringLiteral("产地"), QStringLiteral("产地"), 80),
-        textColumn(QStringLiteral("土地"), QStringLiteral("土地"), 60),
-        dateColumn(QStringLiteral("种植时间"), QStringLiteral("种植时间"), 86),
-        dateColumn(QStringLiteral("保质期至"), QStringLiteral("保质期至"), 80),
-        textColumn(QStringLiteral("备注"), QStringLiteral("备注"), 159),
+        textColumn(QStringLiteral("产品类型"), QStringLiteral("产品类型"), kProductTypeWidth),
+        textColumn(QStringLiteral("名称"), QStringLiteral("名称"), 80),
+        textColumn(QStringLiteral("加工后名称"), QStringLiteral("加工后名称"), 80),
+        numberColumn(QStringLiteral("数量"), QStringLiteral("数量"), kNumberWidth, true),
+        textColumn(QStringLiteral("单位"), QStringLiteral("单位"), kUnitWidth),
+        // The receipt's query keeps 5 characters of 等级, 8 of 规格 and 12 of 备注: one line each.
+        textColumn(QStringLiteral("等级"), QStringLiteral("等级"), 72),
+        textColumn(QStringLiteral("规格"), QStringLiteral("规格"), 108),
+        textColumn(QStringLiteral("种植单位"), QStringLiteral("种植单位"), 76),
+        textColumn(QStringLiteral("产地"), QStringLiteral("产地"), 76),
+        textColumn(QStringLiteral("土地"), QStringLiteral("土地"), 55),
+        dateColumn(QStringLiteral("种植时间"), QStringLiteral("种植时间"), kDateWidth + 2),
+        dateColumn(QStringLiteral("保质期至"), QStringLiteral("保质期至"), kDateWidth + 2),
+        textColumn(QStringLiteral("备注"), QStringLiteral("备注"), 160),
     };
     // Thirteen headings side by side: a size smaller.
     for (report::TableColumn& column : columns)

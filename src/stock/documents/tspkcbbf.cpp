@@ -9,15 +9,15 @@ report::ReportDefinition layout()
 {
     using namespace parts;
     const report::TableBuilder table({
-        textColumn(QStringLiteral("供应商"), QStringLiteral("供应商名称"), 100),
-        textColumn(QStringLiteral("类型"), QStringLiteral("商品类型"), 60),
+        textColumn(QStringLiteral("供应商"), QStringLiteral("供应商名称"), 96),
+        textColumn(QStringLiteral("类型"), QStringLiteral("商品类型"), kTypeWidth),
         textColumn(QStringLiteral("名称"), QStringLiteral("商品名称"), 100),
-        textColumn(QStringLiteral("规格"), QStringLiteral("商品规格"), 80),
-        numberColumn(QStringLiteral("数量"), QStringLiteral("商品数量"), 60),
-        textColumn(QStringLiteral("单位"), QStringLiteral("商品单位"), 44),
-        numberColumn(QStringLiteral("单价"), QStringLiteral("商品单价"), 64),
+        textColumn(QStringLiteral("规格"), QStringLiteral("商品规格"), 96),
+        numberColumn(QStringLiteral("数量"), QStringLiteral("商品数量"), kNumberWidth),
+        textColumn(QStringLiteral("单位"), QStringLiteral("商品单位"), kUnitWidth),
+        numberColumn(QStringLiteral("单价"), QStringLiteral("商品单价"), kNumberWidth),
         numberColumn(QStringLiteral("金额（元）"), QStringLiteral("金额"), 90, true),
-        dateColumn(QStringLiteral("到期时间"), QStringLiteral("保质期至"), 120),
+        dateColumn(QStringLiteral("到期时间"), QStringLiteral("保质期至"), kDateWidth + 8),
     });
 
     report::ReportDefinition definition;

@@ -1,8 +1,7 @@
 #include "stock/documents/txsbbf.h"
 
+#include "report/fieldformat.h"
 #include "stock/documents/documentparts.h"
-
-#include <QLocale>
 
 namespace cropdesk::stock {
 
@@ -11,19 +10,19 @@ report::ReportDefinition layout()
 {
     using namespace parts;
     const report::TableBuilder table({
-        textColumn(QStringLiteral("客户名称"), QStringLiteral("客户名称"), 100),
-        textColumn(QStringLiteral("出库单号"), QStringLiteral("出库单号"), 110),
-        textColumn(QStringLiteral("商品名称"), QStringLiteral("商品名称"), 100),
-        numberColumn(QStringLiteral("数量"), QStringLiteral("数量"), 50, true),
-        textColumn(QStringLiteral("单位"), QStringLiteral("单位"), 40),
-        numberColumn(QStringLiteral("单价"), QStringLiteral("单价"), 60),
-        numberColumn(QStringLiteral("金额(元)"), QStringLiteral("金额"), 74, true),
+        textColumn(QStringLiteral("客户名称"), QStringLiteral("客户名称"), 84),
+        textColumn(QStringLiteral("出库单号"), QStringLiteral("出库单号"), kDocumentNumberWidth),
+        textColumn(QStringLiteral("商品名称"), QStringLiteral("商品名称"), 84),
+        numberColumn(QStringLiteral("数量"), QStringLiteral("数量"), kNumberWidth, true),
+        textColumn(QStringLiteral("单位"), QStringLiteral("单位"), kUnitWidth),
+        numberColumn(QStringLiteral("单价"), QStringLiteral("单价"), kNumberWidth),
+        numberColumn(QStringLiteral("金额(元)"), QStringLiteral("金额"), kAmountWidth, true),
         textColumn(QStringLiteral("规格"), QStringLiteral("规格"), 80),
-        textColumn(QStringLiteral("等级"), QStringLiteral("等级"), 60),
+        textColumn(QStringLiteral("等级"), QStringLiteral("等级"), 65),
         textColumn(QStringLiteral("经办人"), QStringLiteral("经办人"), 70),
-        dateColumn(QStringLiteral("销售日期"), QStringLiteral("日期"), 84),
-        textColumn(QStringLiteral("结款情况"), QStringLiteral("结款情况"), 129),
-        numberColumn(QStringLiteral("未结金额(元)"), QStringLiteral("未结金额"), 90, true),
+        dateColumn(QStringLiteral("销售日期"), QStringLiteral("日期"), kDateWidth + 2),
+        textColumn(QStringLiteral("结款情况"), QStringLiteral("结款情况"), kSettlementWidth),
+        numberColumn(QStringLiteral("未结金额(元)"), QStringLiteral("未结金额"), kAmountWidth, true),
     });
 
     report::ReportDefinition definition;
@@ -46,9 +45,7 @@ Txsbbf::Txsbbf() : StockDocument(layout()) {}
 
 void Txsbbf::setPeriod(const QDate& start, const QDate& end)
 {
-    const QLocale locale;
-    setLabel(kPeriod, locale.toString(start, QLocale::ShortFormat) + QStringLiteral("至") +
-                          locale.toString(end, QLocale::ShortFormat));
+    setLabel(kPeriod, report::formatDate(start) + QStringLiteral("至") + report::formatDate(end));
 }
 
 } // namespace cropdesk::stock

@@ -10,14 +10,15 @@ report::ReportDefinition layout()
     using namespace parts;
     const report::TableBuilder table({
         textColumn(QStringLiteral("商品名称"), QStringLiteral("商品名称"), 160),
-        numberColumn(QStringLiteral("数量"), QStringLiteral("数量"), 70, true),
+        numberColumn(QStringLiteral("数量"), QStringLiteral("数量"), kNumberWidth, true),
         textColumn(QStringLiteral("单位"), QStringLiteral("单位"), 60),
-        numberColumn(QStringLiteral("单价"), QStringLiteral("单价"), 80),
+        numberColumn(QStringLiteral("单价"), QStringLiteral("单价"), 86),
         numberColumn(QStringLiteral("金额"), QStringLiteral("金额"), 100, true),
         textColumn(QStringLiteral("规格"), QStringLiteral("规格"), 130),
-        textColumn(QStringLiteral("等级"), QStringLiteral("等级"), 90),
-        textColumn(QStringLiteral("备注"), QString(), 120),
-        textColumn(QStringLiteral("结款情况"), QStringLiteral("结款情况"), 137),
+        // 等级 holds up to 8 characters.
+        textColumn(QStringLiteral("等级"), QStringLiteral("等级"), 110),
+        textColumn(QStringLiteral("备注"), QString(), 88),
+        textColumn(QStringLiteral("结款情况"), QStringLiteral("结款情况"), kSettlementWidth + 15),
         numberColumn(QStringLiteral("未结金额"), QStringLiteral("未结金额"), 100, true),
     });
 
@@ -33,9 +34,10 @@ report::ReportDefinition layout()
     definition.title =
         titleBand(QStringLiteral("产品销售单"), true,
                   {
-                      {firstRow(QStringLiteral("客户名称"), QStringLiteral("客户名称：")), 0, 360},
-                      {firstRow(QStringLiteral("出库单号"), QStringLiteral("销售单号：")), 360, 300},
-                      {firstRow(QStringLiteral("经办人"), QStringLiteral("经办人：")), 660, 250},
+                      // Customer names hold up to 30 characters.
+                      {firstRow(QStringLiteral("客户名称"), QStringLiteral("客户名称：")), 0, 470},
+                      {firstRow(QStringLiteral("出库单号"), QStringLiteral("销售单号：")), 470, 280},
+                      {firstRow(QStringLiteral("经办人"), QStringLiteral("经办人：")), 750, 297},
                   },
                   table);
     definition.detail = detailBand(table);

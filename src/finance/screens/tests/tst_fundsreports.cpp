@@ -6,10 +6,14 @@
 #include "fundswindow.h"
 #include "report/pagepainter.h"
 #include "report/preview/reportpreview.h"
+#include "report/testing/printedtext.h"
+#include "report/testing/widestvalues.h"
+#include "report/textfit.h"
 #include "ui/fields.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -182,6 +186,60 @@ private slots:
         // Long notes wrap instead of vanishing.
         QCOMPARE(detailRows(laidOut).first().section(QLatin1Char('|'), 3).remove(QLatin1Char('\n')),
                  QString(50, QChar(u'注')));
+    }
+
+    void widestValuesPrintWhole_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("明细报表") << "明细报表";
+        QTest::newRow("汇总报表") << "汇总报表";
+    }
+    void widestValuesPrintWhole()
+    {
+        QFETCH(QString, button);
+        // Types of 30 characters, notes of 100, amounts up to 15 digits.
+        using report::testing::widestText;
+        const QList<std::pair<QString, double>> bookings = {
+            {"收入甲", 1259005.2825}, {"收入乙", 2000000000}, {"支出甲", -999999999999.99}, {"支出乙", -1234567.89}};
+        {
+            finance::FundsLedger ledger(c());
+            db::Transaction tx(c());
+            for (const auto& [type, amount] : bookings)
+                ledger.post(widestText(type, 30), amount, QDate(2026, 12, 31), widestText("备注" + type, 100));
+            tx.commit();
+        }
+        testing::FundsWindow w(*m_set);
+        QVERIFY(w.open());
+        setRange(w, "全部", "全部");
+        const LaidOutReport laidOut = printThroughWindow(w, button);
+
+        const finance::FundsLedger ledger(c());
+        QStringList wanted;
+        if (button == "明细报表") {
+            const finance::DetailView view =
+                ledger.detail(finance::Period::All, finance::Direction::All, QDate(), QDate());
+            wanted << view.rangeLine << finance::formatAmount(view.listedSum) << "2026/12/31";
+            for (const auto& [type, amount] : bookings)
+                wanted << widestText(type, 30) << finance::formatAmount(amount)
+                       << widestText("备注" + type, 100);
+        } else {
+            const finance::SummaryView view = ledger.summary(finance::Period::All, QDate(), QDate());
+            wanted << view.rangeLine << view.incomeFigure << view.expenditureFigure << view.netFigure;
+            for (const auto& [type, amount] : bookings)
+                wanted << widestText(type, 30) << finance::formatAmount(amount);
+        }
+        for (const report::Page& page : laidOut.pages)
+            for (const PageText& text : page.texts)
+                QVERIFY(text.font.pixelSize >= report::kMinimumPixelSize);
+
+        QTemporaryDir temporary;
+        const bool keep = qEnvironmentVariableIsSet("CROPDESK_REPORT_OUT");
+        const QString folder = keep ? qEnvironmentVariable("CROPDESK_REPORT_OUT") : temporary.path();
+        QDir().mkpath(folder);
+        const QString text = report::testing::printedText(laidOut, folder, button, keep);
+        for (const QString& value : std::as_const(wanted))
+            QVERIFY2(text.contains(report::testing::compact(value)),
+                     qPrintable(value + " not printed whole in:\n" + text));
     }
 
     void summaryReport_data()

@@ -6,6 +6,9 @@
 #include "personnel/screens/trsdaf.h"
 #include "personnel/screens/trylxf.h"
 #include "report/preview/reportpreview.h"
+#include "report/testing/printedtext.h"
+#include "report/testing/widestvalues.h"
+#include "report/textfit.h"
 #include "shell/tdlf.h"
 #include "shell/tmanin.h"
 #include "shell/windowregistry.h"
@@ -20,7 +23,9 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace cropdesk;
@@ -49,6 +54,21 @@ QStringList textsOf(const report::LaidOutReport& laidOut)
 QString heard(QWidget* widget)
 {
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+// The preview the screen opened last, its laid-out report taken and the preview closed.
+report::LaidOutReport takePreview()
+{
+    report::ReportPreview* preview = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<report::ReportPreview*>(widget); found && found->isVisible())
+            preview = found;
+    if (!preview)
+        return {};
+    report::LaidOutReport laidOut = preview->report();
+    preview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return laidOut;
 }
 
 } // namespace
@@ -414,6 +434,86 @@ private slots:
         QCOMPARE(preview->windowTitle(), QString("人事信息档案"));
         QCOMPARE(preview->report().rowCount, 3);
         preview->close();
+    }
+
+    void printoutsPrintWidestValuesWhole_data()
+    {
+        QTest::addColumn<bool>("wages");
+        QTest::newRow("TprintF") << false;
+        QTest::newRow("Tprintg") << true;
+    }
+    void printoutsPrintWidestValuesWhole()
+    {
+        QFETCH(bool, wages);
+        using report::testing::widestText;
+        const QString table = wages ? "gzxx" : "zgxx";
+        const QHash<QString, QString> printed = report::testing::insertWidestRow(m_set->connection(), table);
+        Personnel personnel(m_set->connection(), "1");
+        std::unique_ptr<personnel::StaffPrintout> printout;
+        if (wages)
+            printout = std::make_unique<personnel::Tprintg>();
+        else
+            printout = std::make_unique<personnel::TprintF>();
+        const QString type = widestText("类型", 20);
+        const QString department = widestText("部门", 30);
+        printout->setRange(type, department);
+        const db::Selection all = wages ? personnel.wages() : personnel.staff();
+        printout->bind(m_set->connection(),
+                       Personnel::numbered({all.sql + " WHERE 姓名 = ?", {printed.value("姓名")}, all.orderBy}));
+        const report::LaidOutReport laidOut = *printout->layOut();
+        QCOMPARE(laidOut.rowCount, 1);
+
+        QStringList wanted = {"类型：" + type, "部门：" + department, "1"};
+        const QStringList columns =
+            wages ? QStringList{"姓名"} + personnel::wageColumns() + QStringList{"应发工资", "应扣工资"}
+                  : QStringList{"姓名", "所属类型", "所属部门", "性别", "出生年月", "职务", "职称", "学历"};
+        for (const QString& column : columns)
+            wanted << printed.value(column);
+        if (wages)
+            wanted << printed.value("实发工资") + "元人民币";
+        const QRectF content = printout->definition().contentRect();
+        for (const report::Page& page : laidOut.pages)
+            for (const report::PageText& text : page.texts) {
+                QVERIFY2(text.text.isEmpty() || content.contains(text.rect), qPrintable(text.text));
+                QVERIFY(text.font.pixelSize >= report::kMinimumPixelSize);
+            }
+
+        QTemporaryDir temporary;
+        const bool keep = qEnvironmentVariableIsSet("CROPDESK_REPORT_OUT");
+        const QString folder = keep ? qEnvironmentVariable("CROPDESK_REPORT_OUT") : temporary.path();
+        QDir().mkpath(folder);
+        const QString text = report::testing::printedText(laidOut, folder, laidOut.caption, keep);
+        for (const QString& value : std::as_const(wanted))
+            QVERIFY2(text.contains(report::testing::compact(value)),
+                     qPrintable(value + " not printed whole in:\n" + text));
+    }
+
+    void wageSheetRangeSaysWhatItLists()
+    {
+        addStaff("甲");
+        addStaff("乙", "外聘职工");
+        Screen screen(*m_set, m_config, {true, true});
+        QCOMPARE(screen.control<ui::PickList>("请选择管理类型")->text(), QString("职工工资信息"));
+        screen.filterTo(m_unit, "生产部门", "外聘职工");
+        QCOMPARE(screen.names(), QStringList{"乙"});
+        screen.click("打印工资信息列表");
+        report::LaidOutReport laidOut = takePreview();
+        QCOMPARE(laidOut.rowCount, 1);
+        QStringList texts = textsOf(laidOut);
+        QVERIFY(texts.contains("类型：外聘职工"));
+        QVERIFY(texts.contains("部门：生产部门"));
+
+        // The wage view keeps the lists' texts when it shows all records; the sheet lists them all.
+        screen.click("显示全部所选信息");
+        QCOMPARE(screen.control<ui::PickList>("请选择人员类型")->text(), QString("外聘职工"));
+        screen.click("打印工资信息列表");
+        laidOut = takePreview();
+        QCOMPARE(laidOut.rowCount, int(count(m_set->connection(), "SELECT count(*) FROM gzxx")));
+        QVERIFY(laidOut.rowCount >= 3);
+        texts = textsOf(laidOut);
+        QVERIFY2(texts.contains("所有人员类型的") && texts.contains("所有部门人员"), qPrintable(texts.join('|')));
+        QVERIFY(!texts.contains("类型：外聘职工"));
+        QVERIFY(!texts.contains("部门：生产部门"));
     }
 };
 

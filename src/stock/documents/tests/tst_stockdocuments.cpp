@@ -1,7 +1,11 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "db/values.h"
+#include "report/fieldformat.h"
 #include "report/pagepainter.h"
+#include "report/testing/printedtext.h"
+#include "report/testing/widestvalues.h"
+#include "report/textfit.h"
 #include "stock/documents/tcpkcbbf.h"
 #include "stock/documents/tcprkdf.h"
 #include "stock/documents/tspckdf.h"
@@ -22,6 +26,7 @@ using namespace cropdesk;
 using report::Band;
 using report::LaidOutReport;
 using report::PageText;
+using report::testing::widestText;
 
 namespace {
 
@@ -101,6 +106,38 @@ QString total(const LaidOutReport& laidOut, const QString& heading)
     return QStringLiteral("<no total>");
 }
 
+// The seven documents by class name, unbound.
+std::unique_ptr<stock::StockDocument> makeDocument(const QString& name)
+{
+    if (name == "Tsprkdf")
+        return std::make_unique<stock::Tsprkdf>();
+    if (name == "Tspckdf")
+        return std::make_unique<stock::Tspckdf>();
+    if (name == "Tspkcbbf")
+        return std::make_unique<stock::Tspkcbbf>();
+    if (name == "Tcprkdf")
+        return std::make_unique<stock::Tcprkdf>();
+    if (name == "Tcpkcbbf")
+        return std::make_unique<stock::Tcpkcbbf>();
+    if (name == "Txsdf")
+        return std::make_unique<stock::Txsdf>();
+    auto sales = std::make_unique<stock::Txsbbf>();
+    sales->setPeriod(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    return sales;
+}
+
+// The fields a layout prints, with the items that print them.
+QList<const report::Item*> fieldItems(const report::ReportDefinition& definition)
+{
+    QList<const report::Item*> items;
+    for (const report::BandDefinition* band : {&definition.title, &definition.detail, &definition.summary})
+        for (const report::Item& item : band->items)
+            if (!item.content.name.isEmpty() && item.content.kind != report::Content::Kind::Fixed &&
+                item.content.kind != report::Content::Kind::Label)
+                items << &item;
+    return items;
+}
+
 bool containsText(const QList<PageText>& texts, const QString& wanted)
 {
     return std::any_of(texts.cbegin(), texts.cend(),
@@ -174,6 +211,130 @@ private slots:
             db::execute(c(), QStringLiteral("DELETE FROM ") + QLatin1String(table));
     }
 
+    void widestValuesPrintWhole_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("sql"); // empty: all rows of the table
+        QTest::newRow("Tsprkdf") << "Tsprkdf" << "sprk" << QString();
+        QTest::newRow("Tspckdf") << "Tspckdf" << "spck" << QString();
+        QTest::newRow("Tspkcbbf") << "Tspkcbbf" << "sprk" << kMaterialsStock.sql;
+        QTest::newRow("Tcprkdf") << "Tcprkdf" << "cprk" << QString();
+        QTest::newRow("Tcpkcbbf") << "Tcpkcbbf" << "cprk" << kProductStockFromInbound.sql;
+        QTest::newRow("Txsdf") << "Txsdf" << "xs" << QString();
+        QTest::newRow("Txsbbf") << "Txsbbf" << "xs" << salesReport().sql;
+    }
+    void widestValuesPrintWhole()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, table);
+        QFETCH(QString, sql);
+        const QHash<QString, QString> printed = report::testing::insertWidestRow(c(), table);
+        std::unique_ptr<stock::StockDocument> doc = makeDocument(document);
+        doc->bind(c(), {sql.isEmpty() ? "select * from " + table : sql,
+                        document == "Txsbbf" ? salesReport().params : QVariantList(),
+                        {}});
+        doc->setMaker(widestText(kUser, 8));
+        doc->setTabulator(widestText(kUser, 8));
+        const LaidOutReport laidOut = *doc->layOut();
+        QCOMPARE(laidOut.rowCount, 1);
+
+        // Everything stays inside the margins, numbers no smaller than the smallest size.
+        const QRectF content = doc->definition().contentRect();
+        for (const report::Page& page : laidOut.pages)
+            for (const PageText& text : page.texts) {
+                QVERIFY2(content.contains(text.rect), qPrintable(text.text));
+                QVERIFY(text.font.pixelSize >= report::kMinimumPixelSize);
+            }
+
+        QTemporaryDir temporary;
+        const bool keep = qEnvironmentVariableIsSet("CROPDESK_REPORT_OUT");
+        const QString folder = keep ? qEnvironmentVariable("CROPDESK_REPORT_OUT") : temporary.path();
+        QDir().mkpath(folder);
+        const QString text = report::testing::printedText(laidOut, folder, document + "-widest", keep);
+        QStringList wanted = {widestText(kUser, 8)};
+        for (const report::Item* item : fieldItems(doc->definition()))
+            if (printed.contains(item->content.name))
+                wanted << printed.value(item->content.name);
+        QVERIFY(wanted.size() >= 5);
+        for (const QString& value : std::as_const(wanted))
+            QVERIFY2(text.contains(report::testing::compact(value)),
+                     qPrintable(value + " not printed whole in:\n" + text));
+
+        // The check sees a value cut by as little as its last character.
+        LaidOutReport cut = laidOut;
+        PageText* longest = nullptr;
+        for (PageText& placed : cut.pages.first().texts)
+            if (placed.band == Band::Detail && (!longest || placed.text.size() > longest->text.size()))
+                longest = &placed;
+        QVERIFY(longest && longest->text.size() > 20);
+        const QString whole = report::testing::compact(longest->text);
+        longest->text.chop(1);
+        QVERIFY(!report::testing::printedText(cut, temporary.path(), "cut").contains(whole));
+    }
+
+    void usualValuesKeepToOneLine_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QVariantHash>("values");
+        const QVariantHash materials = {
+            {"供应商名称", "绿源农资"}, {"商品名称", "复合肥"}, {"商品规格", "50公斤"},
+            {"商品类型", "基础建设"},   {"商品单位", "立方米"}, {"单位", "立方米"}, {"入库单号", "SPRK20261231999"},
+            {"出库单号", "SPCK20261231999"}, {"备注", "按时入库"},
+        };
+        QTest::newRow("Tsprkdf") << "Tsprkdf" << "sprk" << materials; // with a 经办人 of 20 characters
+        QTest::newRow("Tspckdf") << "Tspckdf" << "spck" << materials;
+        QTest::newRow("Tspkcbbf") << "Tspkcbbf" << "sprk" << materials;
+        const QVariantHash products = {
+            {"产品类型", "深加工产品"}, {"名称", "红叶石楠"}, {"加工后名称", "石楠盆景"}, {"单位", "立方米"},
+            {"入库单号", "CPRK20261231999"}, {"种植单位", "第一分场"}, {"产地", "山东省"}, {"土地", "A01"},
+        };
+        QTest::newRow("Tcprkdf, 等级, 规格 and 备注 as the receipt keeps them")
+            << "Tcprkdf" << "cprk" << products;
+        QVariantHash stock = products;
+        stock.insert("等级", "一级品质优良");
+        stock.insert("规格", "高一米五冠幅八十");
+        QTest::newRow("Tcpkcbbf") << "Tcpkcbbf" << "cprk" << stock;
+        QVariantHash sales = {
+            {"出库单号", "CPXS20261231999"}, {"商品名称", "红叶石楠"}, {"单位", "立方"}, {"规格", "高一米"},
+            {"结款情况", "部分结算，部分入账"},
+        };
+        QVariantHash slip = sales; // a customer of 30 characters, a 等级 of 8 and a 经办人 of 10
+        slip.insert("等级", widestText("等级", 8));
+        slip.insert("经办人", widestText("经办人", 10));
+        QTest::newRow("Txsdf") << "Txsdf" << "xs" << slip;
+        sales.insert("客户名称", "城东园林");
+        sales.insert("等级", "一级品质");
+        sales.insert("经办人", "欧阳明月");
+        QTest::newRow("Txsbbf") << "Txsbbf" << "xs" << sales;
+    }
+    void usualValuesKeepToOneLine()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, table);
+        QFETCH(QVariantHash, values);
+        report::testing::insertWidestRow(c(), table, values);
+        std::unique_ptr<stock::StockDocument> doc = makeDocument(document);
+        if (document == "Tcprkdf")
+            doc->bind(c(), receiptSlip("CPRK20261231999"));
+        else if (document == "Txsbbf")
+            doc->bind(c(), salesReport());
+        else
+            doc->bind(c(), {"select * from " + table, {}, {}});
+        doc->setMaker(kUser);
+        doc->setTabulator(kUser);
+        const LaidOutReport laidOut = *doc->layOut();
+        QCOMPARE(laidOut.rowCount, 1);
+        // Numbers of 15 digits shrink at most; no text wraps, so every row keeps its height.
+        for (const PageText& text : laidOut.pages.first().texts) {
+            QVERIFY2(!text.text.contains('\n'), qPrintable(text.name + ": " + text.text));
+            QVERIFY(text.font.pixelSize >= report::kMinimumPixelSize);
+        }
+        for (const PageText& text : textsOf(laidOut, Band::Detail))
+            QCOMPARE(text.rect.height(), doc->definition().detail.height);
+    }
+
     void oneLineSlipTotalsEqualTheRow_data()
     {
         QTest::addColumn<QString>("document");
@@ -239,11 +400,12 @@ private slots:
         QCOMPARE(cell(laidOut, "金额", 0), "1005");
         QCOMPARE(cell(laidOut, "保质期至", 0), "2027/1/2");
         QVERIFY(containsText(textsOf(laidOut, Band::Title), "入库时间：2026/6/1"));
-        // The long note wraps over two lines and is cut there.
+        // The long note wraps over as many lines as it needs, and its row grows to hold them.
         const QStringList lines = cell(laidOut, "备注", 0).split('\n');
-        QCOMPARE(lines.size(), 2);
-        QVERIFY(QString("这批复合肥到货时外包装有破损，已与供应商约定下次补发十袋，请仓库注意清点")
-                    .startsWith(lines.join(QString())));
+        QVERIFY(lines.size() > 2);
+        QCOMPARE(lines.join(QString()), "这批复合肥到货时外包装有破损，已与供应商约定下次补发十袋，请仓库注意清点");
+        for (const PageText& text : textsOf(laidOut, Band::Detail))
+            QVERIFY(text.rect.height() > lines.size() * 12);
     }
 
     void listingOverSeveralPages_data()
