@@ -197,10 +197,10 @@ private slots:
     void widestValuesPrintWhole()
     {
         QFETCH(QString, button);
-        // Types of 30 characters, notes of 100, amounts up to 15 digits.
+        // Types of 30 characters, notes of 100, amounts up to 15 digits (the ledger keeps cents).
         using report::testing::widestText;
         const QList<std::pair<QString, double>> bookings = {
-            {"收入甲", 1259005.2825}, {"收入乙", 2000000000}, {"支出甲", -999999999999.99}, {"支出乙", -1234567.89}};
+            {"收入甲", 1259005.28}, {"收入乙", 2000000000}, {"支出甲", -999999999999.99}, {"支出乙", -1234567.89}};
         {
             finance::FundsLedger ledger(c());
             db::Transaction tx(c());
