@@ -1,6 +1,7 @@
 #include "finance/fundsledger.h"
 
 #include "core/clock.h"
+#include "db/chineseforms.h"
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/dialect.h"
@@ -71,7 +72,7 @@ RangeFilter rangeFilter(Period period, const QDate& from, const QDate& to)
 
 QString shortDate(const QDate& date)
 {
-    return QLocale().toString(date, QLocale::ShortFormat);
+    return db::shortDate(date, db::chineseLocale(QLocale()));
 }
 
 QString rangeHead(Period period, const QDate& from, const QDate& to, const QString& whole)

@@ -1,5 +1,6 @@
 #include "report/fieldformat.h"
 
+#include "db/chineseforms.h"
 #include "db/values.h"
 
 #include <QDateTime>
@@ -21,14 +22,12 @@ QString formatMoment(const QDateTime& moment)
 
 QLocale reportLocale()
 {
-    const QLocale workstation;
-    return workstation.language() == QLocale::Chinese ? workstation
-                                                      : QLocale(QLocale::Chinese, QLocale::China);
+    return db::chineseLocale(QLocale());
 }
 
 QString formatDate(const QDate& date)
 {
-    return reportLocale().toString(date, QLocale::ShortFormat);
+    return db::shortDate(date, reportLocale());
 }
 
 bool isNumeric(const QVariant& value)

@@ -44,10 +44,11 @@ QString displayText(const QVariant& value, bool dateColumn)
     const QDateTime moment = db::readDateTime(value);
     if (!moment.isValid())
         return value.toString().trimmed();
-    const QString date = db::shortDate(moment.date());
+    const QLocale chinese = db::chineseLocale(QLocale());
+    const QString date = db::shortDate(moment.date(), chinese);
     if (moment.time() == QTime(0, 0))
         return date;
-    return date + QLatin1Char(' ') + QLocale().toString(moment.time(), QLocale::ShortFormat);
+    return date + QLatin1Char(' ') + chinese.toString(moment.time(), QLocale::ShortFormat);
 }
 
 } // namespace cropdesk::ui
