@@ -24,7 +24,8 @@ QString byKey()
 
 db::Selection rowsOf(const QString& columns, const QString& from)
 {
-    return {QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") + columns + from, {},
+    return {QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") + columns + from,
+            {},
             db::Dialect::rowKey()};
 }
 
@@ -72,15 +73,17 @@ db::Outcome LandAllocation::allocate(std::optional<qint64> plotKey, std::optiona
     if (!person.next())
         return db::Outcome::refused(kNoStaff);
 
-    if (db::scalar(m_connection,
-                   QStringLiteral("SELECT count(*) FROM tdfp WHERE 土地编号 = ? AND COALESCE(所属单位, '') = ?"),
-                   {number, unit})
+    if (db::scalar(
+            m_connection,
+            QStringLiteral("SELECT count(*) FROM tdfp WHERE 土地编号 = ? AND COALESCE(所属单位, '') = ?"),
+            {number, unit})
             .toLongLong() > 0)
         return db::Outcome::refused(kAlreadyAllocated);
 
-    db::execute(m_connection,
-                QStringLiteral("INSERT INTO tdfp (所属单位, 土地编号, 面积, 职工编号, 姓名) VALUES (?, ?, ?, ?, ?)"),
-                {unit, number, area, person.value(0), db::readText(person.value(1))});
+    db::execute(
+        m_connection,
+        QStringLiteral("INSERT INTO tdfp (所属单位, 土地编号, 面积, 职工编号, 姓名) VALUES (?, ?, ?, ?, ?)"),
+        {unit, number, area, person.value(0), db::readText(person.value(1))});
     transaction.commit();
     return {};
 }

@@ -76,7 +76,8 @@ bool LandRegister::isLeased(const QString& type)
 
 QString LandRegister::rentNote(const QString& unit, const QString& number, const QString& type)
 {
-    return unit + number + (type == kLeasedIn ? QStringLiteral("号土地租入租金") : QStringLiteral("号土地租出租金"));
+    return unit + number +
+           (type == kLeasedIn ? QStringLiteral("号土地租入租金") : QStringLiteral("号土地租出租金"));
 }
 
 db::Selection LandRegister::list() const
@@ -89,13 +90,15 @@ db::Selection LandRegister::list() const
 
 QStringList LandRegister::units() const
 {
-    return db::distinctTexts(m_connection, QStringLiteral("SELECT trim(单位名称) FROM bm GROUP BY trim(单位名称) ORDER BY min(") +
-                                               db::Dialect::rowKey() + QLatin1Char(')'));
+    return db::distinctTexts(
+        m_connection, QStringLiteral("SELECT trim(单位名称) FROM bm GROUP BY trim(单位名称) ORDER BY min(") +
+                          db::Dialect::rowKey() + QLatin1Char(')'));
 }
 
 std::optional<StoredPlot> LandRegister::at(qint64 rowKey) const
 {
-    db::Query query(m_connection, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM td") + byKey());
+    db::Query query(m_connection,
+                    QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM td") + byKey());
     query.bind(rowKey).exec();
     if (!query.next())
         return std::nullopt;
@@ -170,7 +173,8 @@ bool LandRegister::offersRentBooking(const PlotEntry& entry)
     return !entry.singlePlant && isLeased(entry.type.trimmed()) && !entry.rent.trimmed().isEmpty();
 }
 
-db::Outcome LandRegister::bookRent(const QString& unit, const QString& number, const QString& type, double rent)
+db::Outcome LandRegister::bookRent(const QString& unit, const QString& number, const QString& type,
+                                   double rent)
 {
     finance::FundsLedger ledger(m_connection);
     if (type == kLeasedIn) {
@@ -200,10 +204,10 @@ db::Outcome LandRegister::add(const PlotEntry& entry, bool bookRentNow, qint64* 
     }
     const qint64 key =
         db::scalar(m_connection,
-                   QStringLiteral("INSERT INTO td (") + kColumns + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING ") +
-                       db::Dialect::rowKey(),
-                   {values.number, values.area, values.note, values.type, optionalNumber(values.rent), values.unit,
-                    values.marker})
+                   QStringLiteral("INSERT INTO td (") + kColumns +
+                       QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING ") + db::Dialect::rowKey(),
+                   {values.number, values.area, values.note, values.type, optionalNumber(values.rent),
+                    values.unit, values.marker})
             .toLongLong();
     transaction.commit();
     if (added)
@@ -249,7 +253,8 @@ db::Outcome LandRegister::change(qint64 rowKey, const PlotEntry& entry)
             const double more = *values.rent - *old->rent;
             if (values.type == kLeasedIn && more > 0) {
                 finance::FundsLedger ledger(m_connection);
-                m_connection.dialect().lockKeyInTransaction(m_connection, finance::FundsLedger::balanceLockKey());
+                m_connection.dialect().lockKeyInTransaction(m_connection,
+                                                            finance::FundsLedger::balanceLockKey());
                 if (!ledger.covers(more))
                     return db::Outcome::refused(finance::FundsLedger::overBalanceMessage());
             }
@@ -265,7 +270,8 @@ db::Outcome LandRegister::change(qint64 rowKey, const PlotEntry& entry)
         }
     }
 
-    QString sql = QStringLiteral("UPDATE td SET 面积 = ?, 土壤性质 = ?, 土地编号 = ?, 土地类型 = ?, 所属单位 = ?");
+    QString sql =
+        QStringLiteral("UPDATE td SET 面积 = ?, 土壤性质 = ?, 土地编号 = ?, 土地类型 = ?, 所属单位 = ?");
     QVariantList params{values.area, values.note, values.number, values.type, values.unit};
     if (leased) {
         sql += QStringLiteral(", 每生产周期租金 = ?");

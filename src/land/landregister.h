@@ -44,21 +44,21 @@ struct StoredPlot
 class LandRegister
 {
 public:
-    static const QString kOwnRun;   // "自营地"
-    static const QString kLeasedOut; // "租出地"
-    static const QString kLeasedIn;  // "租入地"
+    static const QString kOwnRun;            // "自营地"
+    static const QString kLeasedOut;         // "租出地"
+    static const QString kLeasedIn;          // "租入地"
     static const QString kPlotMarker;        // "土地编号"
     static const QString kSinglePlantMarker; // "单株编号"
     static const QString kRentType;          // "土地租金", the ledger type of a rent booking
 
     static const QString kDuplicate;          // "此编号已存在！" + line break + "请重新输入！"
     static const QString kSinglePlantMissing; // "请输入单株编号、所属单位信息！"
-    static const QString kPlotMissing;        // "请输入土地编号、土地面积、所属单位信息！"
-    static const QString kBadArea;            // "土地面积不合理！"
-    static const QString kDeleted;            // "已经删除了这个编号的土地/单株及其租金记录！"
-    static const QString kNoRecord;           // "已经没有记录了！"
-    static const QString kBookRentQuestion;   // "你现在就想将租金列账吗？"
-    static const QString kBookRentTitle;      // "确认！"
+    static const QString kPlotMissing; // "请输入土地编号、土地面积、所属单位信息！"
+    static const QString kBadArea;     // "土地面积不合理！"
+    static const QString kDeleted;     // "已经删除了这个编号的土地/单株及其租金记录！"
+    static const QString kNoRecord;    // "已经没有记录了！"
+    static const QString kBookRentQuestion; // "你现在就想将租金列账吗？"
+    static const QString kBookRentTitle;    // "确认！"
 
     explicit LandRegister(db::Connection& connection);
 

@@ -20,7 +20,8 @@ WorkTypes::WorkTypes(db::Connection& connection) : m_connection(connection) {}
 
 db::Selection WorkTypes::list() const
 {
-    return {QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", 工作 FROM lggz"), {},
+    return {QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", 工作 FROM lggz"),
+            {},
             db::Dialect::rowKey()};
 }
 
@@ -34,7 +35,8 @@ db::Outcome WorkTypes::add(const QString& typed)
     db::Transaction transaction(m_connection);
     m_connection.dialect().lockKeyInTransaction(m_connection, kTable);
     // Rows stored by earlier versions may carry blanks; compare trimmed.
-    if (db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM lggz WHERE trim(工作) = ?"), {name}).toLongLong() > 0)
+    if (db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM lggz WHERE trim(工作) = ?"), {name})
+            .toLongLong() > 0)
         return db::Outcome::refused(kDuplicate);
     db::execute(m_connection, QStringLiteral("INSERT INTO lggz (工作) VALUES (?)"), {name});
     transaction.commit();

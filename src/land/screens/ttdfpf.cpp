@@ -28,14 +28,15 @@ Ttdfpf::Ttdfpf(ui::AppContext& context, QWidget* parent)
     m_staff = new ui::SqlPageModel(this);
     m_allocations = new ui::SqlPageModel(this);
     m_plotGrid = makeGrid(kPlots, m_plots,
-                          {QStringLiteral("所属单位"), QStringLiteral("土地/单株编号"), QStringLiteral("面积（亩）"),
-                           QStringLiteral("其它说明")});
+                          {QStringLiteral("所属单位"), QStringLiteral("土地/单株编号"),
+                           QStringLiteral("面积（亩）"), QStringLiteral("其它说明")});
     m_staffGrid = makeGrid(kStaff, m_staff,
                            {QStringLiteral("职工编号"), QStringLiteral("姓名"), QStringLiteral("所属部门"),
                             QStringLiteral("所属单位")});
-    m_allocationGrid = makeGrid(kAllocations, m_allocations,
-                                {QStringLiteral("土地所属单位"), QStringLiteral("土地/单株编号"),
-                                 QStringLiteral("土地面积（亩）"), QStringLiteral("职工编号"), QStringLiteral("姓名")});
+    m_allocationGrid =
+        makeGrid(kAllocations, m_allocations,
+                 {QStringLiteral("土地所属单位"), QStringLiteral("土地/单株编号"),
+                  QStringLiteral("土地面积（亩）"), QStringLiteral("职工编号"), QStringLiteral("姓名")});
 
     auto* allocate = ui::makeButton(QStringLiteral("确定分配"), this);
     auto* remove = ui::makeButton(QStringLiteral("删除"), this);

@@ -25,13 +25,14 @@ Ttdxxf::Ttdxxf(ui::AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("Ttdxxf"));
 
-    auto* notice = new QLabel(QStringLiteral("不按土地管理，按单株管理时请输入单株编号，并选择“这是单株编号”选项！"), this);
+    auto* notice = new QLabel(
+        QStringLiteral("不按土地管理，按单株管理时请输入单株编号，并选择“这是单株编号”选项！"), this);
     notice->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
 
     m_model = new ui::SqlPageModel(this);
     m_model->setTitles({QStringLiteral("土地/单株编号"), QStringLiteral("面积"), QStringLiteral("其它说明"),
-                        QStringLiteral("土地类型"), QStringLiteral("每生产周期租金"), QStringLiteral("所属单位"),
-                        QStringLiteral("备注")});
+                        QStringLiteral("土地类型"), QStringLiteral("每生产周期租金"),
+                        QStringLiteral("所属单位"), QStringLiteral("备注")});
     m_grid = new ui::DataGrid(this);
     m_grid->setModel(m_model);
     m_grid->setAccessibleName(QStringLiteral("土地/单株编号"));
@@ -108,8 +109,9 @@ void Ttdxxf::reload(int row)
 
 PlotEntry Ttdxxf::typed() const
 {
-    return {m_unit->currentText(), m_number->text(), m_singlePlant->isChecked(), m_area->text(),
-            m_type->currentText(),  m_rent->text(),   m_note->text()};
+    return {m_unit->currentText(), m_number->text(),      m_singlePlant->isChecked(),
+            m_area->text(),        m_type->currentText(), m_rent->text(),
+            m_note->text()};
 }
 
 void Ttdxxf::clearFields()
@@ -147,7 +149,6 @@ void Ttdxxf::rowClicked()
         m_rent->setText(plot->rent ? db::formatNumber(*plot->rent) : QString());
         m_type->setCurrentText(plot->type);
         m_unit->setCurrentText(plot->unit);
-        typeChanged(plot->type);
     });
 }
 
@@ -157,9 +158,9 @@ void Ttdxxf::add()
         const PlotEntry entry = typed();
         db::Outcome outcome = m_register.checkNew(entry);
         if (outcome.accepted()) {
-            const bool bookRent = LandRegister::offersRentBooking(entry) &&
-                                  messages().askOkCancel(this, LandRegister::kBookRentQuestion,
-                                                         LandRegister::kBookRentTitle);
+            const bool bookRent =
+                LandRegister::offersRentBooking(entry) &&
+                messages().askOkCancel(this, LandRegister::kBookRentQuestion, LandRegister::kBookRentTitle);
             outcome = m_register.add(entry, bookRent);
         }
         if (!outcome.accepted()) {
@@ -194,7 +195,8 @@ void Ttdxxf::remove()
     run([this] {
         const std::optional<qint64> key = currentKey(m_grid, m_model);
         const int row = m_grid->currentRow();
-        const db::Outcome outcome = key ? m_register.remove(*key) : db::Outcome::refused(LandRegister::kNoRecord);
+        const db::Outcome outcome =
+            key ? m_register.remove(*key) : db::Outcome::refused(LandRegister::kNoRecord);
         if (!outcome.accepted()) {
             messages().information(this, outcome.refusal);
             return;

@@ -48,8 +48,10 @@ class TestLand : public QObject
     // 所属单位/土地编号 = 面积 类型 租金 of every plot, in the order stored.
     QStringList plots()
     {
-        db::Query query(c(), "SELECT 所属单位, 土地编号, 面积, 土地类型, 每生产周期租金, 备注, 土壤性质 FROM td ORDER BY " +
-                                 db::Dialect::rowKey());
+        db::Query query(
+            c(),
+            "SELECT 所属单位, 土地编号, 面积, 土地类型, 每生产周期租金, 备注, 土壤性质 FROM td ORDER BY " +
+                db::Dialect::rowKey());
         query.exec();
         QStringList rows;
         while (query.next())
@@ -65,7 +67,8 @@ class TestLand : public QObject
     }
     qint64 keyOf(const QString& unit, const QString& number)
     {
-        return db::scalar(c(), "SELECT " + db::Dialect::rowKey() + " FROM td WHERE 所属单位 = ? AND 土地编号 = ?",
+        return db::scalar(c(),
+                          "SELECT " + db::Dialect::rowKey() + " FROM td WHERE 所属单位 = ? AND 土地编号 = ?",
                           {unit, number})
             .toLongLong();
     }
@@ -110,7 +113,8 @@ private slots:
         QVERIFY(land.change(keyOf("X", "A1"), plot("X", "A1", "租入地", "1500")).accepted());
         QCOMPARE(ledger(), (QStringList{"期初|10000|销售收入", "XA1号土地租入租金|-1500|土地租金",
                                         "XA10号土地租入租金|-1200|土地租金"}));
-        QCOMPARE(plots(), (QStringList{"X|A1|12.5|租入地|1500|土地编号|沙壤土", "X|A10|12.5|租入地|1200|土地编号|沙壤土"}));
+        QCOMPARE(plots(), (QStringList{"X|A1|12.5|租入地|1500|土地编号|沙壤土",
+                                       "X|A10|12.5|租入地|1200|土地编号|沙壤土"}));
 
         const db::Outcome removed = land.remove(keyOf("X", "A1"));
         QVERIFY(removed.accepted());
@@ -128,10 +132,13 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QStringList>("bookings"); // rows after the opening one
         QTest::addColumn<QString>("storedRent");
-        QTest::newRow("leased in, covered") << "租入地" << 1200.0 << true << "" << QStringList{"XB1号土地租入租金|-1200|土地租金"} << "1200";
-        QTest::newRow("leased in, over the balance") << "租入地" << 1199.0 << true << "超出结余资金，无法出账！" << QStringList{} << "";
+        QTest::newRow("leased in, covered")
+            << "租入地" << 1200.0 << true << "" << QStringList{"XB1号土地租入租金|-1200|土地租金"} << "1200";
+        QTest::newRow("leased in, over the balance")
+            << "租入地" << 1199.0 << true << "超出结余资金，无法出账！" << QStringList{} << "";
         QTest::newRow("leased in, declined") << "租入地" << 0.0 << false << "" << QStringList{} << "1200";
-        QTest::newRow("leased out, no balance needed") << "租出地" << 0.0 << true << "" << QStringList{"XB1号土地租出租金|1200|土地租金"} << "1200";
+        QTest::newRow("leased out, no balance needed")
+            << "租出地" << 0.0 << true << "" << QStringList{"XB1号土地租出租金|1200|土地租金"} << "1200";
         QTest::newRow("owner-run keeps no rent") << "自营地" << 0.0 << true << "" << QStringList{} << "-";
     }
     void rentBookingOnRegister()
@@ -147,8 +154,9 @@ private slots:
         QCOMPARE(LandRegister::offersRentBooking(plot("X", "B1", type, "1200")), type != "自营地");
         QCOMPARE(land.add(plot("X", "B1", type, "1200"), book).refusal, refusal);
         QCOMPARE(ledger(), QStringList{"期初|" + db::formatNumber(balance) + "|销售收入"} + bookings);
-        QCOMPARE(plots(), storedRent.isEmpty() ? QStringList{}
-                                               : QStringList{"X|B1|12.5|" + type + "|" + storedRent + "|土地编号|沙壤土"});
+        QCOMPARE(plots(), storedRent.isEmpty()
+                              ? QStringList{}
+                              : QStringList{"X|B1|12.5|" + type + "|" + storedRent + "|土地编号|沙壤土"});
     }
 
     // 修改 finds the booking by the stored kind and rent, this year only, and keeps it in step.
@@ -160,23 +168,28 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QStringList>("bookings");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("identifier changed") << "租入地" << plot("X", "C9", "租入地", "1200") << 5000.0 << ""
-                                            << QStringList{"XC9号土地租入租金|-1200|土地租金"} << "X|C9|12.5|租入地|1200";
-        QTest::newRow("rent raised within the balance") << "租入地" << plot("X", "C1", "租入地", "1700") << 500.0 << ""
-                                                        << QStringList{"XC1号土地租入租金|-1700|土地租金"} << "X|C1|12.5|租入地|1700";
-        QTest::newRow("rent raised over the balance") << "租入地" << plot("X", "C1", "租入地", "1800") << 599.0
-                                                      << "超出结余资金，无法出账！"
-                                                      << QStringList{"XC1号土地租入租金|-1200|土地租金"} << "X|C1|12.5|租入地|1200";
-        QTest::newRow("leased in to leased out") << "租入地" << plot("X", "C1", "租出地", "900") << 0.0 << ""
-                                                 << QStringList{"XC1号土地租出租金|900|土地租金"} << "X|C1|12.5|租出地|900";
-        QTest::newRow("leased out to leased in, covered") << "租出地" << plot("X", "C1", "租入地", "500") << 1700.0 << ""
-                                                          << QStringList{"XC1号土地租入租金|-500|土地租金"} << "X|C1|12.5|租入地|500";
+        QTest::newRow("identifier changed")
+            << "租入地" << plot("X", "C9", "租入地", "1200") << 5000.0 << ""
+            << QStringList{"XC9号土地租入租金|-1200|土地租金"} << "X|C9|12.5|租入地|1200";
+        QTest::newRow("rent raised within the balance")
+            << "租入地" << plot("X", "C1", "租入地", "1700") << 500.0 << ""
+            << QStringList{"XC1号土地租入租金|-1700|土地租金"} << "X|C1|12.5|租入地|1700";
+        QTest::newRow("rent raised over the balance")
+            << "租入地" << plot("X", "C1", "租入地", "1800") << 599.0 << "超出结余资金，无法出账！"
+            << QStringList{"XC1号土地租入租金|-1200|土地租金"} << "X|C1|12.5|租入地|1200";
+        QTest::newRow("leased in to leased out")
+            << "租入地" << plot("X", "C1", "租出地", "900") << 0.0 << ""
+            << QStringList{"XC1号土地租出租金|900|土地租金"} << "X|C1|12.5|租出地|900";
+        QTest::newRow("leased out to leased in, covered")
+            << "租出地" << plot("X", "C1", "租入地", "500") << 1700.0 << ""
+            << QStringList{"XC1号土地租入租金|-500|土地租金"} << "X|C1|12.5|租入地|500";
         // With the income of 1200 taken back, 499 is left, which does not pay 500.
-        QTest::newRow("leased out to leased in, over") << "租出地" << plot("X", "C1", "租入地", "500") << 1699.0
-                                                       << "超出结余资金，无法出账！"
-                                                       << QStringList{"XC1号土地租出租金|1200|土地租金"} << "X|C1|12.5|租出地|1200";
-        QTest::newRow("to owner-run keeps rent and booking") << "租入地" << plot("X", "C1", "自营地", "") << 1200.0 << ""
-                                                             << QStringList{"XC1号土地租入租金|-1200|土地租金"} << "X|C1|12.5|自营地|1200";
+        QTest::newRow("leased out to leased in, over")
+            << "租出地" << plot("X", "C1", "租入地", "500") << 1699.0 << "超出结余资金，无法出账！"
+            << QStringList{"XC1号土地租出租金|1200|土地租金"} << "X|C1|12.5|租出地|1200";
+        QTest::newRow("to owner-run keeps rent and booking")
+            << "租入地" << plot("X", "C1", "自营地", "") << 1200.0 << ""
+            << QStringList{"XC1号土地租入租金|-1200|土地租金"} << "X|C1|12.5|自营地|1200";
     }
     void changeKeepsTheBookingInStep()
     {
@@ -194,7 +207,8 @@ private slots:
                     {fromType == "租入地" ? -1200.0 : 1200.0, db::dateValue(QDate(2025, 12, 31)),
                      LandRegister::rentNote("X", "C1", fromType)});
         fund(balance - finance::FundsLedger(c()).totals().balance());
-        const QString lastYear = LandRegister::rentNote("X", "C1", fromType) + (fromType == "租入地" ? "|-1200" : "|1200") + "|土地租金";
+        const QString lastYear = LandRegister::rentNote("X", "C1", fromType) +
+                                 (fromType == "租入地" ? "|-1200" : "|1200") + "|土地租金";
 
         QCOMPARE(land.change(keyOf("X", "C1"), edited).refusal, refusal);
         QStringList rents = ledger().filter("|土地租金");
@@ -213,12 +227,14 @@ private slots:
         QVERIFY(land.add(plot("Y", "A01"), false).accepted());
         QCOMPARE(land.checkNew(plot("X", " A01 ")).refusal, QString("此编号已存在！\n请重新输入！"));
         QCOMPARE(land.add(plot("X", "A01"), false).refusal, QString("此编号已存在！\n请重新输入！"));
-        QCOMPARE(land.change(keyOf("X", "A02"), plot("X", "A01")).refusal, QString("此编号已存在！\n请重新输入！"));
+        QCOMPARE(land.change(keyOf("X", "A02"), plot("X", "A01")).refusal,
+                 QString("此编号已存在！\n请重新输入！"));
         // The row itself does not count, nor the same identifier in another unit.
         QVERIFY(land.change(keyOf("X", "A01"), plot("X", "A01", "自营地", {}, "3")).accepted());
         QVERIFY(land.change(keyOf("Y", "A01"), plot("Y", "A01", "自营地", {}, "4")).accepted());
-        QCOMPARE(plots(), (QStringList{"X|A01|3|自营地|-|土地编号|沙壤土", "X|A02|12.5|自营地|-|土地编号|沙壤土",
-                                       "Y|A01|4|自营地|-|土地编号|沙壤土"}));
+        QCOMPARE(plots(),
+                 (QStringList{"X|A01|3|自营地|-|土地编号|沙壤土", "X|A02|12.5|自营地|-|土地编号|沙壤土",
+                              "Y|A01|4|自营地|-|土地编号|沙壤土"}));
     }
 
     void singlePlantIgnoresAreaTypeAndRent()
@@ -240,19 +256,24 @@ private slots:
     {
         QTest::addColumn<PlotEntry>("entry");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("plot without area") << plot("X", "A1", "自营地", {}, "") << "请输入土地编号、土地面积、所属单位信息！";
+        QTest::newRow("plot without area")
+            << plot("X", "A1", "自营地", {}, "") << "请输入土地编号、土地面积、所属单位信息！";
         QTest::newRow("plot without unit") << plot(" ", "A1") << "请输入土地编号、土地面积、所属单位信息！";
-        QTest::newRow("single plant without number") << PlotEntry{"X", " ", true, "", "自营地", "", ""}
-                                                     << "请输入单株编号、所属单位信息！";
+        QTest::newRow("single plant without number")
+            << PlotEntry{"X", " ", true, "", "自营地", "", ""} << "请输入单株编号、所属单位信息！";
         QTest::newRow("zero area") << plot("X", "A1", "自营地", {}, "0.0") << "土地面积不合理！";
-        QTest::newRow("lone point") << plot("X", "A1", "自营地", {}, ".") << "“土地面积”中的“.”不是有效的数字，请重新输入！";
-        QTest::newRow("two points") << plot("X", "A1", "自营地", {}, "1..2") << "“土地面积”中的“1..2”不是有效的数字，请重新输入！";
-        QTest::newRow("rent two points") << plot("X", "A1", "租入地", "1..2")
-                                         << "“每生产周期租金”中的“1..2”不是有效的数字，请重新输入！";
-        QTest::newRow("identifier too long") << plot("X", QString(21, 'A')) << db::textTooLongMessage("编号", 20, 21);
+        QTest::newRow("lone point") << plot("X", "A1", "自营地", {}, ".")
+                                    << "“土地面积”中的“.”不是有效的数字，请重新输入！";
+        QTest::newRow("two points") << plot("X", "A1", "自营地", {}, "1..2")
+                                    << "“土地面积”中的“1..2”不是有效的数字，请重新输入！";
+        QTest::newRow("rent two points")
+            << plot("X", "A1", "租入地", "1..2") << "“每生产周期租金”中的“1..2”不是有效的数字，请重新输入！";
+        QTest::newRow("identifier too long")
+            << plot("X", QString(21, 'A')) << db::textTooLongMessage("编号", 20, 21);
         QTest::newRow("note too long") << plot("X", "A1", "自营地", {}, "1", QString(51, u'土'))
                                        << db::textTooLongMessage("其它说明", 50, 51);
-        QTest::newRow("unit too long") << plot(QString(31, u'单'), "A1") << db::textTooLongMessage("所属单位", 30, 31);
+        QTest::newRow("unit too long")
+            << plot(QString(31, u'单'), "A1") << db::textTooLongMessage("所属单位", 30, 31);
     }
     void badInputIsRefusedAndNothingWritten()
     {
@@ -290,7 +311,8 @@ private slots:
 
     void unitsComeFromTheDepartmentsOnce()
     {
-        db::execute(c(), "INSERT INTO bm (部门名称, 单位名称) VALUES ('种植部', '二分场'), ('财务部', ' 二分场 ')");
+        db::execute(
+            c(), "INSERT INTO bm (部门名称, 单位名称) VALUES ('种植部', '二分场'), ('财务部', ' 二分场 ')");
         const QStringList units = LandRegister(c()).units();
         QCOMPARE(units.size(), 2);
         QCOMPARE(units.last(), QString("二分场"));
@@ -303,7 +325,8 @@ private slots:
         LandRegister land(c());
         QVERIFY(land.add(plot("X", "A01"), false).accepted());
         QVERIFY(land.add(plot("Y", "A01", "自营地", {}, "3"), false).accepted());
-        db::execute(c(), "INSERT INTO zgxx (姓名, 所属部门, 所属单位) VALUES ('李四', '生产部门', 'X'), ('', '生产部门', 'X')");
+        db::execute(c(), "INSERT INTO zgxx (姓名, 所属部门, 所属单位) VALUES ('李四', '生产部门', 'X'), ('', "
+                         "'生产部门', 'X')");
         const auto key = [&](const QString& sql) {
             return db::scalar(c(), "SELECT " + db::Dialect::rowKey() + sql).toLongLong();
         };
@@ -320,7 +343,8 @@ private slots:
         QVERIFY(allocation.allocate(keyOf("Y", "A01"), li).accepted());
 
         auto rows = [&] {
-            db::Query query(c(), "SELECT 所属单位, 土地编号, 面积, 职工编号, 姓名 FROM tdfp ORDER BY " + db::Dialect::rowKey());
+            db::Query query(c(), "SELECT 所属单位, 土地编号, 面积, 职工编号, 姓名 FROM tdfp ORDER BY " +
+                                     db::Dialect::rowKey());
             query.exec();
             QStringList all;
             while (query.next())
@@ -358,7 +382,8 @@ private slots:
         QVERIFY(types.add("施钾肥").accepted());
         QCOMPARE(types.add(" 施钾肥").refusal, QString("已经有同名工作种类，请勿重复增加！"));
         QVERIFY(types.add(" 施氮肥 ").accepted());
-        QCOMPARE(refusalOf([&] { return types.add(QString(31, u'肥')); }), db::textTooLongMessage("名称", 30, 31));
+        QCOMPARE(refusalOf([&] { return types.add(QString(31, u'肥')); }),
+                 db::textTooLongMessage("名称", 30, 31));
         QCOMPARE(refusalOf([&] { return types.add("'; drop table lggz; --"); }), QString());
         db::Query query(c(), "SELECT 工作 FROM lggz ORDER BY " + db::Dialect::rowKey());
         query.exec();
@@ -367,7 +392,9 @@ private slots:
             stored << query.value(0).toString();
         QCOMPARE(stored, (QStringList{"施钾肥", "施氮肥", "'; drop table lggz; --"}));
 
-        const qint64 key = db::scalar(c(), "SELECT " + db::Dialect::rowKey() + " FROM lggz WHERE 工作 = '施钾肥'").toLongLong();
+        const qint64 key =
+            db::scalar(c(), "SELECT " + db::Dialect::rowKey() + " FROM lggz WHERE 工作 = '施钾肥'")
+                .toLongLong();
         QVERIFY(types.remove(key).accepted());
         QCOMPARE(types.remove(key).refusal, QString("已经没有可删除的记录了！"));
         QCOMPARE(types.remove(std::nullopt).refusal, QString("已经没有可删除的记录了！"));

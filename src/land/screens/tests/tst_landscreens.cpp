@@ -50,7 +50,10 @@ class TestLandScreens : public QObject
     std::unique_ptr<QWidget> m_window;
 
     db::Connection& c() { return m_set->connection(); }
-    template <class T = QWidget> T* control(const QString& name) { return findControl<T>(m_window.get(), name); }
+    template <class T = QWidget> T* control(const QString& name)
+    {
+        return findControl<T>(m_window.get(), name);
+    }
     QLineEdit* field(const QString& caption) { return control<QLineEdit>(caption); }
     QComboBox* list(const QString& caption) { return control<QComboBox>(caption); }
     QPushButton* button(const QString& text) { return control<QPushButton>(text); }
@@ -74,7 +77,7 @@ class TestLandScreens : public QObject
             QStringList values;
             for (int i = 0; i < query.raw().record().count(); ++i) {
                 const QVariant value = query.value(i);
-                values << (value.isNull()                           ? QString()
+                values << (value.isNull()                        ? QString()
                            : value.typeId() == QMetaType::Double ? db::formatNumber(value.toDouble())
                                                                  : value.toString());
             }
@@ -82,7 +85,10 @@ class TestLandScreens : public QObject
         }
         return all;
     }
-    QStringList plots() { return rows("SELECT 所属单位, 土地编号, 面积, 土地类型, 每生产周期租金, 备注, 土壤性质 FROM td"); }
+    QStringList plots()
+    {
+        return rows("SELECT 所属单位, 土地编号, 面积, 土地类型, 每生产周期租金, 备注, 土壤性质 FROM td");
+    }
     QStringList ledger() { return rows("SELECT 备注, 金额 FROM zj"); }
     void fund(double amount)
     {
@@ -126,12 +132,13 @@ private slots:
 
     void registerLayout()
     {
-        db::execute(c(), "INSERT INTO td (土地编号, 面积, 土地类型, 所属单位, 备注) VALUES ('A1', 2, '自营地', 'X', '土地编号')");
+        db::execute(c(), "INSERT INTO td (土地编号, 面积, 土地类型, 所属单位, 备注) VALUES ('A1', 2, "
+                         "'自营地', 'X', '土地编号')");
         QVERIFY(open<land::Ttdxxf>());
         QCOMPARE(m_window->windowTitle(), QString("土地/单株编号管理"));
         QVERIFY(m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QCOMPARE(titles(grid("土地/单株编号")),
-                 (QStringList{"土地/单株编号", "面积", "其它说明", "土地类型", "每生产周期租金", "所属单位", "备注"}));
+        QCOMPARE(titles(grid("土地/单株编号")), (QStringList{"土地/单株编号", "面积", "其它说明", "土地类型",
+                                                             "每生产周期租金", "所属单位", "备注"}));
         QCOMPARE(grid("土地/单株编号")->model()->rowCount(), 1);
         QStringList types;
         for (int i = 0; i < list("土地类型")->count(); ++i)
@@ -155,10 +162,14 @@ private slots:
         QTest::addColumn<bool>("single");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("enabled"); // 土地面积, 土地类型, 每生产周期租金 as 1/0
-        QTest::newRow("owner-run plot") << false << "自营地" << "110";
-        QTest::newRow("leased-in plot") << false << "租入地" << "111";
-        QTest::newRow("leased-out plot") << false << "租出地" << "111";
-        QTest::newRow("single plant") << true << "租入地" << "000";
+        QTest::newRow("owner-run plot") << false << "自营地"
+                                        << "110";
+        QTest::newRow("leased-in plot") << false << "租入地"
+                                        << "111";
+        QTest::newRow("leased-out plot") << false << "租出地"
+                                         << "111";
+        QTest::newRow("single plant") << true << "租入地"
+                                      << "000";
     }
     void enablementFollowsKindAndType()
     {
@@ -187,9 +198,11 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("ledger");
-        QTest::newRow("leased in, OK") << "租入地" << true << QStringList{"期初|5000", "X'1A'1号土地租入租金|-1200"};
+        QTest::newRow("leased in, OK")
+            << "租入地" << true << QStringList{"期初|5000", "X'1A'1号土地租入租金|-1200"};
         QTest::newRow("leased in, Cancel") << "租入地" << false << QStringList{"期初|5000"};
-        QTest::newRow("leased out, OK") << "租出地" << true << QStringList{"期初|5000", "X'1A'1号土地租出租金|1200"};
+        QTest::newRow("leased out, OK")
+            << "租出地" << true << QStringList{"期初|5000", "X'1A'1号土地租出租金|1200"};
     }
     void registerAsksBeforeBookingTheRent()
     {
@@ -221,16 +234,51 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("rent");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no area") << "X" << "A1" << "" << "自营地" << "" << "请输入土地编号、土地面积、所属单位信息！";
-        QTest::newRow("zero area") << "X" << "A1" << "0" << "自营地" << "" << "土地面积不合理！";
-        QTest::newRow("lone point") << "X" << "A1" << "." << "自营地" << "" << "“土地面积”中的“.”不是有效的数字，请重新输入！";
-        QTest::newRow("two points") << "X" << "A1" << "1..2" << "自营地" << "" << "“土地面积”中的“1..2”不是有效的数字，请重新输入！";
-        QTest::newRow("rent two points") << "X" << "A1" << "2" << "租入地" << "1..2"
+        QTest::newRow("no area") << "X"
+                                 << "A1"
+                                 << ""
+                                 << "自营地"
+                                 << ""
+                                 << "请输入土地编号、土地面积、所属单位信息！";
+        QTest::newRow("zero area") << "X"
+                                   << "A1"
+                                   << "0"
+                                   << "自营地"
+                                   << ""
+                                   << "土地面积不合理！";
+        QTest::newRow("lone point") << "X"
+                                    << "A1"
+                                    << "."
+                                    << "自营地"
+                                    << ""
+                                    << "“土地面积”中的“.”不是有效的数字，请重新输入！";
+        QTest::newRow("two points") << "X"
+                                    << "A1"
+                                    << "1..2"
+                                    << "自营地"
+                                    << ""
+                                    << "“土地面积”中的“1..2”不是有效的数字，请重新输入！";
+        QTest::newRow("rent two points") << "X"
+                                         << "A1"
+                                         << "2"
+                                         << "租入地"
+                                         << "1..2"
                                          << "“每生产周期租金”中的“1..2”不是有效的数字，请重新输入！";
-        QTest::newRow("identifier too long") << "X" << QString(21, 'A') << "2" << "自营地" << ""
-                                             << db::textTooLongMessage("编号", 20, 21);
-        QTest::newRow("duplicate") << "X" << "D1" << "2" << "自营地" << "" << "此编号已存在！\n请重新输入！";
-        QTest::newRow("rent over the balance") << "X" << "A1" << "2" << "租入地" << "5001" << "超出结余资金，无法出账！";
+        QTest::newRow("identifier too long") << "X" << QString(21, 'A') << "2"
+                                             << "自营地"
+                                             << "" << db::textTooLongMessage("编号", 20, 21);
+        QTest::newRow("duplicate") << "X"
+                                   << "D1"
+                                   << "2"
+                                   << "自营地"
+                                   << ""
+                                   << "此编号已存在！\n请重新输入！";
+        QTest::newRow("rent over the balance") << "X"
+                                               << "A1"
+                                               << "2"
+                                               << "租入地"
+                                               << "5001"
+                                               << "超出结余资金，无法出账！";
     }
     void registerRefusals()
     {
@@ -241,7 +289,8 @@ private slots:
         QFETCH(QString, rent);
         QFETCH(QString, message);
         fund(5000);
-        db::execute(c(), "INSERT INTO td (土地编号, 面积, 土地类型, 所属单位, 备注) VALUES ('D1', 2, '自营地', 'X', '土地编号')");
+        db::execute(c(), "INSERT INTO td (土地编号, 面积, 土地类型, 所属单位, 备注) VALUES ('D1', 2, "
+                         "'自营地', 'X', '土地编号')");
         QVERIFY(open<land::Ttdxxf>());
         typePlot(unit, number, area, type, rent);
         if (message == "超出结余资金，无法出账！")
@@ -327,12 +376,15 @@ private slots:
 
     void allocationWindow()
     {
-        db::execute(c(), "INSERT INTO td (土地编号, 面积, 所属单位, 土壤性质) VALUES ('A01', 2, 'X', '沙壤土'), "
-                         "('A01', 3, 'Y', ''), ('B01', 4, 'X', '')");
-        db::execute(c(), "INSERT INTO zgxx (姓名, 所属部门, 所属单位) VALUES ('李四', '生产部门', 'X'), ('', '生产部门', 'X')");
+        db::execute(c(),
+                    "INSERT INTO td (土地编号, 面积, 所属单位, 土壤性质) VALUES ('A01', 2, 'X', '沙壤土'), "
+                    "('A01', 3, 'Y', ''), ('B01', 4, 'X', '')");
+        db::execute(c(), "INSERT INTO zgxx (姓名, 所属部门, 所属单位) VALUES ('李四', '生产部门', 'X'), ('', "
+                         "'生产部门', 'X')");
         QVERIFY(open<land::Ttdfpf>());
         QCOMPARE(m_window->windowTitle(), QString("指定责任人"));
-        QCOMPARE(titles(grid("选择土地/单株编号：")), (QStringList{"所属单位", "土地/单株编号", "面积（亩）", "其它说明"}));
+        QCOMPARE(titles(grid("选择土地/单株编号：")),
+                 (QStringList{"所属单位", "土地/单株编号", "面积（亩）", "其它说明"}));
         QCOMPARE(titles(grid("选择职工：")), (QStringList{"职工编号", "姓名", "所属部门", "所属单位"}));
         QCOMPARE(titles(grid("已指定责任人的土地或单株")),
                  (QStringList{"土地所属单位", "土地/单株编号", "土地面积（亩）", "职工编号", "姓名"}));
@@ -361,7 +413,8 @@ private slots:
         ScreenRun::clickRow(grid("选择土地/单株编号："), 1);
         ScreenRun::click(button("确定分配"));
         QCOMPARE(m_run->messages.texts(), QStringList{});
-        QCOMPARE(rows("SELECT 土地编号, 所属单位, 姓名 FROM tdfp"), (QStringList{"A01|X|李四", "A01|Y|系统管理员"}));
+        QCOMPARE(rows("SELECT 土地编号, 所属单位, 姓名 FROM tdfp"),
+                 (QStringList{"A01|X|李四", "A01|Y|系统管理员"}));
 
         ScreenRun::clickRow(grid("已指定责任人的土地或单株"), 0);
         ScreenRun::click(button("删除"));
@@ -392,7 +445,8 @@ private slots:
         QVERIFY(field("名称")->text().isEmpty());
         ScreenRun::type(field("名称"), " 施钾肥");
         ScreenRun::click(button("新增"));
-        QCOMPARE(m_run->messages.texts(), (QStringList{"请输入工作种类！", "已经有同名工作种类，请勿重复增加！"}));
+        QCOMPARE(m_run->messages.texts(),
+                 (QStringList{"请输入工作种类！", "已经有同名工作种类，请勿重复增加！"}));
         QCOMPARE(rows("SELECT 工作 FROM lggz"), (QStringList{"种植", "采收/出圃", "施钾肥"}));
 
         m_run->messages.clear();
