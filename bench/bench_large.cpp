@@ -16,6 +16,8 @@
 #include "finance/fundsledger.h"
 #include "finance/screens/tcwf.h"
 #include "generator/largebook.h"
+#include "land/landregister.h"
+#include "land/screens/ttdxxf.h"
 #include "personnel/screens/trsdaf.h"
 #include "report/pagepainter.h"
 #include "schema/accountsetcreator.h"
@@ -222,6 +224,8 @@ public:
         personnelWindow();
         receiveOne();
         materialsWindow();
+        landWindow();
+        registerPlots();
         stockReport();
     }
 
@@ -556,6 +560,69 @@ private:
         rows() << Row{QStringLiteral("materials: lines()+summarise(), 肥料 last year"), timeOnce([&] { service(year); }),
                       timeMedian(m_repeat, [&] { service(year); }), timeMedian(m_repeat, yearFloor), {},
                       QStringLiteral("by type and date")};
+    }
+
+    void landWindow()
+    {
+        const db::Selection plots = land::LandRegister(connection()).list();
+        auto floor = [&] {
+            Floor sql(connection());
+            sql.run(pageSql(plots), pageParams(plots));
+            sql.run(QStringLiteral("SELECT trim(单位名称) FROM bm GROUP BY trim(单位名称) ORDER BY min(%1)")
+                        .arg(db::Dialect::rowKey()));
+        };
+        windowFirstView<land::Ttdxxf>(QStringLiteral("land window Ttdxxf"), floor,
+                                      QStringLiteral("floor: page of td + units of bm"));
+        m_lastWindow.reset();
+    }
+
+    // "新增" of an owner-run plot, and of a leased-in one whose rent is booked: the balance test
+    // reads the sum of the whole ledger.
+    void registerPlots()
+    {
+        land::LandRegister land(connection());
+        const bool locks = m_dialect.backend() == db::Backend::Postgresql;
+        int i = 0;
+        auto entry = [](int n, const QString& type) {
+            return land::PlotEntry{QStringLiteral("第一分场"), QStringLiteral("新%1").arg(n), false,
+                                   QStringLiteral("12.5"), type, QStringLiteral("800"), QStringLiteral("沙壤土")};
+        };
+        auto registerOne = [&](const QString& type) {
+            if (!land.add(entry(i++, type), true).accepted())
+                qFatal("register refused");
+        };
+        const QString rowKey = db::Dialect::rowKey();
+        int f = 0;
+        auto floor = [&](bool rent) {
+            const land::PlotEntry plot = entry(100000 + f++, rent ? land::LandRegister::kLeasedIn : land::LandRegister::kOwnRun);
+            Floor sql(connection());
+            sql.run(m_dialect.beginStatement());
+            if (locks)
+                sql.run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(4713)});
+            sql.run(QStringLiteral("SELECT count(*) FROM td WHERE 土地编号 = ? AND COALESCE(所属单位, '') = ?"),
+                    {plot.number, plot.unit});
+            if (rent) {
+                if (locks)
+                    sql.run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(4714)});
+                sql.run(QStringLiteral("SELECT sum(CASE WHEN 金额 > 0 THEN 金额 END), sum(CASE WHEN 金额 < 0 THEN 金额 END) FROM zj"));
+                sql.run(QStringLiteral("INSERT INTO zj (类型, 金额, 时间, 备注) VALUES (?, ?, ?, ?)"),
+                        {land::LandRegister::kRentType, -800.0, db::dateValue(core::Clock::today()),
+                         land::LandRegister::rentNote(plot.unit, plot.number, plot.type)});
+            }
+            sql.run(QStringLiteral("INSERT INTO td (土地编号, 面积, 土壤性质, 土地类型, 每生产周期租金, 所属单位, 备注) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING ") + rowKey,
+                    {plot.number, 12.5, plot.note, plot.type, rent ? QVariant(800.0) : QVariant(QMetaType(QMetaType::Double)),
+                     plot.unit, land::LandRegister::kPlotMarker});
+            sql.run(QStringLiteral("COMMIT"));
+        };
+        const auto ownRun = [&] { registerOne(land::LandRegister::kOwnRun); };
+        rows() << Row{QStringLiteral("register one plot (新增, 自营地)"), timeOnce(ownRun), timeMedian(m_repeat, ownRun),
+                      timeMedian(m_repeat, [&] { floor(false); }), {},
+                      QStringLiteral("duplicate check + td row, one transaction")};
+        const auto leasedIn = [&] { registerOne(land::LandRegister::kLeasedIn); };
+        rows() << Row{QStringLiteral("register a leased-in plot, rent booked"), timeOnce(leasedIn),
+                      timeMedian(m_repeat, leasedIn), timeMedian(m_repeat, [&] { floor(true); }), {},
+                      QStringLiteral("+ balance over the ledger + zj row")};
     }
 
     void stockReport()

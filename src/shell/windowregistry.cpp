@@ -1,6 +1,9 @@
 #include "shell/windowregistry.h"
 
 #include "finance/screens/tcwf.h"
+#include "land/screens/tgzzlf.h"
+#include "land/screens/ttdfpf.h"
+#include "land/screens/ttdxxf.h"
 #include "personnel/screens/trsdaf.h"
 #include "personnel/screens/trylxf.h"
 #include "shell/aboutbox.h"
@@ -52,9 +55,12 @@ void WindowRegistry::createAll()
     openFrom(QStringLiteral("人事类基础信息|部门及权限设置"), create<Tbmqxf>(QStringLiteral("Tbmqxf"), m_context));
     openFrom(QStringLiteral("进销存管理|生产资料入库"), create<stock::Trkf>(QStringLiteral("Trkf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|供应商管理"), create<stock::Tgysf>(QStringLiteral("Tgysf"), m_context));
+    openFrom(QStringLiteral("生产类基础信息|土地信息"), create<land::Ttdxxf>(QStringLiteral("Ttdxxf"), m_context));
+    openFrom(QStringLiteral("生产类基础信息|土地分配"), create<land::Ttdfpf>(QStringLiteral("Ttdfpf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|职工类型设置"), create<personnel::Trylxf>(QStringLiteral("Trylxf"), m_context));
     openFrom(QStringLiteral("资金管理"), create<finance::Tcwf>(QStringLiteral("Tcwf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|修改当前登陆用户密码"), create<Txgmm>(QStringLiteral("Txgmm"), m_context));
+    openFrom(QStringLiteral("生产类基础信息|工作种类"), create<land::Tgzzlf>(QStringLiteral("Tgzzlf"), m_context));
 }
 
 void WindowRegistry::openFrom(const QString& path, QWidget* window)

@@ -114,7 +114,8 @@ private slots:
     {
         LoggedIn program(*m_set);
         QCOMPARE(program.windows.creationOrder(),
-                 QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Trylxf", "Tcwf", "Txgmm"}));
+                 QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
+                              "Trylxf", "Tcwf", "Txgmm", "Tgzzlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -128,6 +129,9 @@ private slots:
         QTest::newRow("materials inbound") << "进销存管理|生产资料入库" << "Trkf";
         QTest::newRow("funds") << "资金管理" << "Tcwf";
         QTest::newRow("password") << "人事类基础信息|修改当前登陆用户密码" << "Txgmm";
+        QTest::newRow("land register") << "生产类基础信息|土地信息" << "Ttdxxf";
+        QTest::newRow("land allocation") << "生产类基础信息|土地分配" << "Ttdfpf";
+        QTest::newRow("work types") << "生产类基础信息|工作种类" << "Tgzzlf";
     }
     void menuItemsOpenTheirScreens()
     {
@@ -138,6 +142,27 @@ private slots:
         QVERIFY(screen);
         QVERIFY(!screen->isVisible());
         program.main()->action(path)->trigger();
+        QVERIFY(screen->isVisible());
+        QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
+    }
+
+    void panelButtonsOpenTheirScreens_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("work types") << "工作种类" << "Tgzzlf";
+        QTest::newRow("land register") << "土地信息" << "Ttdxxf";
+        QTest::newRow("land allocation") << "土地分配" << "Ttdfpf";
+    }
+    void panelButtonsOpenTheirScreens()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, window);
+        LoggedIn program(*m_set);
+        QWidget* screen = program.windows.window(window);
+        QVERIFY(screen);
+        QVERIFY(!screen->isVisible());
+        program.main()->panelButton(caption)->click();
         QVERIFY(screen->isVisible());
         QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
     }

@@ -1,0 +1,40 @@
+#include "land/screens/gridpages.h"
+
+#include "ui/datagrid.h"
+#include "ui/sqlpagemodel.h"
+
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+namespace cropdesk::land {
+
+void showRows(ui::DataGrid* grid, ui::SqlPageModel* model, const db::Connection& connection,
+              const db::Selection& selection, std::optional<int> row)
+{
+    model->setSelection(connection, selection);
+    if (!row)
+        return;
+    while (model->canFetchMore() && *row >= model->rowCount())
+        model->fetchMore();
+    if (model->rowCount() > 0)
+        grid->setCurrentIndex(grid->model()->index(std::clamp(*row, 0, model->rowCount() - 1), 0));
+}
+
+std::optional<qint64> currentKey(const ui::DataGrid* grid, const ui::SqlPageModel* model)
+{
+    const int row = grid->currentRow();
+    if (row < 0 || row >= model->rowCount())
+        return std::nullopt;
+    return model->rowKey(row).toLongLong();
+}
+
+std::optional<qint64> chosenKey(const ui::DataGrid* grid, const ui::SqlPageModel* model)
+{
+    const QModelIndex current = grid->currentIndex();
+    if (!current.isValid() || !grid->selectionModel()->isRowSelected(current.row(), current.parent()))
+        return std::nullopt;
+    return currentKey(grid, model);
+}
+
+} // namespace cropdesk::land

@@ -1,0 +1,464 @@
+#include "db/dialect.h"
+#include "db/query.h"
+#include "db/textwidth.h"
+#include "db/values.h"
+#include "land/landregister.h"
+#include "land/screens/tgzzlf.h"
+#include "land/screens/ttdfpf.h"
+#include "land/screens/ttdxxf.h"
+#include "schema/accountsetcreator.h"
+#include "ui/testing/screenrun.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlRecord>
+
+using namespace cropdesk;
+using testing::ScreenRun;
+using ui::testing::findControl;
+using Kind = ui::testing::RecordingMessages::Kind;
+
+namespace {
+
+QStringList titles(const ui::DataGrid* grid)
+{
+    QStringList all;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        all << grid->model()->headerData(column, Qt::Horizontal).toString();
+    return all;
+}
+
+// CROPDESK_SCREENSHOT names a folder to keep each window's picture in (run under Xvfb to see it).
+void keepPicture(QWidget* window)
+{
+    if (const QString folder = qEnvironmentVariable("CROPDESK_SCREENSHOT"); !folder.isEmpty())
+        window->grab().save(QDir(folder).filePath(window->objectName() + ".png"));
+}
+
+} // namespace
+
+class TestLandScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ScratchAccountSet> m_set;
+    std::unique_ptr<ScreenRun> m_run;
+    std::unique_ptr<QWidget> m_window;
+
+    db::Connection& c() { return m_set->connection(); }
+    template <class T = QWidget> T* control(const QString& name)
+    {
+        return findControl<T>(m_window.get(), name);
+    }
+    QLineEdit* field(const QString& caption) { return control<QLineEdit>(caption); }
+    QComboBox* list(const QString& caption) { return control<QComboBox>(caption); }
+    QPushButton* button(const QString& text) { return control<QPushButton>(text); }
+    ui::DataGrid* grid(const QString& name) { return control<ui::DataGrid>(name); }
+    QCheckBox* singlePlant() { return control<QCheckBox>("这是单株编号"); }
+
+    template <class Window> Window* open()
+    {
+        m_window = std::make_unique<Window>(m_run->context);
+        if (!ScreenRun::open(m_window.get()))
+            return nullptr;
+        return static_cast<Window*>(m_window.get());
+    }
+    void typeInto(QComboBox* box, const QString& text) { ScreenRun::type(box->lineEdit(), text); }
+    QStringList rows(const QString& sql)
+    {
+        db::Query query(c(), sql + " ORDER BY " + db::Dialect::rowKey());
+        query.exec();
+        QStringList all;
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < query.raw().record().count(); ++i) {
+                const QVariant value = query.value(i);
+                values << (value.isNull()                        ? QString()
+                           : value.typeId() == QMetaType::Double ? db::formatNumber(value.toDouble())
+                                                                 : value.toString());
+            }
+            all << values.join('|');
+        }
+        return all;
+    }
+    QStringList plots()
+    {
+        return rows("SELECT 所属单位, 土地编号, 面积, 土地类型, 每生产周期租金, 备注, 土壤性质 FROM td");
+    }
+    QStringList ledger() { return rows("SELECT 备注, 金额 FROM zj"); }
+    void fund(double amount)
+    {
+        db::execute(c(), "INSERT INTO zj (类型, 金额, 时间, 备注) VALUES ('销售收入', ?, ?, '期初')",
+                    {amount, db::dateValue(QDate(2026, 1, 5))});
+    }
+    void typePlot(const QString& unit, const QString& number, const QString& area, const QString& type,
+                  const QString& rent = {}, const QString& note = {})
+    {
+        typeInto(list("所属单位"), unit);
+        ScreenRun::type(field("编号"), number);
+        ScreenRun::type(field("土地面积"), area);
+        typeInto(list("土地类型"), type);
+        if (field("每生产周期租金")->isEnabled())
+            ScreenRun::type(field("每生产周期租金"), rent);
+        ScreenRun::type(field("其它说明"), note);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testing::pinEnvironment();
+        m_set = std::make_unique<testing::ScratchAccountSet>();
+    }
+    void cleanupTestCase() { m_set.reset(); }
+    void init()
+    {
+        for (const char* table : {"td", "zj", "tdfp"})
+            db::execute(c(), QString("DELETE FROM ") + table);
+        m_run = std::make_unique<ScreenRun>(*m_set);
+    }
+    void cleanup()
+    {
+        if (m_window)
+            keepPicture(m_window.get());
+        m_window.reset();
+        m_run.reset();
+    }
+
+    // ---- 土地/单株编号管理 ----
+
+    void registerLayout()
+    {
+        db::execute(c(), "INSERT INTO td (土地编号, 面积, 土地类型, 所属单位, 备注) VALUES ('A1', 2, "
+                         "'自营地', 'X', '土地编号')");
+        QVERIFY(open<land::Ttdxxf>());
+        QCOMPARE(m_window->windowTitle(), QString("土地/单株编号管理"));
+        QVERIFY(m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(titles(grid("土地/单株编号")), (QStringList{"土地/单株编号", "面积", "其它说明", "土地类型",
+                                                             "每生产周期租金", "所属单位", "备注"}));
+        QCOMPARE(grid("土地/单株编号")->model()->rowCount(), 1);
+        QStringList types;
+        for (int i = 0; i < list("土地类型")->count(); ++i)
+            types << list("土地类型")->itemText(i);
+        QCOMPARE(types, (QStringList{"自营地", "租出地", "租入地"}));
+        QCOMPARE(list("土地类型")->currentText(), QString("自营地"));
+        QCOMPARE(list("所属单位")->count(), 1);
+        QCOMPARE(list("所属单位")->currentText(), schema::seedUnitName());
+        QVERIFY(!field("每生产周期租金")->isEnabled());
+        bool notice = false;
+        for (const QLabel* label : m_window->findChildren<QLabel*>())
+            notice |= label->text() == "不按土地管理，按单株管理时请输入单株编号，并选择“这是单株编号”选项！";
+        QVERIFY(notice);
+        // Only digits and the point reach the number fields.
+        ScreenRun::type(field("土地面积"), "1a2.5-b");
+        QCOMPARE(field("土地面积")->text(), QString("12.5"));
+    }
+
+    void enablementFollowsKindAndType_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("enabled"); // 土地面积, 土地类型, 每生产周期租金 as 1/0
+        QTest::newRow("owner-run plot") << false << "自营地"
+                                        << "110";
+        QTest::newRow("leased-in plot") << false << "租入地"
+                                        << "111";
+        QTest::newRow("leased-out plot") << false << "租出地"
+                                         << "111";
+        QTest::newRow("single plant") << true << "租入地"
+                                      << "000";
+    }
+    void enablementFollowsKindAndType()
+    {
+        QFETCH(bool, single);
+        QFETCH(QString, type);
+        QFETCH(QString, enabled);
+        QVERIFY(open<land::Ttdxxf>());
+        typeInto(list("土地类型"), type);
+        if (single)
+            ScreenRun::click(singlePlant());
+        auto state = [&] {
+            return QString("%1%2%3")
+                .arg(int(field("土地面积")->isEnabled()))
+                .arg(int(list("土地类型")->isEnabled()))
+                .arg(int(field("每生产周期租金")->isEnabled()));
+        };
+        QCOMPARE(state(), enabled);
+        if (single) {
+            ScreenRun::click(singlePlant());
+            QCOMPARE(state(), QString("111"));
+        }
+    }
+
+    void registerAsksBeforeBookingTheRent_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("ledger");
+        QTest::newRow("leased in, OK")
+            << "租入地" << true << QStringList{"期初|5000", "X'1A'1号土地租入租金|-1200"};
+        QTest::newRow("leased in, Cancel") << "租入地" << false << QStringList{"期初|5000"};
+        QTest::newRow("leased out, OK")
+            << "租出地" << true << QStringList{"期初|5000", "X'1A'1号土地租出租金|1200"};
+    }
+    void registerAsksBeforeBookingTheRent()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, ledger);
+        fund(5000);
+        QVERIFY(open<land::Ttdxxf>());
+        typePlot("X'1", "A'1", "3.5", type, "1200", "'; drop table td; --");
+        m_run->messages.answer(answer);
+        ScreenRun::click(button("新增"));
+        QCOMPARE(m_run->messages.shown().size(), 1);
+        QCOMPARE(m_run->messages.shown().first().kind, Kind::OkCancel);
+        QCOMPARE(m_run->messages.lastText(), QString("你现在就想将租金列账吗？"));
+        QCOMPARE(m_run->messages.lastTitle(), QString("确认！"));
+        QCOMPARE(plots(), QStringList{"X'1|A'1|3.5|" + type + "|1200|土地编号|'; drop table td; --"});
+        QCOMPARE(this->ledger(), ledger);
+        for (const char* cleared : {"编号", "土地面积", "每生产周期租金", "其它说明"})
+            QVERIFY2(field(cleared)->text().isEmpty(), cleared);
+        QCOMPARE(grid("土地/单株编号")->model()->rowCount(), 1);
+        QCOMPARE(grid("土地/单株编号")->currentRow(), 0);
+    }
+
+    void registerRefusals_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("rent");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no area") << "X"
+                                 << "A1"
+                                 << ""
+                                 << "自营地"
+                                 << ""
+                                 << "请输入土地编号、土地面积、所属单位信息！";
+        QTest::newRow("zero area") << "X"
+                                   << "A1"
+                                   << "0"
+                                   << "自营地"
+                                   << ""
+                                   << "土地面积不合理！";
+        QTest::newRow("lone point") << "X"
+                                    << "A1"
+                                    << "."
+                                    << "自营地"
+                                    << ""
+                                    << "“土地面积”中的“.”不是有效的数字，请重新输入！";
+        QTest::newRow("two points") << "X"
+                                    << "A1"
+                                    << "1..2"
+                                    << "自营地"
+                                    << ""
+                                    << "“土地面积”中的“1..2”不是有效的数字，请重新输入！";
+        QTest::newRow("rent two points") << "X"
+                                         << "A1"
+                                         << "2"
+                                         << "租入地"
+                                         << "1..2"
+                                         << "“每生产周期租金”中的“1..2”不是有效的数字，请重新输入！";
+        QTest::newRow("identifier too long") << "X" << QString(21, 'A') << "2"
+                                             << "自营地"
+                                             << "" << db::textTooLongMessage("编号", 20, 21);
+        QTest::newRow("duplicate") << "X"
+                                   << "D1"
+                                   << "2"
+                                   << "自营地"
+                                   << ""
+                                   << "此编号已存在！\n请重新输入！";
+        QTest::newRow("rent over the balance") << "X"
+                                               << "A1"
+                                               << "2"
+                                               << "租入地"
+                                               << "5001"
+                                               << "超出结余资金，无法出账！";
+    }
+    void registerRefusals()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QString, number);
+        QFETCH(QString, area);
+        QFETCH(QString, type);
+        QFETCH(QString, rent);
+        QFETCH(QString, message);
+        fund(5000);
+        db::execute(c(), "INSERT INTO td (土地编号, 面积, 土地类型, 所属单位, 备注) VALUES ('D1', 2, "
+                         "'自营地', 'X', '土地编号')");
+        QVERIFY(open<land::Ttdxxf>());
+        typePlot(unit, number, area, type, rent);
+        if (message == "超出结余资金，无法出账！")
+            m_run->messages.answer(true);
+        ScreenRun::click(button("新增"));
+        QCOMPARE(m_run->messages.lastText(), message);
+        QCOMPARE(m_run->messages.shown().last().kind, Kind::Information);
+        QCOMPARE(plots(), QStringList{"X|D1|2|自营地||土地编号|"});
+        QCOMPARE(ledger(), QStringList{"期初|5000"});
+        QCOMPARE(field("编号")->text(), number); // kept for correcting
+    }
+
+    void singlePlantIsStoredWithoutAreaOrRent()
+    {
+        QVERIFY(open<land::Ttdxxf>());
+        ScreenRun::type(field("土地面积"), "7");
+        typeInto(list("土地类型"), "租入地");
+        ScreenRun::type(field("每生产周期租金"), "300");
+        ScreenRun::click(singlePlant());
+        ScreenRun::click(button("新增"));
+        QCOMPARE(m_run->messages.texts(), QStringList{"请输入单株编号、所属单位信息！"});
+        ScreenRun::type(field("编号"), "古樟01");
+        ScreenRun::click(button("新增"));
+        QCOMPARE(m_run->messages.texts().size(), 1); // no question, nothing to book
+        QCOMPARE(plots(), QStringList{schema::seedUnitName() + "|古樟01|0|自营地||单株编号|"});
+        QVERIFY(!singlePlant()->isChecked());
+        QCOMPARE(ledger(), QStringList{});
+    }
+
+    // A1 and A10 carry their own bookings; 修改 and 删除 of A1 leave A10's alone.
+    void changeAndDeleteTheClickedPlot()
+    {
+        fund(5000);
+        land::LandRegister land(c());
+        QVERIFY(land.add({"X", "A1", false, "2", "租入地", "1200", "东坡"}, true).accepted());
+        QVERIFY(land.add({"X", "A10", false, "3", "租入地", "1200", ""}, true).accepted());
+        QVERIFY(open<land::Ttdxxf>());
+
+        // 修改 with nothing loaded does nothing and says nothing.
+        ScreenRun::click(button("修改"));
+        QCOMPARE(m_run->messages.texts(), QStringList{});
+
+        ScreenRun::clickRow(grid("土地/单株编号"), 0);
+        QCOMPARE(field("编号")->text(), QString("A1"));
+        QCOMPARE(field("土地面积")->text(), QString("2"));
+        QCOMPARE(field("每生产周期租金")->text(), QString("1200"));
+        QCOMPARE(field("其它说明")->text(), QString("东坡"));
+        QCOMPARE(list("土地类型")->currentText(), QString("租入地"));
+        QCOMPARE(list("所属单位")->currentText(), QString("X"));
+        QVERIFY(field("每生产周期租金")->isEnabled());
+
+        ScreenRun::type(field("每生产周期租金"), "1500");
+        ScreenRun::click(button("修改"));
+        QCOMPARE(m_run->messages.texts(), QStringList{});
+        QCOMPARE(ledger(), (QStringList{"期初|5000", "XA1号土地租入租金|-1500", "XA10号土地租入租金|-1200"}));
+        QCOMPARE(plots(), (QStringList{"X|A1|2|租入地|1500|土地编号|东坡", "X|A10|3|租入地|1200|土地编号|"}));
+        QVERIFY(field("编号")->text().isEmpty());
+
+        // A1 may not take A10's identifier.
+        ScreenRun::clickRow(grid("土地/单株编号"), 0);
+        ScreenRun::type(field("编号"), "A10");
+        ScreenRun::click(button("修改"));
+        QCOMPARE(m_run->messages.texts(), QStringList{"此编号已存在！\n请重新输入！"});
+
+        // 删除 goes by the stored row, whatever the fields were edited to.
+        m_run->messages.clear();
+        ScreenRun::clickRow(grid("土地/单株编号"), 0);
+        typeInto(list("土地类型"), "租出地");
+        ScreenRun::type(field("每生产周期租金"), "1");
+        ScreenRun::click(button("删除"));
+        QCOMPARE(m_run->messages.texts(), QStringList{"已经删除了这个编号的土地/单株及其租金记录！"});
+        QCOMPARE(ledger(), (QStringList{"期初|5000", "XA10号土地租入租金|-1200"}));
+        QCOMPARE(plots(), QStringList{"X|A10|3|租入地|1200|土地编号|"});
+
+        ScreenRun::click(button("删除"));
+        m_run->messages.clear();
+        ScreenRun::click(button("删除"));
+        QCOMPARE(m_run->messages.texts(), QStringList{"已经没有记录了！"});
+        QCOMPARE(ledger(), QStringList{"期初|5000"});
+    }
+
+    // ---- 指定责任人 ----
+
+    void allocationWindow()
+    {
+        db::execute(c(),
+                    "INSERT INTO td (土地编号, 面积, 所属单位, 土壤性质) VALUES ('A01', 2, 'X', '沙壤土'), "
+                    "('A01', 3, 'Y', ''), ('B01', 4, 'X', '')");
+        db::execute(c(), "INSERT INTO zgxx (姓名, 所属部门, 所属单位) VALUES ('李四', '生产部门', 'X'), ('', "
+                         "'生产部门', 'X')");
+        QVERIFY(open<land::Ttdfpf>());
+        QCOMPARE(m_window->windowTitle(), QString("指定责任人"));
+        QCOMPARE(titles(grid("选择土地/单株编号：")),
+                 (QStringList{"所属单位", "土地/单株编号", "面积（亩）", "其它说明"}));
+        QCOMPARE(titles(grid("选择职工：")), (QStringList{"职工编号", "姓名", "所属部门", "所属单位"}));
+        QCOMPARE(titles(grid("已指定责任人的土地或单株")),
+                 (QStringList{"土地所属单位", "土地/单株编号", "土地面积（亩）", "职工编号", "姓名"}));
+        QCOMPARE(grid("选择职工：")->model()->rowCount(), 2); // the nameless record is not offered
+
+        ScreenRun::click(button("确定分配"));
+        QCOMPARE(m_run->messages.texts(), QStringList{"请选择要分配的土地/单株编号！"});
+        ScreenRun::clickRow(grid("选择土地/单株编号："), 0);
+        ScreenRun::click(button("确定分配"));
+        QCOMPARE(m_run->messages.lastText(), QString("请选择职工！"));
+        ScreenRun::clickRow(grid("选择职工："), 1);
+        m_run->messages.clear();
+        ScreenRun::click(button("确定分配"));
+        QCOMPARE(m_run->messages.texts(), QStringList{});
+        const QString id = db::scalar(c(), "SELECT \"ID\" FROM zgxx WHERE 姓名 = '李四'").toString();
+        const QStringList allocations{"X|A01|2|" + id + "|李四"};
+        QCOMPARE(rows("SELECT 所属单位, 土地编号, 面积, 职工编号, 姓名 FROM tdfp"), allocations);
+        QCOMPARE(grid("已指定责任人的土地或单株")->model()->rowCount(), 1);
+
+        ScreenRun::clickRow(grid("选择职工："), 0);
+        ScreenRun::click(button("确定分配"));
+        QCOMPARE(m_run->messages.texts(), QStringList{"此土地已经分配！\n请不要重复分配！"});
+        QCOMPARE(rows("SELECT 所属单位, 土地编号, 面积, 职工编号, 姓名 FROM tdfp"), allocations);
+
+        m_run->messages.clear();
+        ScreenRun::clickRow(grid("选择土地/单株编号："), 1);
+        ScreenRun::click(button("确定分配"));
+        QCOMPARE(m_run->messages.texts(), QStringList{});
+        QCOMPARE(rows("SELECT 土地编号, 所属单位, 姓名 FROM tdfp"),
+                 (QStringList{"A01|X|李四", "A01|Y|系统管理员"}));
+
+        ScreenRun::clickRow(grid("已指定责任人的土地或单株"), 0);
+        ScreenRun::click(button("删除"));
+        ScreenRun::click(button("删除"));
+        QCOMPARE(rows("SELECT 土地编号 FROM tdfp"), QStringList{});
+        ScreenRun::click(button("删除"));
+        QCOMPARE(m_run->messages.texts(), QStringList{"已经没有记录了！"});
+        db::execute(c(), "DELETE FROM zgxx WHERE 姓名 <> '系统管理员'");
+    }
+
+    // ---- 工作种类 ----
+
+    void workTypesWindow()
+    {
+        QVERIFY(open<land::Tgzzlf>());
+        QCOMPARE(m_window->windowTitle(), QString("工作种类"));
+        const QString hint = "与使用生产资料有关的工作请尽量细分，如“施钾肥”，而不是“施肥”！";
+        QCOMPARE(control<QGroupBox>("工作种类")->toolTip(), hint);
+        QCOMPARE(field("名称")->toolTip(), hint);
+        QCOMPARE(button("退   出")->toolTip(), hint);
+        QCOMPARE(titles(grid("工作种类")), QStringList{"工作"});
+        QCOMPARE(grid("工作种类")->model()->rowCount(), 2); // the seed types
+
+        ScreenRun::click(button("新增"));
+        QCOMPARE(m_run->messages.texts(), QStringList{"请输入工作种类！"});
+        ScreenRun::type(field("名称"), "施钾肥");
+        ScreenRun::click(button("新增"));
+        QVERIFY(field("名称")->text().isEmpty());
+        ScreenRun::type(field("名称"), " 施钾肥");
+        ScreenRun::click(button("新增"));
+        QCOMPARE(m_run->messages.texts(),
+                 (QStringList{"请输入工作种类！", "已经有同名工作种类，请勿重复增加！"}));
+        QCOMPARE(rows("SELECT 工作 FROM lggz"), (QStringList{"种植", "采收/出圃", "施钾肥"}));
+
+        m_run->messages.clear();
+        for (int i = 0; i < 3; ++i)
+            ScreenRun::click(button("删除"));
+        QCOMPARE(rows("SELECT 工作 FROM lggz"), QStringList{});
+        ScreenRun::click(button("删除"));
+        QCOMPARE(m_run->messages.texts(), QStringList{"已经没有可删除的记录了！"});
+        // Put the seed types back for the other tests.
+        db::execute(c(), "INSERT INTO lggz (工作) VALUES ('种植'), ('采收/出圃')");
+    }
+};
+
+QTEST_MAIN(TestLandScreens)
+#include "tst_landscreens.moc"
