@@ -33,6 +33,17 @@ constexpr int kLegendRows = 4;
 // Above the series items of the chart.
 constexpr qreal kMarkLayer = 10;
 
+// Marks are a little smaller than the window's text, so the chart keeps its radius and its marks
+// on a screen 1366 pixels wide.
+QFont markFont(QFont font)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+    else
+        font.setPixelSize(qMax(9, font.pixelSize() * 85 / 100));
+    return font;
+}
+
 QPointF towards(qreal degrees, qreal length)
 {
     // Angles run clockwise from twelve o'clock, as the slices' angles do.
@@ -95,7 +106,7 @@ FundsPie::FundsPie(QWidget* parent)
 
     // Room beside the pie for the marks of the longest types this window books, and above it for
     // the title.
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(markFont(font()));
     const int markWidth = metrics.horizontalAdvance(QStringLiteral("购买其它生产资料 100.0%"));
     const int reach = kRadius + int(kElbow + kRun);
     m_view->setMinimumSize(2 * (reach + markWidth) + 24,
@@ -108,7 +119,7 @@ FundsPie::FundsPie(QWidget* parent)
     m_legend->setTextElideMode(Qt::ElideNone);
     m_legend->setSelectionMode(QAbstractItemView::NoSelection);
     m_legend->setFrameShape(QFrame::NoFrame);
-    m_legend->setFixedHeight(kLegendRows * legendPitch(metrics));
+    m_legend->setFixedHeight(kLegendRows * legendPitch(QFontMetrics(font())));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -175,7 +186,7 @@ void FundsPie::placeMarks()
     const qreal radius = shorter * m_series->pieSize() / 2;
 
     const QPointF centre = area.center();
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(markFont(font()));
     const qreal pitch = metrics.height() + kMarkGap;
     const qreal top = area.top() + metrics.height() / 2;
     const qreal bottom = area.bottom() - metrics.height() / 2;
@@ -216,7 +227,7 @@ void FundsPie::placeMarks()
         for (const Mark& mark : std::as_const(marks)) {
             const qreal x = side == 0 ? centre.x() + column : centre.x() - column - mark.width;
             auto* text = new QGraphicsSimpleTextItem(slices.at(mark.slice)->label(), chart());
-            text->setFont(font());
+            text->setFont(markFont(font()));
             text->setPos(x, mark.y - metrics.height() / 2);
             text->setZValue(kMarkLayer);
             m_marks[mark.slice] = text;

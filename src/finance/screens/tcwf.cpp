@@ -87,6 +87,8 @@ QWidget* Tcwf::buildDetailHalf()
     m_direction = new ui::PickList(ui::PickList::Keys::None, half);
     m_direction->setObjectName(QStringLiteral("ComboBox4"));
     m_direction->addItems({kAll, kIncome, kExpenditure});
+    for (ui::PickList* list : {m_period, m_direction})
+        list->setMinimumContentsLength(4);
     m_from = ui::makeDatePicker(half);
     m_to = ui::makeDatePicker(half);
     QPushButton* detailButton = ui::makeButton(QStringLiteral("查看明细"), half);
