@@ -52,6 +52,9 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_proxy(new Proxy(this
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows are chosen whole with the arrow keys; Tab moves on to the next control, so a keyboard
+    // user is never caught walking the cells of a grid.
+    setTabKeyNavigation(false);
     setAlternatingRowColors(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);

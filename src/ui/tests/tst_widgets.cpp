@@ -93,6 +93,25 @@ private slots:
         QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
     }
 
+    void tabLeavesTheGrid()
+    {
+        QStandardItemModel model(0, 2);
+        model.appendRow({new QStandardItem("a"), new QStandardItem("1")});
+        model.appendRow({new QStandardItem("b"), new QStandardItem("2")});
+        QWidget window;
+        auto* grid = new DataGrid(&window);
+        grid->setModel(&model);
+        auto* after = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        grid->setFocus();
+        grid->setCurrentIndex(model.index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentRow(), 1);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), after);
+    }
+
     // Every cell's text fits the text area the style leaves inside the cell, so nothing is elided.
     static void verifyCellsWhole(DataGrid& grid)
     {
