@@ -138,7 +138,8 @@ db::Outcome LandRegister::normalise(const PlotEntry& entry, bool singlePlant, Va
         values.marker = kPlotMarker;
         const QString rent = entry.rent.trimmed();
         if (isLeased(values.type) && !rent.isEmpty())
-            values.rent = db::requireNumber(QStringLiteral("每生产周期租金"), rent);
+            // Kept to the cent, as the ledger keeps its booking, so the booking is found by it.
+            values.rent = db::roundToCents(db::requireNumber(QStringLiteral("每生产周期租金"), rent));
     }
     schema::checkWidth(kTable, QStringLiteral("土地编号"), values.number, QStringLiteral("编号"));
     schema::checkWidth(kTable, QStringLiteral("所属单位"), values.unit, QStringLiteral("所属单位"));

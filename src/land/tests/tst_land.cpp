@@ -219,6 +219,20 @@ private slots:
         QCOMPARE(plots(), QStringList{stored + "|土地编号|沙壤土"});
     }
 
+    // A rent typed to a fraction of a cent is kept as the ledger keeps it, so 修改 and 删除 still
+    // find its booking.
+    void aRentOfAFractionOfACentKeepsItsBooking()
+    {
+        fund(5000);
+        LandRegister land(c());
+        QVERIFY(land.add(plot("X", "D1", "租入地", "1200.555"), true).accepted());
+        QCOMPARE(ledger().filter("|土地租金"), QStringList{"XD1号土地租入租金|-1200.56|土地租金"});
+        QVERIFY(land.change(keyOf("X", "D1"), plot("X", "D1", "租入地", "1300")).accepted());
+        QCOMPARE(ledger().filter("|土地租金"), QStringList{"XD1号土地租入租金|-1300|土地租金"});
+        QVERIFY(land.remove(keyOf("X", "D1")).accepted());
+        QCOMPARE(ledger().filter("|土地租金"), QStringList{});
+    }
+
     void identifiersStayUniqueWithinTheirUnit()
     {
         LandRegister land(c());
