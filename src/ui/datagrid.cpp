@@ -1,10 +1,12 @@
 #include "ui/datagrid.h"
 
 #include <QFocusEvent>
+#include <QResizeEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QStyleOptionViewItem>
+#include <QScrollBar>
+#include <QStyle>
 
 namespace cropdesk::ui {
 
@@ -68,6 +70,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_proxy(new Proxy(this
     }
     setPalette(colors);
 
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitShownRows(true); });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (m_titleSorting)
             sortByTitle(column);
@@ -88,15 +91,14 @@ void DataGrid::setModel(QAbstractItemModel* model)
                 m_sortColumn = -1;
                 Q_EMIT m_proxy->headerDataChanged(Qt::Horizontal, 0, qMax(0, m_proxy->columnCount() - 1));
             }
-            fitColumns();
+            fitShownRows(false);
         });
         // Rows read on scrolling only ever widen a column, so the grid does not jump under the mouse.
-        connect(model, &QAbstractItemModel::rowsInserted, this,
-                [this](const QModelIndex& parent, int first, int) {
-                    if (!parent.isValid())
-                        fitColumns(first, true);
-                });
-        fitColumns();
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int, int) {
+            if (!parent.isValid())
+                fitShownRows(true);
+        });
+        fitShownRows(false);
     }
 }
 
@@ -134,22 +136,33 @@ void DataGrid::setRowTextColor(std::function<QColor(int row)> rule)
 
 void DataGrid::fitColumns()
 {
-    fitColumns(0, false);
+    fitColumns(0, m_proxy->rowCount(), false);
 }
 
-void DataGrid::fitColumns(int fromRow, bool widenOnly)
+// A filled grid fits the rows it shows (and a screenful more while it is not laid out yet), so a
+// page of hundreds of rows costs no more than what is seen; scrolling widens for the rows that
+// come into view, and the focus fits every loaded row.
+void DataGrid::fitShownRows(bool widenOnly)
+{
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    const int first = qMax(0, rowAt(0));
+    const int shown = isVisible() ? viewport()->height() / rowHeight + 2 : kRowsFittedUnseen;
+    fitColumns(first, first + shown, widenOnly);
+}
+
+void DataGrid::fitColumns(int fromRow, int toRow, bool widenOnly)
 {
     if (!m_source)
         return;
-    // The delegate's and the header's size hints include the style's cell margins, the sort
-    // indicator and the title's own (bold) font, so the widest text shows whole.
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    QAbstractItemDelegate* delegate = itemDelegate();
+    // A cell draws its text inside the style's focus-frame margin on either side; the header's
+    // size hint already holds its margins, the sort indicator and the title's own (bold) font.
+    // Measuring the text alone keeps this cheap on a page of many rows.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const QFontMetrics cells = fontMetrics();
     for (int column = 0; column < m_proxy->columnCount(); ++column) {
         int widest = widenOnly ? columnWidth(column) - 5 : horizontalHeader()->sectionSizeHint(column);
-        for (int row = fromRow; row < m_proxy->rowCount(); ++row)
-            widest = qMax(widest, delegate->sizeHint(option, m_proxy->index(row, column)).width());
+        for (int row = fromRow; row < qMin(toRow, m_proxy->rowCount()); ++row)
+            widest = qMax(widest, cells.horizontalAdvance(m_proxy->index(row, column).data().toString()) + margins);
         setColumnWidth(column, widest + 5);
     }
 }
@@ -164,6 +177,14 @@ void DataGrid::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
     fitColumns();
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    // A taller grid shows rows that were not fitted yet.
+    if (event->size().height() > event->oldSize().height())
+        fitShownRows(true);
 }
 
 void DataGrid::showEvent(QShowEvent* event)

@@ -47,9 +47,12 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void fitColumns(int fromRow, bool widenOnly);
+    static constexpr int kRowsFittedUnseen = 50;
+    void fitShownRows(bool widenOnly);
+    void fitColumns(int fromRow, int toRow, bool widenOnly);
 
     class Proxy;
     Proxy* m_proxy = nullptr;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QStandardItemModel>
@@ -149,6 +150,30 @@ private slots:
         grid.sortByTitle(1);
         grid.fitColumns();
         verifyCellsWhole(grid);
+    }
+
+    // A long page fits what is shown at once and widens for the rows that scrolling brings into view.
+    void scrolledRowsWidenTheirColumn()
+    {
+        QStandardItemModel model(0, 1);
+        model.setHorizontalHeaderLabels({"类型"});
+        for (int row = 0; row < 300; ++row)
+            model.appendRow(new QStandardItem(row == 280 ? "一段相当长的资金来源说明文字，在最后几行" : "短"));
+        QWidget window;
+        auto* grid = new DataGrid(&window);
+        grid->resize(400, 200);
+        grid->setModel(&model);
+        // The focus, which fits every loaded row, stays elsewhere.
+        auto* elsewhere = new QLineEdit(&window);
+        elsewhere->move(0, 220);
+        elsewhere->setFocus();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int wide = grid->fontMetrics().horizontalAdvance(model.item(280)->text());
+        QVERIFY(grid->columnWidth(0) < wide);
+        QTRY_VERIFY(grid->verticalScrollBar()->maximum() > 0);
+        grid->verticalScrollBar()->setValue(277);
+        QTRY_VERIFY(grid->columnWidth(0) > wide);
     }
 
     void numberFieldFiltersKeys()
