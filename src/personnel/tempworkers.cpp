@@ -168,20 +168,23 @@ std::optional<Worker> TempWorkers::worker(const QString& number) const
 
 QStringList TempWorkers::workTypes() const
 {
-    return db::distinctTexts(m_connection, QStringLiteral("SELECT 工作 FROM lggz ORDER BY ") + db::Dialect::rowKey());
+    return db::distinctTexts(m_connection,
+                             QStringLiteral("SELECT 工作 FROM lggz ORDER BY ") + db::Dialect::rowKey());
 }
 
 QStringList TempWorkers::plots() const
 {
     return QStringList{kUnrelatedPlot} +
-           db::distinctTexts(m_connection, QStringLiteral("SELECT 土地编号 FROM td ORDER BY ") + db::Dialect::rowKey());
+           db::distinctTexts(m_connection,
+                             QStringLiteral("SELECT 土地编号 FROM td ORDER BY ") + db::Dialect::rowKey());
 }
 
 db::Selection TempWorkers::wages(WageKind kind) const
 {
     const QString table = tableOf(kind);
     return {QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") +
-                schema::table(table).columnNames().join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table,
+                schema::table(table).columnNames().join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                table,
             {},
             db::Dialect::rowKey()};
 }
@@ -208,22 +211,23 @@ db::Selection TempWorkers::wagesByState(WageKind kind, bool paid) const
 
 QString TempWorkers::stateStatus(WageKind kind, bool paid) const
 {
-    const QVariant cents = db::scalar(m_connection,
-                                      QStringLiteral("SELECT ") + db::sumOfCents(db::centsOf(QStringLiteral("工资"))) +
-                                          QStringLiteral(" FROM ") + tableOf(kind) +
-                                          QStringLiteral(" WHERE trim(已发否) = ?"),
-                                      {paid ? kPaid : kUnpaid});
+    const QVariant cents =
+        db::scalar(m_connection,
+                   QStringLiteral("SELECT ") + db::sumOfCents(db::centsOf(QStringLiteral("工资"))) +
+                       QStringLiteral(" FROM ") + tableOf(kind) + QStringLiteral(" WHERE trim(已发否) = ?"),
+                   {paid ? kPaid : kUnpaid});
     return (paid ? QStringLiteral("已结算") : QStringLiteral("未结算")) + kindWord(kind) +
            QStringLiteral("工资合计：") + sumText(cents) + QStringLiteral("元");
 }
 
 QString TempWorkers::workerStatus(WageKind kind, qint64 number, const QString& name) const
 {
-    const QVariant cents = db::scalar(m_connection,
-                                      QStringLiteral("SELECT ") + db::sumOfCents(db::centsOf(QStringLiteral("工资"))) +
-                                          QStringLiteral(" FROM ") + tableOf(kind) + QStringLiteral(" WHERE ") +
-                                          kIsUnpaid + QStringLiteral(" AND 编号 = ?"),
-                                      {number});
+    const QVariant cents =
+        db::scalar(m_connection,
+                   QStringLiteral("SELECT ") + db::sumOfCents(db::centsOf(QStringLiteral("工资"))) +
+                       QStringLiteral(" FROM ") + tableOf(kind) + QStringLiteral(" WHERE ") + kIsUnpaid +
+                       QStringLiteral(" AND 编号 = ?"),
+                   {number});
     const QString tail = QStringLiteral("未结算") + kindWord(kind) + QStringLiteral("工资合计：");
     if (cents.isNull())
         return tail + QStringLiteral("0元");
@@ -247,7 +251,8 @@ db::Outcome TempWorkers::record(WageKind kind, const WageEntry& entry)
     if (!entry.number.trimmed().isEmpty() && !wholeNumber(entry.number))
         return db::Outcome::refused(kBadNumber);
     const QString measureField = piece ? QStringLiteral("数量") : QStringLiteral("时长");
-    const QStringList fields = {measureField, QStringLiteral("单价"), QStringLiteral("补贴"), QStringLiteral("扣款")};
+    const QStringList fields = {measureField, QStringLiteral("单价"), QStringLiteral("补贴"),
+                                QStringLiteral("扣款")};
     const QStringList typed = {entry.measure, entry.price, entry.allowance, entry.deduction};
     QList<double> amounts;
     for (int i = 0; i < fields.size(); ++i) {
@@ -288,14 +293,16 @@ db::Outcome TempWorkers::record(WageKind kind, const WageEntry& entry)
         columns << QStringLiteral("天气") << QStringLiteral("小时");
         values << weather;
     }
-    columns << QStringLiteral("单价") << QStringLiteral("补贴") << QStringLiteral("扣款") << QStringLiteral("工资")
-            << QStringLiteral("工作") << QStringLiteral("土地") << QStringLiteral("备注") << QStringLiteral("已发否");
+    columns << QStringLiteral("单价") << QStringLiteral("补贴") << QStringLiteral("扣款")
+            << QStringLiteral("工资") << QStringLiteral("工作") << QStringLiteral("土地")
+            << QStringLiteral("备注") << QStringLiteral("已发否");
     values << amounts.at(0) << amounts.at(1) << amounts.at(2) << amounts.at(3) << pay << work << plot << note
            << kUnpaid;
     db::execute(m_connection,
-                QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                    QStringLiteral(") VALUES (") +
-                    QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')'),
+                QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                    columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                    QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                    QLatin1Char(')'),
                 values);
     transaction.commit();
     return db::Outcome::finished();
@@ -352,8 +359,8 @@ SettlementView TempWorkers::unsettled(WageKind kind, SettlementSpan span, const 
     view.rows.params = periodParams(window);
 
     db::Query query(m_connection, QStringLiteral("SELECT count(*), ") +
-                                      db::sumOfCents(db::centsOf(QStringLiteral("工资"))) + QStringLiteral(" FROM ") +
-                                      tableOf(kind) + periodCondition());
+                                      db::sumOfCents(db::centsOf(QStringLiteral("工资"))) +
+                                      QStringLiteral(" FROM ") + tableOf(kind) + periodCondition());
     query.bindAll(periodParams(window)).exec();
     query.next();
     view.count = query.value(0).toLongLong();
@@ -384,8 +391,8 @@ QString periodName(SettlementSpan span, const QDate& date)
 
 QString TempWorkers::ledgerNote(WageKind kind, SettlementSpan span, const QDate& date)
 {
-    return periodName(span, date) + kindWord(kind) + QStringLiteral("工资(") + db::shortDate(core::Clock::today()) +
-           QStringLiteral(" 结算)");
+    return periodName(span, date) + kindWord(kind) + QStringLiteral("工资(") +
+           db::shortDate(core::Clock::today()) + QStringLiteral(" 结算)");
 }
 
 QString TempWorkers::sheetTitle(WageKind kind, SettlementSpan span, const QDate& date)
@@ -395,7 +402,8 @@ QString TempWorkers::sheetTitle(WageKind kind, SettlementSpan span, const QDate&
 
 QString TempWorkers::settlementStamp(const QDateTime& moment)
 {
-    return QStringLiteral("(") + moment.toString(QStringLiteral("yyyy-M-d hh:mm:ss")) + QStringLiteral(" 结算)");
+    return QStringLiteral("(") + moment.toString(QStringLiteral("yyyy-M-d hh:mm:ss")) +
+           QStringLiteral(" 结算)");
 }
 
 db::Outcome TempWorkers::settle(WageKind kind, SettlementSpan span, const QDate& date, WageSheet* sheet)
@@ -414,13 +422,14 @@ db::Outcome TempWorkers::settle(WageKind kind, SettlementSpan span, const QDate&
 
     // The rows are read once; the total, the sheet and the marking all come from this read.
     const QString grouped = piece ? QStringLiteral("工作") : QStringLiteral("单价");
-    db::Query rows(m_connection, QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() +
-                                     QStringLiteral(", 编号, 姓名, 性别, 年龄, ") + grouped +
-                                     QStringLiteral(", ") + (piece ? QStringLiteral("0") : QStringLiteral("小时")) +
-                                     QStringLiteral(", ") + db::centsOf(QStringLiteral("补贴")) + QStringLiteral(", ") +
-                                     db::centsOf(QStringLiteral("扣款")) + QStringLiteral(", ") +
-                                     db::centsOf(QStringLiteral("工资")) + QStringLiteral(", 备注 FROM ") + table +
-                                     periodCondition() + QStringLiteral(" ORDER BY ") + db::Dialect::rowKey());
+    db::Query rows(m_connection,
+                   QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() +
+                       QStringLiteral(", 编号, 姓名, 性别, 年龄, ") + grouped + QStringLiteral(", ") +
+                       (piece ? QStringLiteral("0") : QStringLiteral("小时")) + QStringLiteral(", ") +
+                       db::centsOf(QStringLiteral("补贴")) + QStringLiteral(", ") +
+                       db::centsOf(QStringLiteral("扣款")) + QStringLiteral(", ") +
+                       db::centsOf(QStringLiteral("工资")) + QStringLiteral(", 备注 FROM ") + table +
+                       periodCondition() + QStringLiteral(" ORDER BY ") + db::Dialect::rowKey());
     rows.bindAll(periodParams(window)).exec();
 
     struct Line
@@ -445,8 +454,11 @@ db::Outcome TempWorkers::settle(WageKind kind, SettlementSpan span, const QDate&
                     .arg(rows.value(1).toLongLong())
                     .arg(noteWidth));
         marks.append({rows.value(0).toLongLong(), note});
-        const LineKey key{rows.value(1).toLongLong(), db::readText(rows.value(2)), db::readText(rows.value(3)),
-                          rows.value(4).toInt(), piece ? db::readText(rows.value(5)) : QString(),
+        const LineKey key{rows.value(1).toLongLong(),
+                          db::readText(rows.value(2)),
+                          db::readText(rows.value(3)),
+                          rows.value(4).toInt(),
+                          piece ? db::readText(rows.value(5)) : QString(),
                           piece ? 0.0 : rows.value(5).toDouble()};
         Line& line = lines[key];
         line.hours += rows.value(6).toDouble();
@@ -482,7 +494,8 @@ db::Outcome TempWorkers::settle(WageKind kind, SettlementSpan span, const QDate&
     if (sheet) {
         sheet->title = sheetTitle(kind, span, date);
         sheet->totalLine = QStringLiteral("合计金额：") + totalText + QStringLiteral("元");
-        sheet->madeAt = db::shortDate(now.date()) + QLatin1Char(' ') + now.toString(QStringLiteral("hh:mm:ss"));
+        sheet->madeAt =
+            db::shortDate(now.date()) + QLatin1Char(' ') + now.toString(QStringLiteral("hh:mm:ss"));
         sheet->columns = {QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("性别"),
                           QStringLiteral("年龄")};
         if (piece)
@@ -498,11 +511,13 @@ db::Outcome TempWorkers::settle(WageKind kind, SettlementSpan span, const QDate&
                 values << work;
             else
                 values << db::roundToCents(line.hours) << price;
-            values << db::fromCents(line.allowance) << db::fromCents(line.deduction) << db::fromCents(line.pay);
+            values << db::fromCents(line.allowance) << db::fromCents(line.deduction)
+                   << db::fromCents(line.pay);
             sheet->rows << values;
         }
     }
-    return db::Outcome::finished(QStringLiteral("已完成结算，并列账！合计：-") + totalText + QStringLiteral("元"));
+    return db::Outcome::finished(QStringLiteral("已完成结算，并列账！合计：-") + totalText +
+                                 QStringLiteral("元"));
 }
 
 } // namespace cropdesk::personnel

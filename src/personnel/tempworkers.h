@@ -86,9 +86,9 @@ struct SettlementView
 // or per worker and price per hour), all from exactly the rows that were marked paid.
 struct WageSheet
 {
-    QString title;      // e.g. "2026年06月15日临工计件工资表"
-    QString totalLine;  // "合计金额：" + total + "元"
-    QString madeAt;     // the moment of settling, as the sheet prints it
+    QString title;     // e.g. "2026年06月15日临工计件工资表"
+    QString totalLine; // "合计金额：" + total + "元"
+    QString madeAt;    // the moment of settling, as the sheet prints it
     QStringList columns; // 编号, 姓名, 性别, 年龄, then 工作 (piece) or 小时, 单价 (time), 补贴, 扣款, 工资
     QList<QVariantList> rows;
 };
@@ -98,19 +98,19 @@ struct WageSheet
 class TempWorkers
 {
 public:
-    static const QString kDuplicate;       // "系统中有同名临工！"
-    static const QString kIncomplete;      // a name or sex missing (the window then does nothing)
-    static const QString kBadNumber;       // a 编号 that is not a whole number
-    static const QString kBadAge;          // an age that is not a whole number
-    static const QString kNoWorker;        // "请输入一个存在的临工编号！"
-    static const QString kMissingPiece;    // "请输入数量或单价！"
-    static const QString kMissingTime;     // "请输入相关信息！"
-    static const QString kOnlyUnpaid;      // "只容许删除未发工资的记录！"
-    static const QString kNotPositive;     // a settlement whose total is not above zero
+    static const QString kDuplicate;           // "系统中有同名临工！"
+    static const QString kIncomplete;          // a name or sex missing (the window then does nothing)
+    static const QString kBadNumber;           // a 编号 that is not a whole number
+    static const QString kBadAge;              // an age that is not a whole number
+    static const QString kNoWorker;            // "请输入一个存在的临工编号！"
+    static const QString kMissingPiece;        // "请输入数量或单价！"
+    static const QString kMissingTime;         // "请输入相关信息！"
+    static const QString kOnlyUnpaid;          // "只容许删除未发工资的记录！"
+    static const QString kNotPositive;         // a settlement whose total is not above zero
     static const QString kSettleQuestionTitle; // "要结算吗？"
-    static const QString kUnrelatedPlot;   // "（与土地无关）"
-    static const QString kUnpaid;          // "未发"
-    static const QString kPaid;            // "已发"
+    static const QString kUnrelatedPlot;       // "（与土地无关）"
+    static const QString kUnpaid;              // "未发"
+    static const QString kPaid;                // "已发"
 
     explicit TempWorkers(db::Connection& connection);
 

@@ -34,13 +34,15 @@ Tlggzf::Tlggzf(ui::AppContext& context, QWidget* parent)
     auto* top = new QHBoxLayout;
     top->addWidget(ui::captionFor(m_number, QStringLiteral("输入编号："), this));
     top->addWidget(m_number);
-    for (const auto& [shown, caption] : {std::pair{m_name, QStringLiteral("姓名")}, std::pair{m_sex, QStringLiteral("性别")},
-                                         std::pair{m_age, QStringLiteral("年龄")}}) {
+    for (const auto& [shown, caption] :
+         {std::pair{m_name, QStringLiteral("姓名")}, std::pair{m_sex, QStringLiteral("性别")},
+          std::pair{m_age, QStringLiteral("年龄")}}) {
         shown->setEnabled(false);
         top->addWidget(ui::captionFor(shown, caption, this));
         top->addWidget(shown);
     }
-    auto* reminder = new QLabel(QStringLiteral("当天的临工工资一定要当天记录！否则，成本核算会不精确！！"), this);
+    auto* reminder =
+        new QLabel(QStringLiteral("当天的临工工资一定要当天记录！否则，成本核算会不精确！！"), this);
     reminder->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     top->addWidget(reminder, 1);
 
@@ -64,19 +66,23 @@ Tlggzf::~Tlggzf() = default;
 void Tlggzf::wire(WageTab& tab)
 {
     const auto on = [this, &tab](QPushButton* button, void (Tlggzf::*handler)(WageTab&)) {
-        connect(button, &QPushButton::clicked, this, [this, &tab, handler] { run([&] { (this->*handler)(tab); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, &tab, handler] { run([&] { (this->*handler)(tab); }); });
     };
     on(tab.record, &Tlggzf::record);
     on(tab.remove, &Tlggzf::removeRecord);
     on(tab.settle, &Tlggzf::settle);
     connect(tab.showPaid, &QPushButton::clicked, this, [this, &tab] { run([&] { showState(tab, true); }); });
-    connect(tab.showUnpaid, &QPushButton::clicked, this, [this, &tab] { run([&] { showState(tab, false); }); });
+    connect(tab.showUnpaid, &QPushButton::clicked, this,
+            [this, &tab] { run([&] { showState(tab, false); }); });
     connect(tab.quit, &QPushButton::clicked, this, &QWidget::close);
     connect(tab.grid, &QAbstractItemView::clicked, this,
             [this, &tab](const QModelIndex& index) { run([&] { rowClicked(tab, index); }); });
     // Lists filled from the database are refilled whenever the user moves into them.
-    connect(tab.work, &ui::PickList::entered, this, [this, &tab] { run([&] { tab.work->refill(m_workers.workTypes()); }); });
-    connect(tab.plot, &ui::PickList::entered, this, [this, &tab] { run([&] { tab.plot->refill(m_workers.plots()); }); });
+    connect(tab.work, &ui::PickList::entered, this,
+            [this, &tab] { run([&] { tab.work->refill(m_workers.workTypes()); }); });
+    connect(tab.plot, &ui::PickList::entered, this,
+            [this, &tab] { run([&] { tab.plot->refill(m_workers.plots()); }); });
 }
 
 void Tlggzf::refresh()

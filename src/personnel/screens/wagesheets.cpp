@@ -86,8 +86,9 @@ report::ReportDefinition layout(const QString& caption, const QList<report::Tabl
     const QStringList signatures = {QStringLiteral("上级领导签字："), QStringLiteral("领导签字："),
                                     QStringLiteral("审核："), QStringLiteral("制表：")};
     for (int i = 0; i < signatures.size(); ++i)
-        definition.summary.items << text(report::parts::fixed(signatures.at(i)),
-                                         QRectF(i * width / 4, signTop, width / 4, report::parts::kLineHeight));
+        definition.summary.items << text(
+            report::parts::fixed(signatures.at(i)),
+            QRectF(i * width / 4, signTop, width / 4, report::parts::kLineHeight));
     const double pageTop = signTop + report::parts::kLineHeight + 16;
     definition.summary.items += report::parts::pageLine(pageTop);
     definition.summary.height = pageTop + report::parts::kLineHeight;
@@ -97,14 +98,16 @@ report::ReportDefinition layout(const QString& caption, const QList<report::Tabl
 } // namespace
 
 Tjjgzpf::Tjjgzpf()
-    : WageSheetReport(layout(QStringLiteral("临工计件工资表"),
-                             {column(QStringLiteral("工种"), QStringLiteral("工作"), 120, report::FieldKind::Text)}))
+    : WageSheetReport(
+          layout(QStringLiteral("临工计件工资表"),
+                 {column(QStringLiteral("工种"), QStringLiteral("工作"), 120, report::FieldKind::Text)}))
 {
 }
 
 Tjsgzpf::Tjsgzpf()
-    : WageSheetReport(layout(QStringLiteral("临工计时工资表"), {column(QStringLiteral("用时"), QStringLiteral("小时"), 60),
-                                                               column(QStringLiteral("单价"), QStringLiteral("单价"), 60)}))
+    : WageSheetReport(layout(QStringLiteral("临工计时工资表"),
+                             {column(QStringLiteral("用时"), QStringLiteral("小时"), 60),
+                              column(QStringLiteral("单价"), QStringLiteral("单价"), 60)}))
 {
 }
 

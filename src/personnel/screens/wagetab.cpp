@@ -84,7 +84,8 @@ WageTab::WageTab(WageKind wageKind, QWidget* parent) : QWidget(parent), kind(wag
     day = new QRadioButton(QStringLiteral("日工资"), settlement);
     month = new QRadioButton(QStringLiteral("月工资"), settlement);
     day->setChecked(true);
-    settle = ui::makeButton(piece ? QStringLiteral("查询/结算 工资") : QStringLiteral("查询并结算 工资"), settlement);
+    settle = ui::makeButton(piece ? QStringLiteral("查询/结算 工资") : QStringLiteral("查询并结算 工资"),
+                            settlement);
     auto* settlementRow = new QHBoxLayout(settlement);
     settlementRow->addWidget(ui::captionFor(date, QStringLiteral("选择时间"), settlement));
     settlementRow->addWidget(date);
@@ -112,13 +113,21 @@ WageTab::WageTab(WageKind wageKind, QWidget* parent) : QWidget(parent), kind(wag
 
 WageEntry WageTab::entry(const QString& number) const
 {
-    return {number,        measure->text(), price->text(),  allowance->text(), deduction->text(),
-            work->text(),  plot->text(),    note->text(),   weather ? weather->text() : QString()};
+    return {number,
+            measure->text(),
+            price->text(),
+            allowance->text(),
+            deduction->text(),
+            work->text(),
+            plot->text(),
+            note->text(),
+            weather ? weather->text() : QString()};
 }
 
 void WageTab::clearEntry()
 {
-    for (QLineEdit* typed : std::initializer_list<QLineEdit*>{measure, price, allowance, deduction, note, weather})
+    for (QLineEdit* typed :
+         std::initializer_list<QLineEdit*>{measure, price, allowance, deduction, note, weather})
         if (typed)
             typed->clear();
 }

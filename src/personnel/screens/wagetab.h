@@ -37,7 +37,7 @@ public:
     const WageKind kind;
     ui::PickList* work = nullptr;
     ui::PickList* plot = nullptr;
-    QLineEdit* weather = nullptr; // time wages only
+    QLineEdit* weather = nullptr;       // time wages only
     ui::NumberField* measure = nullptr; // 数量 or 时长
     ui::NumberField* price = nullptr;
     ui::NumberField* allowance = nullptr;

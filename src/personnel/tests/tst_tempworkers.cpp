@@ -66,7 +66,8 @@ class TestTempWorkers : public QObject
         core::Clock::setFixed(moment);
         TempWorkers workers(c());
         const db::Outcome outcome = workers.record(
-            WageKind::Piece, {QString::number(number), quantity, price, allowance, deduction, "种植", "A1", note, {}});
+            WageKind::Piece,
+            {QString::number(number), quantity, price, allowance, deduction, "种植", "A1", note, {}});
         QVERIFY2(outcome.accepted(), qPrintable(outcome.refusal));
     }
     static QString refusalOf(const std::function<db::Outcome()>& action)
@@ -98,11 +99,22 @@ private slots:
         QTest::addColumn<QString>("age");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("new name, no age") << "李四" << "" << "" << "李四|女|0|";
-        QTest::newRow("same name") << "张三" << "30" << "系统中有同名临工！" << "";
-        QTest::newRow("same name after blanks") << " 张三 " << "30" << "系统中有同名临工！" << "";
-        QTest::newRow("age not a number") << "王五" << "3a" << TempWorkers::kBadAge << "";
-        QTest::newRow("name too long") << "一二三四五六七八九十一" << "" << db::textTooLongMessage("姓名", 10, 11) << "";
+        QTest::newRow("new name, no age") << "李四"
+                                          << ""
+                                          << ""
+                                          << "李四|女|0|";
+        QTest::newRow("same name") << "张三"
+                                   << "30"
+                                   << "系统中有同名临工！"
+                                   << "";
+        QTest::newRow("same name after blanks") << " 张三 "
+                                                << "30"
+                                                << "系统中有同名临工！"
+                                                << "";
+        QTest::newRow("age not a number") << "王五"
+                                          << "3a" << TempWorkers::kBadAge << "";
+        QTest::newRow("name too long") << "一二三四五六七八九十一"
+                                       << "" << db::textTooLongMessage("姓名", 10, 11) << "";
     }
     void registerKeepsNamesUnique()
     {
@@ -123,11 +135,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("number"); // "#" stands for 李四's number
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("neither") << "" << "" << QStringList{"张三", "李四"};
-        QTest::newRow("name") << " 李四" << "" << QStringList{"李四"};
-        QTest::newRow("number") << "" << "#" << QStringList{"李四"};
-        QTest::newRow("both, not matching") << "张三" << "#" << QStringList{};
-        QTest::newRow("unknown number") << "" << "99999" << QStringList{};
+        QTest::newRow("neither") << ""
+                                 << "" << QStringList{"张三", "李四"};
+        QTest::newRow("name") << " 李四"
+                              << "" << QStringList{"李四"};
+        QTest::newRow("number") << ""
+                                << "#" << QStringList{"李四"};
+        QTest::newRow("both, not matching") << "张三"
+                                            << "#" << QStringList{};
+        QTest::newRow("unknown number") << ""
+                                        << "99999" << QStringList{};
     }
     void registerQuery()
     {
@@ -156,7 +173,8 @@ private slots:
         QTest::addColumn<QString>("wage");
         QTest::newRow("piece 12 × 2.5 + 5") << WageKind::Piece << QStringList{"12", "2.5", "5", "0"} << "35";
         QTest::newRow("time 8 × 15 − 10") << WageKind::Time << QStringList{"8", "15", "0", "10"} << "110";
-        QTest::newRow("deduction above the rest") << WageKind::Piece << QStringList{"1", "3", "0", "5"} << "-2";
+        QTest::newRow("deduction above the rest")
+            << WageKind::Piece << QStringList{"1", "3", "0", "5"} << "-2";
         QTest::newRow("kept to the cent") << WageKind::Time << QStringList{"3", "0.1", "0", "0"} << "0.3";
     }
     void wageOfAnEntry()
@@ -166,9 +184,9 @@ private slots:
         QFETCH(QString, wage);
         const qint64 number = addWorker("张三");
         TempWorkers workers(c());
-        const db::Outcome outcome = workers.record(
-            kind, {" " + QString::number(number), typed[0], typed[1], typed[2], typed[3], "种植", "（与土地无关）",
-                   "拔草", "晴"});
+        const db::Outcome outcome =
+            workers.record(kind, {" " + QString::number(number), typed[0], typed[1], typed[2], typed[3],
+                                  "种植", "（与土地无关）", "拔草", "晴"});
         QVERIFY2(outcome.accepted(), qPrintable(outcome.refusal));
         const QString table = kind == WageKind::Piece ? "jjgz" : "jsgz";
         QCOMPARE(rows("SELECT 编号, 姓名, 性别, 年龄, 工资, 土地, 已发否, 备注 FROM " + table),
@@ -185,13 +203,15 @@ private slots:
         QTest::addColumn<QString>("refusal");
         const QStringList fine{"12", "2.5", "5", "0"};
         const QString longNote = QString(TempWorkers::noteLimit() + 1, QChar(u'草'));
-        QTest::newRow("number not a number") << WageKind::Piece << "abc" << fine << "" << TempWorkers::kBadNumber;
+        QTest::newRow("number not a number")
+            << WageKind::Piece << "abc" << fine << "" << TempWorkers::kBadNumber;
         QTest::newRow("unknown worker") << WageKind::Piece << "99999" << fine << "" << TempWorkers::kNoWorker;
         QTest::newRow("no number") << WageKind::Time << "" << fine << "" << TempWorkers::kNoWorker;
         QTest::newRow("piece amount missing")
-            << WageKind::Piece << "#" << QStringList{"12", "", "5", "0"} << "" << "请输入数量或单价！";
-        QTest::newRow("time amount missing")
-            << WageKind::Time << "#" << QStringList{"8", "15", "0", ""} << "" << "请输入相关信息！";
+            << WageKind::Piece << "#" << QStringList{"12", "", "5", "0"} << ""
+            << "请输入数量或单价！";
+        QTest::newRow("time amount missing") << WageKind::Time << "#" << QStringList{"8", "15", "0", ""} << ""
+                                             << "请输入相关信息！";
         QTest::newRow("negative pieces") << WageKind::Piece << "#" << QStringList{"-3", "2.5", "5", "0"} << ""
                                          << db::notANumberMessage("数量", "-3");
         QTest::newRow("negative hours") << WageKind::Time << "#" << QStringList{"-8", "15", "0", "0"} << ""
@@ -201,8 +221,9 @@ private slots:
         QTest::newRow("note leaves no room for the stamp")
             << WageKind::Piece << "#" << fine << longNote
             << db::textTooLongMessage("备注", TempWorkers::noteLimit(), TempWorkers::noteLimit() + 1);
-        QTest::newRow("wage too large") << WageKind::Piece << "#" << QStringList{"999999999", "99999", "0", "0"}
-                                        << "" << db::computedTooLargeMessage("工资", 999999999.0 * 99999);
+        QTest::newRow("wage too large")
+            << WageKind::Piece << "#" << QStringList{"999999999", "99999", "0", "0"} << ""
+            << db::computedTooLargeMessage("工资", 999999999.0 * 99999);
     }
     void badEntriesStoreNothing()
     {
@@ -213,8 +234,15 @@ private slots:
         QFETCH(QString, refusal);
         const qint64 worker = addWorker("张三");
         TempWorkers workers(c());
-        const WageEntry entry{number == "#" ? QString::number(worker) : number, typed[0], typed[1], typed[2],
-                              typed[3], "种植", "A1", note, "晴"};
+        const WageEntry entry{number == "#" ? QString::number(worker) : number,
+                              typed[0],
+                              typed[1],
+                              typed[2],
+                              typed[3],
+                              "种植",
+                              "A1",
+                              note,
+                              "晴"};
         QCOMPARE(refusalOf([&] { return workers.record(kind, entry); }), refusal);
         QCOMPARE(db::scalar(c(), "SELECT count(*) FROM jjgz").toLongLong() +
                      db::scalar(c(), "SELECT count(*) FROM jsgz").toLongLong(),
@@ -231,12 +259,13 @@ private slots:
         QTest::addColumn<QString>("booking");
         const QString stamp = "(2026-6-15 09:30:00 结算)";
         QTest::newRow("day") << SettlementSpan::Day << "已完成结算，并列账！合计：-60元"
-                             << QStringList{"张三|未发|五月末", "张三|已发|早" + stamp, "李四|已发|晚" + stamp,
-                                            "张三|未发|次日凌晨", "张三|未发|七月"}
+                             << QStringList{"张三|未发|五月末", "张三|已发|早" + stamp,
+                                            "李四|已发|晚" + stamp, "张三|未发|次日凌晨", "张三|未发|七月"}
                              << "临工计件工资|-60|2026年06月15日计件工资(2026/6/15 结算)";
         QTest::newRow("month") << SettlementSpan::Month << "已完成结算，并列账！合计：-80元"
-                               << QStringList{"张三|未发|五月末", "张三|已发|早" + stamp, "李四|已发|晚" + stamp,
-                                              "张三|已发|次日凌晨" + stamp, "张三|未发|七月"}
+                               << QStringList{"张三|未发|五月末", "张三|已发|早" + stamp,
+                                              "李四|已发|晚" + stamp, "张三|已发|次日凌晨" + stamp,
+                                              "张三|未发|七月"}
                                << "临工计件工资|-80|2026年06月计件工资(2026/6/15 结算)";
     }
     void settlementTakesItsPeriod()
@@ -257,7 +286,8 @@ private slots:
 
         TempWorkers workers(c());
         const QDate chosen(2026, 6, 15);
-        QCOMPARE(workers.unsettled(WageKind::Piece, span, chosen).total, message.section('-', 1).chopped(1).toDouble());
+        QCOMPARE(workers.unsettled(WageKind::Piece, span, chosen).total,
+                 message.section('-', 1).chopped(1).toDouble());
         personnel::WageSheet sheet;
         const db::Outcome outcome = workers.settle(WageKind::Piece, span, chosen, &sheet);
         QCOMPARE(outcome.refusal, QString());
@@ -267,7 +297,8 @@ private slots:
         QCOMPARE(sheet.totalLine, "合计金额：" + message.section('-', 1));
 
         // Settling the same period again finds nothing and changes nothing.
-        const QString nothing = span == SettlementSpan::Day ? "此日没有未结算的工资！" : "此月没有未结算的工资！";
+        const QString nothing =
+            span == SettlementSpan::Day ? "此日没有未结算的工资！" : "此月没有未结算的工资！";
         QCOMPARE(workers.unsettled(WageKind::Piece, span, chosen).count, 0);
         QCOMPARE(workers.settle(WageKind::Piece, span, chosen).refusal, nothing);
         QCOMPARE(ledger().size(), 2);
@@ -282,8 +313,16 @@ private slots:
         TempWorkers workers(c());
         for (const QStringList& typed : {QStringList{"8", "15", "5", "0"}, QStringList{"2", "15", "0", "10"},
                                          QStringList{"3", "20", "0", "0"}}) {
-            QVERIFY(workers.record(WageKind::Time, {QString::number(zhang), typed[0], typed[1], typed[2], typed[3],
-                                                    "种植", "A1", {}, "晴"})
+            QVERIFY(workers
+                        .record(WageKind::Time, {QString::number(zhang),
+                                                 typed[0],
+                                                 typed[1],
+                                                 typed[2],
+                                                 typed[3],
+                                                 "种植",
+                                                 "A1",
+                                                 {},
+                                                 "晴"})
                         .accepted());
         }
         personnel::WageSheet sheet;
@@ -309,11 +348,14 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::newRow("balance below the total")
             << 34.99 << QStringList{"12", "2.5", "5", "0"} << 0 << "超出结余资金，无法出账！";
-        QTest::newRow("total zero") << 100.0 << QStringList{"1", "5", "0", "5"} << 0 << TempWorkers::kNotPositive;
-        QTest::newRow("total below zero") << 100.0 << QStringList{"1", "5", "0", "9"} << 0 << TempWorkers::kNotPositive;
+        QTest::newRow("total zero") << 100.0 << QStringList{"1", "5", "0", "5"} << 0
+                                    << TempWorkers::kNotPositive;
+        QTest::newRow("total below zero")
+            << 100.0 << QStringList{"1", "5", "0", "9"} << 0 << TempWorkers::kNotPositive;
         QTest::newRow("stamp would overflow a stored note")
             << 100.0 << QStringList{"12", "2.5", "5", "0"} << 80
-            << "临工张三（编号#）有一条工资记录的备注过长，加上结算标记后超过100个字符，无法结算！请删除该记录后重新记录。";
+            << "临工张三（编号#"
+               "）有一条工资记录的备注过长，加上结算标记后超过100个字符，无法结算！请删除该记录后重新记录。";
     }
     void refusedSettlementChangesNothing()
     {
@@ -324,8 +366,16 @@ private slots:
         fund(balance);
         const qint64 zhang = addWorker("张三");
         TempWorkers workers(c());
-        QVERIFY(workers.record(WageKind::Piece, {QString::number(zhang), typed[0], typed[1], typed[2], typed[3],
-                                                 "种植", "A1", "拔草", {}})
+        QVERIFY(workers
+                    .record(WageKind::Piece, {QString::number(zhang),
+                                              typed[0],
+                                              typed[1],
+                                              typed[2],
+                                              typed[3],
+                                              "种植",
+                                              "A1",
+                                              "拔草",
+                                              {}})
                     .accepted());
         if (legacyNote > 0)
             db::execute(c(), "UPDATE jjgz SET 备注 = ?", {QString(legacyNote, QChar(u'草'))});
@@ -342,7 +392,9 @@ private slots:
         fund(35);
         const qint64 zhang = addWorker("张三");
         TempWorkers workers(c());
-        QVERIFY(workers.record(WageKind::Piece, {QString::number(zhang), "12", "2.5", "5", "0", "种植", "A1", {}, {}})
+        QVERIFY(workers
+                    .record(WageKind::Piece,
+                            {QString::number(zhang), "12", "2.5", "5", "0", "种植", "A1", {}, {}})
                     .accepted());
         QVERIFY(workers.settle(WageKind::Piece, SettlementSpan::Day, core::Clock::today()).accepted());
         QCOMPARE(db::scalar(c(), "SELECT sum(金额) FROM zj").toDouble(), 0.0);
@@ -357,10 +409,12 @@ private slots:
         piece(zhang, "1", "6", QDateTime(QDate(2026, 6, 15), QTime(8, 0)), "今天");
         QVERIFY(workers.settle(WageKind::Piece, SettlementSpan::Day, QDate(2026, 6, 14)).accepted());
         const auto keyOf = [&](const QString& note) {
-            return db::scalar(c(), "SELECT " + db::Dialect::rowKey() + " FROM jjgz WHERE 备注 LIKE ?", {QString(note + "%")})
+            return db::scalar(c(), "SELECT " + db::Dialect::rowKey() + " FROM jjgz WHERE 备注 LIKE ?",
+                              {QString(note + "%")})
                 .toLongLong();
         };
-        QCOMPARE(workers.removeWage(WageKind::Piece, keyOf("昨天")).refusal, QString("只容许删除未发工资的记录！"));
+        QCOMPARE(workers.removeWage(WageKind::Piece, keyOf("昨天")).refusal,
+                 QString("只容许删除未发工资的记录！"));
         QVERIFY(workers.removeWage(WageKind::Piece, keyOf("今天")).accepted());
         QCOMPARE(rows("SELECT 已发否 FROM jjgz"), QStringList{"已发"});
     }
@@ -374,7 +428,8 @@ private slots:
         piece(zhang, "1", "5", QDateTime(QDate(2026, 6, 14), QTime(8, 0)));
         piece(zhang, "1", "6.5", QDateTime(QDate(2026, 6, 15), QTime(8, 0)));
         QVERIFY(workers.settle(WageKind::Piece, SettlementSpan::Day, QDate(2026, 6, 14)).accepted());
-        QCOMPARE(workers.workerStatus(WageKind::Piece, zhang, "张三 "), QString("张三未结算计件工资合计：6.5元"));
+        QCOMPARE(workers.workerStatus(WageKind::Piece, zhang, "张三 "),
+                 QString("张三未结算计件工资合计：6.5元"));
         QCOMPARE(workers.workerStatus(WageKind::Piece, li, "李四"), QString("未结算计件工资合计：0元"));
         QCOMPARE(workers.stateStatus(WageKind::Piece, true), QString("已结算计件工资合计：5元"));
         QCOMPARE(workers.stateStatus(WageKind::Time, false), QString("未结算计时工资合计：0元"));

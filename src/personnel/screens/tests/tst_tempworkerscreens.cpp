@@ -110,7 +110,10 @@ class TestTempWorkerScreens : public QObject
     {
         ScreenRun::type(control<QLineEdit>(caption, root), text);
     }
-    void click(const QString& text, QWidget* root = nullptr) { ScreenRun::click(control<QPushButton>(text, root)); }
+    void click(const QString& text, QWidget* root = nullptr)
+    {
+        ScreenRun::click(control<QPushButton>(text, root));
+    }
 
     QStringList rows(const QString& sql)
     {
@@ -151,8 +154,9 @@ class TestTempWorkerScreens : public QObject
                   const QString& note = "拔草")
     {
         core::Clock::setFixed(moment);
-        const db::Outcome outcome = TempWorkers(c()).record(
-            kind, {QString::number(number), typed[0], typed[1], typed[2], typed[3], "种植", "A1", note, "晴"});
+        const db::Outcome outcome =
+            TempWorkers(c()).record(kind, {QString::number(number), typed[0], typed[1], typed[2], typed[3],
+                                           "种植", "A1", note, "晴"});
         testing::pinEnvironment();
         QVERIFY2(outcome.accepted(), qPrintable(outcome.refusal));
     }
@@ -224,11 +228,19 @@ private slots:
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("listed");
         QTest::newRow("new worker without age")
-            << "李四" << "女" << "" << "" << QStringList{"张三|男|40", "李四|女|0"} << QStringList{"张三", "李四"};
+            << "李四"
+            << "女"
+            << ""
+            << "" << QStringList{"张三|男|40", "李四|女|0"} << QStringList{"张三", "李四"};
         QTest::newRow("same name after a blank")
-            << " 张三" << "女" << "30" << "系统中有同名临工！" << QStringList{"张三|男|40"} << QStringList{"张三"};
-        QTest::newRow("no sex: nothing happens")
-            << "李四" << "" << "30" << "" << QStringList{"张三|男|40"} << QStringList{"张三"};
+            << " 张三"
+            << "女"
+            << "30"
+            << "系统中有同名临工！" << QStringList{"张三|男|40"} << QStringList{"张三"};
+        QTest::newRow("no sex: nothing happens") << "李四"
+                                                 << ""
+                                                 << "30"
+                                                 << "" << QStringList{"张三|男|40"} << QStringList{"张三"};
     }
     void registerAdd()
     {
@@ -299,7 +311,8 @@ private slots:
         QCOMPARE(m_window->windowTitle(), QString("临工工资"));
         bool reminded = false;
         for (QLabel* label : m_window->findChildren<QLabel*>())
-            reminded = reminded || label->text() == "当天的临工工资一定要当天记录！否则，成本核算会不精确！！";
+            reminded =
+                reminded || label->text() == "当天的临工工资一定要当天记录！否则，成本核算会不精确！！";
         QVERIFY(reminded);
         for (const char* shown : {"姓名", "性别", "年龄"})
             QVERIFY(!control<QLineEdit>(shown, m_window.get())->isEnabled());
@@ -316,14 +329,18 @@ private slots:
             QCOMPARE(page->date->date(), QDate(2026, 6, 15));
             QVERIFY(page->day->isChecked());
             QCOMPARE(page->grid->toolTip(), QString("点击一行查看个人未结算工资！\n点击标题排序！"));
-            const QStringList own = kind == WageKind::Piece
-                                        ? QStringList{"时间", "工作", "数量"}
-                                        : QStringList{"天气", "时间", "小时"};
+            const QStringList own = kind == WageKind::Piece ? QStringList{"时间", "工作", "数量"}
+                                                            : QStringList{"天气", "时间", "小时"};
             QStringList columns = QStringList{"编号", "姓名", "性别", "年龄"} + own;
-            columns << "单价" << "补贴" << "扣款" << "工资" << "土地";
+            columns << "单价"
+                    << "补贴"
+                    << "扣款"
+                    << "工资"
+                    << "土地";
             if (kind == WageKind::Time)
                 columns << "工作";
-            columns << "已发否" << "备注";
+            columns << "已发否"
+                    << "备注";
             QCOMPARE(titles(page->grid), columns);
         }
         QVERIFY(control<QPushButton>("查询/结算 工资", tab(WageKind::Piece)));
@@ -345,10 +362,10 @@ private slots:
         QTest::addColumn<WageKind>("kind");
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("piece 12 × 2.5 + 5 − 0")
-            << WageKind::Piece << QStringList{"12", "2.5", "5", "0"} << "张三|男|40|35|（与土地无关）|种植|拔草|未发";
-        QTest::newRow("time 8 × 15 + 0 − 10")
-            << WageKind::Time << QStringList{"8", "15", "0", "10"} << "张三|男|40|110|（与土地无关）|种植|拔草|未发";
+        QTest::newRow("piece 12 × 2.5 + 5 − 0") << WageKind::Piece << QStringList{"12", "2.5", "5", "0"}
+                                                << "张三|男|40|35|（与土地无关）|种植|拔草|未发";
+        QTest::newRow("time 8 × 15 + 0 − 10") << WageKind::Time << QStringList{"8", "15", "0", "10"}
+                                              << "张三|男|40|110|（与土地无关）|种植|拔草|未发";
     }
     void recordWages()
     {
@@ -371,7 +388,8 @@ private slots:
         click("记录", page);
         QCOMPARE(messages().texts(), QStringList{});
         const QString table = kind == WageKind::Piece ? "jjgz" : "jsgz";
-        QCOMPARE(rows("SELECT 姓名, 性别, 年龄, 工资, 土地, 工作, 备注, 已发否 FROM " + table), QStringList{stored});
+        QCOMPARE(rows("SELECT 姓名, 性别, 年龄, 工资, 土地, 工作, 备注, 已发否 FROM " + table),
+                 QStringList{stored});
         QCOMPARE(gridNames(page->grid), QStringList{"张三"});
         for (ui::NumberField* amount : amounts)
             QVERIFY(amount->text().isEmpty());
@@ -395,14 +413,14 @@ private slots:
         QTest::addColumn<QString>("number"); // "#" stands for the worker's number
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("number not a number") << WageKind::Piece << "abc" << QStringList{"1", "2", "0", "0"}
-                                             << TempWorkers::kBadNumber;
-        QTest::newRow("unknown worker") << WageKind::Time << "99999" << QStringList{"1", "2", "0", "0"}
-                                        << "请输入一个存在的临工编号！";
-        QTest::newRow("piece price missing") << WageKind::Piece << "#" << QStringList{"1", "", "0", "0"}
-                                             << "请输入数量或单价！";
-        QTest::newRow("time deduction missing") << WageKind::Time << "#" << QStringList{"8", "15", "0", ""}
-                                                << "请输入相关信息！";
+        QTest::newRow("number not a number")
+            << WageKind::Piece << "abc" << QStringList{"1", "2", "0", "0"} << TempWorkers::kBadNumber;
+        QTest::newRow("unknown worker")
+            << WageKind::Time << "99999" << QStringList{"1", "2", "0", "0"} << "请输入一个存在的临工编号！";
+        QTest::newRow("piece price missing")
+            << WageKind::Piece << "#" << QStringList{"1", "", "0", "0"} << "请输入数量或单价！";
+        QTest::newRow("time deduction missing")
+            << WageKind::Time << "#" << QStringList{"8", "15", "0", ""} << "请输入相关信息！";
         QTest::newRow("lone point") << WageKind::Time << "#" << QStringList{".", "15", "0", "0"}
                                     << "“时长”中的“.”不是有效的数字，请重新输入！";
     }
@@ -433,18 +451,20 @@ private slots:
         const qint64 li = addWorker("李四", "女");
         recordAt(WageKind::Piece, zhang, {"12", "2.5", "5", "0"}, QDateTime(QDate(2026, 6, 15), QTime(8, 0)));
         recordAt(WageKind::Piece, li, {"10", "3", "0", "2"}, QDateTime(QDate(2026, 6, 15), QTime(22, 0)), {});
-        recordAt(WageKind::Piece, zhang, {"1", "1", "0", "0"}, QDateTime(QDate(2026, 6, 14), QTime(23, 0)), "昨天");
+        recordAt(WageKind::Piece, zhang, {"1", "1", "0", "0"}, QDateTime(QDate(2026, 6, 14), QTime(23, 0)),
+                 "昨天");
         QVERIFY(open<personnel::Tlggzf>());
         personnel::WageTab* page = tab(WageKind::Piece);
 
         messages().answer(true);
         click("查询/结算 工资", page);
         QCOMPARE(messages().shown().at(0).title, QString("要结算吗？"));
-        QCOMPARE(messages().texts(), (QStringList{"你要结算此日计件工资吗？", "已完成结算，并列账！合计：-63元"}));
+        QCOMPARE(messages().texts(),
+                 (QStringList{"你要结算此日计件工资吗？", "已完成结算，并列账！合计：-63元"}));
         QCOMPARE(page->status->text(), QString("此日未结算计件工资合计：63元"));
         QCOMPARE(rows("SELECT 姓名, 已发否, 备注 FROM jjgz"),
-                 (QStringList{"张三|已发|拔草(2026-6-15 09:30:00 结算)", "李四|已发|(2026-6-15 09:30:00 结算)",
-                              "张三|未发|昨天"}));
+                 (QStringList{"张三|已发|拔草(2026-6-15 09:30:00 结算)",
+                              "李四|已发|(2026-6-15 09:30:00 结算)", "张三|未发|昨天"}));
         QCOMPARE(rows("SELECT 类型, 金额, 备注 FROM zj WHERE 类型 <> '原始资金'"),
                  QStringList{"临工计件工资|-63|2026年06月15日计件工资(2026/6/15 结算)"});
         QCOMPARE(gridNames(page->grid), QStringList{});
@@ -456,13 +476,18 @@ private slots:
         const QString folder = keep ? qEnvironmentVariable("CROPDESK_REPORT_OUT") : temporary.path();
         QDir().mkpath(folder);
         const QString text = report::testing::printedText(*laidOut, folder, "Tjjgzpf", keep);
-        const QStringList wanted = {"2026年06月15日临工计件工资表", "合计金额：63元", "报表生成时间：2026/6/15 09:30:00",
+        const QStringList wanted = {"2026年06月15日临工计件工资表",
+                                    "合计金额：63元",
+                                    "报表生成时间：2026/6/15 09:30:00",
                                     "个人编号姓名性别年龄工种补贴扣款工资本人签名",
                                     QString::number(zhang) + "张三男40种植5035",
                                     QString::number(li) + "李四女40种植0228",
-                                    "合计5263", "上级领导签字：领导签字：审核：制表：", "共1页第1页"};
+                                    "合计5263",
+                                    "上级领导签字：领导签字：审核：制表：",
+                                    "共1页第1页"};
         for (const QString& value : wanted)
-            QVERIFY2(text.contains(report::testing::compact(value)), qPrintable(value + " not printed in:\n" + text));
+            QVERIFY2(text.contains(report::testing::compact(value)),
+                     qPrintable(value + " not printed in:\n" + text));
 
         messages().clear();
         click("查询/结算 工资", page);
@@ -476,14 +501,16 @@ private slots:
         fund(1000);
         const qint64 zhang = addWorker("张三");
         recordAt(WageKind::Time, zhang, {"8", "15", "0", "10"}, QDateTime(QDate(2026, 6, 1), QTime(7, 0)));
-        recordAt(WageKind::Time, zhang, {"2", "15", "0", "0"}, QDateTime(QDate(2026, 6, 30), QTime(23, 59, 59)));
+        recordAt(WageKind::Time, zhang, {"2", "15", "0", "0"},
+                 QDateTime(QDate(2026, 6, 30), QTime(23, 59, 59)));
         recordAt(WageKind::Time, zhang, {"1", "15", "0", "0"}, QDateTime(QDate(2026, 7, 1), QTime(0, 0)));
         QVERIFY(open<personnel::Tlggzf>());
         personnel::WageTab* page = showTab(WageKind::Time);
         ScreenRun::click(page->month);
         messages().answer(true);
         click("查询并结算 工资", page);
-        QCOMPARE(messages().texts(), (QStringList{"你要结算此月计时工资吗？", "已完成结算，并列账！合计：-140元"}));
+        QCOMPARE(messages().texts(),
+                 (QStringList{"你要结算此月计时工资吗？", "已完成结算，并列账！合计：-140元"}));
         QCOMPARE(page->status->text(), QString("未结算计时工资合计：140元"));
         QCOMPARE(rows("SELECT 已发否 FROM jsgz"), (QStringList{"已发", "已发", "未发"}));
         QCOMPARE(rows("SELECT 类型, 金额, 备注 FROM zj WHERE 类型 <> '原始资金'"),
@@ -492,8 +519,10 @@ private slots:
         QVERIFY(laidOut);
         QTemporaryDir temporary;
         const QString text = report::testing::printedText(*laidOut, temporary.path(), "Tjsgzpf");
-        for (const QString& value : {QString("2026年06月临工计时工资表"), QString("个人编号姓名性别年龄用时单价补贴扣款工资本人签名"),
-                                     QString(QString::number(zhang) + "张三男401015010140"), QString("合计010140")})
+        for (const QString& value :
+             {QString("2026年06月临工计时工资表"),
+              QString("个人编号姓名性别年龄用时单价补贴扣款工资本人签名"),
+              QString(QString::number(zhang) + "张三男401015010140"), QString("合计010140")})
             QVERIFY2(text.contains(value), qPrintable(value + " not printed in:\n" + text));
     }
 
@@ -512,7 +541,8 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(QStringList, texts);
         fund(balance);
-        recordAt(WageKind::Time, addWorker("张三"), {"8", "15", "0", "10"}, QDateTime(QDate(2026, 6, 15), QTime(7, 0)));
+        recordAt(WageKind::Time, addWorker("张三"), {"8", "15", "0", "10"},
+                 QDateTime(QDate(2026, 6, 15), QTime(7, 0)));
         QVERIFY(open<personnel::Tlggzf>());
         messages().answer(answer);
         click("查询并结算 工资", showTab(WageKind::Time));
@@ -526,9 +556,13 @@ private slots:
     {
         fund(1000);
         const qint64 zhang = addWorker("张三");
-        recordAt(WageKind::Piece, zhang, {"1", "5", "0", "0"}, QDateTime(QDate(2026, 6, 14), QTime(8, 0)), "昨天");
-        recordAt(WageKind::Piece, zhang, {"1", "6", "0", "0"}, QDateTime(QDate(2026, 6, 15), QTime(8, 0)), "今天");
-        QVERIFY(TempWorkers(c()).settle(WageKind::Piece, personnel::SettlementSpan::Day, QDate(2026, 6, 14)).accepted());
+        recordAt(WageKind::Piece, zhang, {"1", "5", "0", "0"}, QDateTime(QDate(2026, 6, 14), QTime(8, 0)),
+                 "昨天");
+        recordAt(WageKind::Piece, zhang, {"1", "6", "0", "0"}, QDateTime(QDate(2026, 6, 15), QTime(8, 0)),
+                 "今天");
+        QVERIFY(TempWorkers(c())
+                    .settle(WageKind::Piece, personnel::SettlementSpan::Day, QDate(2026, 6, 14))
+                    .accepted());
         QVERIFY(open<personnel::Tlggzf>());
         personnel::WageTab* page = tab(WageKind::Piece);
 
