@@ -250,6 +250,10 @@ db::Outcome TempWorkers::record(WageKind kind, const WageEntry& entry)
     const QString table = tableOf(kind);
     if (!entry.number.trimmed().isEmpty() && !wholeNumber(entry.number))
         return db::Outcome::refused(kBadNumber);
+    // The worker's name, sex and age are copied as the register holds them now.
+    const std::optional<Worker> found = worker(entry.number);
+    if (!found || found->name.isEmpty())
+        return db::Outcome::refused(kNoWorker);
     const QString measureField = piece ? QStringLiteral("数量") : QStringLiteral("时长");
     const QStringList fields = {measureField, QStringLiteral("单价"), QStringLiteral("补贴"),
                                 QStringLiteral("扣款")};
@@ -278,11 +282,6 @@ db::Outcome TempWorkers::record(WageKind kind, const WageEntry& entry)
     if (!piece)
         schema::checkWidth(table, QStringLiteral("天气"), weather, QStringLiteral("天气"));
 
-    db::Transaction transaction(m_connection);
-    // The worker's name, sex and age are copied as the register holds them now.
-    const std::optional<Worker> found = worker(entry.number);
-    if (!found || found->name.isEmpty())
-        return db::Outcome::refused(kNoWorker);
     QStringList columns = {QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("性别"),
                            QStringLiteral("年龄"), QStringLiteral("时间")};
     QVariantList values = {found->number, found->name, found->sex, found->age,
@@ -298,6 +297,7 @@ db::Outcome TempWorkers::record(WageKind kind, const WageEntry& entry)
             << QStringLiteral("备注") << QStringLiteral("已发否");
     values << amounts.at(0) << amounts.at(1) << amounts.at(2) << amounts.at(3) << pay << work << plot << note
            << kUnpaid;
+    db::Transaction transaction(m_connection);
     db::execute(m_connection,
                 QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
                     columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +

@@ -206,6 +206,8 @@ private slots:
         QTest::newRow("number not a number")
             << WageKind::Piece << "abc" << fine << "" << TempWorkers::kBadNumber;
         QTest::newRow("unknown worker") << WageKind::Piece << "99999" << fine << "" << TempWorkers::kNoWorker;
+        QTest::newRow("unknown worker, amounts missing")
+            << WageKind::Piece << "99999" << QStringList{"", "", "", ""} << "" << TempWorkers::kNoWorker;
         QTest::newRow("no number") << WageKind::Time << "" << fine << "" << TempWorkers::kNoWorker;
         QTest::newRow("piece amount missing")
             << WageKind::Piece << "#" << QStringList{"12", "", "5", "0"} << ""
