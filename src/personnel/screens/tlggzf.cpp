@@ -89,21 +89,19 @@ void Tlggzf::refresh()
 {
     for (WageTab* tab : {m_piece, m_time})
         tab->date->setDate(core::Clock::today());
-    fillLists(true);
+    fillLists();
     numberChanged();
 }
 
-void Tlggzf::fillLists(bool preselect)
+void Tlggzf::fillLists()
 {
     const QStringList work = m_workers.workTypes();
     const QStringList plots = m_workers.plots();
     for (WageTab* tab : {m_piece, m_time}) {
         tab->work->refill(work);
         tab->plot->refill(plots);
-        if (preselect) {
-            tab->work->setCurrentIndex(work.isEmpty() ? -1 : 0);
-            tab->plot->setCurrentIndex(0);
-        }
+        tab->work->setCurrentIndex(work.isEmpty() ? -1 : 0);
+        tab->plot->setCurrentIndex(0);
     }
 }
 

@@ -47,7 +47,8 @@ private:
     void showState(WageTab& tab, bool paid);
     void settle(WageTab& tab);
     void showRows(WageTab& tab, const db::Selection& selection);
-    void fillLists(bool preselect);
+    // Both tabs' work and plot lists, each on its first entry.
+    void fillLists();
     WageSheetReport& sheetOf(const WageTab& tab) const;
 
     TempWorkers m_workers;

@@ -327,6 +327,8 @@ private slots:
                                                  "晴"})
                         .accepted());
         }
+        // A note stored by other means may be missing altogether.
+        db::execute(c(), "UPDATE jsgz SET 备注 = NULL");
         personnel::WageSheet sheet;
         QVERIFY(workers.settle(WageKind::Time, SettlementSpan::Day, core::Clock::today(), &sheet).accepted());
         QCOMPARE(sheet.title, QString("2026年06月15日临工计时工资表"));
