@@ -4,6 +4,8 @@
 #include "land/screens/tgzzlf.h"
 #include "land/screens/ttdfpf.h"
 #include "land/screens/ttdxxf.h"
+#include "personnel/screens/tlggzf.h"
+#include "personnel/screens/tlgxxf.h"
 #include "personnel/screens/trsdaf.h"
 #include "personnel/screens/trylxf.h"
 #include "shell/aboutbox.h"
@@ -59,6 +61,10 @@ void WindowRegistry::createAll()
     openFrom(QStringLiteral("生产类基础信息|土地分配"), create<land::Ttdfpf>(QStringLiteral("Ttdfpf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|职工类型设置"), create<personnel::Trylxf>(QStringLiteral("Trylxf"), m_context));
     openFrom(QStringLiteral("资金管理"), create<finance::Tcwf>(QStringLiteral("Tcwf"), m_context));
+    openFrom(QStringLiteral("人事类基础信息|临工管理|临工信息"),
+             create<personnel::Tlgxxf>(QStringLiteral("Tlgxxf"), m_context));
+    openFrom(QStringLiteral("人事类基础信息|临工管理|临工工资"),
+             create<personnel::Tlggzf>(QStringLiteral("Tlggzf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|修改当前登陆用户密码"), create<Txgmm>(QStringLiteral("Txgmm"), m_context));
     openFrom(QStringLiteral("生产类基础信息|工作种类"), create<land::Tgzzlf>(QStringLiteral("Tgzzlf"), m_context));
 }

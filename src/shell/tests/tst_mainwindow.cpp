@@ -115,7 +115,7 @@ private slots:
         LoggedIn program(*m_set);
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
-                              "Trylxf", "Tcwf", "Txgmm", "Tgzzlf"}));
+                              "Trylxf", "Tcwf", "Tlgxxf", "Tlggzf", "Txgmm", "Tgzzlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -132,6 +132,8 @@ private slots:
         QTest::newRow("land register") << "生产类基础信息|土地信息" << "Ttdxxf";
         QTest::newRow("land allocation") << "生产类基础信息|土地分配" << "Ttdfpf";
         QTest::newRow("work types") << "生产类基础信息|工作种类" << "Tgzzlf";
+        QTest::newRow("temporary workers") << "人事类基础信息|临工管理|临工信息" << "Tlgxxf";
+        QTest::newRow("temporary wages") << "人事类基础信息|临工管理|临工工资" << "Tlggzf";
     }
     void menuItemsOpenTheirScreens()
     {
@@ -153,6 +155,7 @@ private slots:
         QTest::newRow("work types") << "工作种类" << "Tgzzlf";
         QTest::newRow("land register") << "土地信息" << "Ttdxxf";
         QTest::newRow("land allocation") << "土地分配" << "Ttdfpf";
+        QTest::newRow("temporary workers") << "临工管理" << "Tlgxxf";
     }
     void panelButtonsOpenTheirScreens()
     {
