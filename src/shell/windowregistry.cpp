@@ -11,8 +11,10 @@
 #include "shell/tdlf.h"
 #include "shell/tmanin.h"
 #include "shell/txgmm.h"
+#include "stock/screens/tcgsqf.h"
 #include "stock/screens/tgysf.h"
 #include "stock/screens/trkf.h"
+#include "stock/screens/tspckf.h"
 
 namespace cropdesk::shell {
 
@@ -58,6 +60,8 @@ void WindowRegistry::createAll()
     openFrom(QStringLiteral("生产类基础信息|土地信息"), create<land::Ttdxxf>(QStringLiteral("Ttdxxf"), m_context));
     openFrom(QStringLiteral("生产类基础信息|土地分配"), create<land::Ttdfpf>(QStringLiteral("Ttdfpf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|职工类型设置"), create<personnel::Trylxf>(QStringLiteral("Trylxf"), m_context));
+    openFrom(QStringLiteral("进销存管理|生产资料出库"), create<stock::Tspckf>(QStringLiteral("Tspckf"), m_context));
+    openFrom(QStringLiteral("进销存管理|生产资料采购申请"), create<stock::Tcgsqf>(QStringLiteral("Tcgsqf"), m_context));
     openFrom(QStringLiteral("资金管理"), create<finance::Tcwf>(QStringLiteral("Tcwf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|修改当前登陆用户密码"), create<Txgmm>(QStringLiteral("Txgmm"), m_context));
     openFrom(QStringLiteral("生产类基础信息|工作种类"), create<land::Tgzzlf>(QStringLiteral("Tgzzlf"), m_context));
