@@ -246,7 +246,9 @@ private:
     {
         QList<double> times, floors;
         for (int i = 1; i <= 3; ++i) {
-            const QString name = QStringLiteral("种植业_benchcreate%1").arg(i);
+            // Named after the process too: two benches on one server must not meet.
+            const QString name =
+                QStringLiteral("种植业_benchcreate%1x%2").arg(QCoreApplication::applicationPid()).arg(i);
             times << timeOnce([&] {
                 if (!schema::createAccountSet(m_location, name, kPassword).created())
                     qFatal("cannot create %s", qPrintable(name));
