@@ -25,8 +25,10 @@
 #include "schema/tables.h"
 #include "stock/documentnumbers.h"
 #include "stock/documents/tspkcbbf.h"
+#include "stock/materialsissue.h"
 #include "stock/materialsstock.h"
 #include "stock/screens/trkf.h"
+#include "stock/screens/tspckf.h"
 #include "ui/appcontext.h"
 #include "ui/messages.h"
 #include "ui/sqlpagemodel.h"
@@ -224,6 +226,8 @@ public:
         personnelWindow();
         receiveOne();
         materialsWindow();
+        outboundWindow();
+        issueOne();
         landWindow();
         registerPlots();
         stockReport();
@@ -242,7 +246,9 @@ private:
     {
         QList<double> times, floors;
         for (int i = 1; i <= 3; ++i) {
-            const QString name = QStringLiteral("种植业_benchcreate%1").arg(i);
+            // Named after the process too: two benches on one server must not meet.
+            const QString name =
+                QStringLiteral("种植业_benchcreate%1x%2").arg(QCoreApplication::applicationPid()).arg(i);
             times << timeOnce([&] {
                 if (!schema::createAccountSet(m_location, name, kPassword).created())
                     qFatal("cannot create %s", qPrintable(name));
@@ -447,22 +453,7 @@ private:
         };
         const QString rowKey = db::Dialect::rowKey();
         const bool locks = m_dialect.backend() == db::Backend::Postgresql;
-        // The two range reads of DocumentNumbers::highest: the newest number of the prefix, then the
-        // longest and greatest of its date.
-        const QString range = QStringLiteral(" FROM sprk WHERE 入库单号 >= ? AND 入库单号 < ?");
-        const QString newest = QStringLiteral("SELECT 入库单号") + range + QStringLiteral(" ORDER BY 入库单号 DESC LIMIT 1");
-        const QString ofDate = QStringLiteral("SELECT 入库单号") + range +
-                               QStringLiteral(" AND substr(入库单号, 1, ?) = ? ORDER BY length(入库单号) DESC, 入库单号 DESC LIMIT 1");
-        auto highest = [&](Floor& sql) {
-            QSqlQuery query(connection().handle());
-            query.prepare(newest);
-            query.addBindValue(QStringLiteral("SPRK"));
-            query.addBindValue(QStringLiteral("SPRL"));
-            if (!query.exec() || !query.next())
-                qFatal("floor: no SPRK number");
-            const QString head = query.value(0).toString().left(12);
-            sql.run(ofDate, {head, QStringLiteral("SPRL"), 12, head});
-        };
+        auto highest = [&](Floor& sql) { highestNumber(sql, QStringLiteral("sprk"), QStringLiteral("入库单号"), QStringLiteral("SPRK")); };
         const QString today = core::Clock::today().toString(QStringLiteral("yyyyMMdd"));
         int f = 0;
         auto floor = [&] {
@@ -504,6 +495,27 @@ private:
         });
         rows() << Row{QStringLiteral("  of which: highest SPRK number"), {}, highestMs, highestMs, {},
                       QStringLiteral("DocumentNumbers::highest alone")};
+    }
+
+    // The two range reads of DocumentNumbers::highest: the newest number of the prefix, then the
+    // longest and greatest of its date.
+    void highestNumber(Floor& sql, const QString& table, const QString& column, const QString& prefix)
+    {
+        const QString next = prefix.left(3) + QChar(prefix.at(3).unicode() + 1);
+        const QString range = QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + column +
+                              QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?");
+        QSqlQuery query(connection().handle());
+        query.prepare(QStringLiteral("SELECT ") + column + range + QStringLiteral(" ORDER BY ") + column +
+                      QStringLiteral(" DESC LIMIT 1"));
+        query.addBindValue(prefix);
+        query.addBindValue(next);
+        if (!query.exec() || !query.next())
+            qFatal("floor: no %s number", qPrintable(prefix));
+        const QString head = query.value(0).toString().left(12);
+        sql.run(QStringLiteral("SELECT ") + column + range + QStringLiteral(" AND substr(") + column +
+                    QStringLiteral(", 1, ?) = ? ORDER BY length(") + column + QStringLiteral(") DESC, ") + column +
+                    QStringLiteral(" DESC LIMIT 1"),
+                {head, next, 12, head});
     }
 
     void materialsWindow()
@@ -623,6 +635,67 @@ private:
         rows() << Row{QStringLiteral("register a leased-in plot, rent booked"), timeOnce(leasedIn),
                       timeMedian(m_repeat, leasedIn), timeMedian(m_repeat, [&] { floor(true); }), {},
                       QStringLiteral("+ balance over the ledger + zj row")};
+    }
+
+    void outboundWindow()
+    {
+        stock::MaterialsIssue issue(connection());
+        const db::Selection lots = issue.lots({});
+        const db::Selection issues = issue.issues({});
+        const db::Selection damages = issue.damages();
+        auto floor = [&] {
+            Floor sql(connection());
+            sql.run(pageSql(issues), pageParams(issues));
+            sql.run(pageSql(lots), pageParams(lots));
+            sql.run(QStringLiteral("SELECT count(*), COALESCE(sum(金额), 0) FROM sprk"));
+            sql.run(pageSql(damages), pageParams(damages));
+        };
+        windowFirstView<stock::Tspckf>(QStringLiteral("outbound window Tspckf"), floor,
+                                       QStringLiteral("floor: page of spck + page of sprk + count/sum + page of spps"));
+        m_lastWindow.reset();
+    }
+
+    void issueOne()
+    {
+        // A lot large enough for every repeat, among the 200,000 of the book.
+        db::execute(connection(),
+                    QStringLiteral("INSERT INTO sprk (入库单号, 供应商名称, 商品类型, 商品名称, 商品规格, 商品数量, 商品单位, "
+                                   "商品单价, 金额, 入库时间, 保质期至) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {QStringLiteral("SPRK201601011"), QStringLiteral("昆明丰收农资有限公司"), QStringLiteral("肥料"),
+                     QStringLiteral("复合肥"), QStringLiteral("50公斤"), 1e6, QStringLiteral("袋"), 120.5, 1.205e8,
+                     db::dateValue(core::Clock::today()), db::dateValue(core::Clock::today().addYears(2))});
+        const qint64 lot =
+            db::scalar(connection(), QStringLiteral("SELECT max(") + db::Dialect::rowKey() + QStringLiteral(") FROM sprk"))
+                .toLongLong();
+        stock::MaterialsIssue issue(connection());
+        const stock::IssueDetails details{stock::MaterialsIssue::kNewIssue, QStringLiteral("李四"), core::Clock::today(), {}};
+        auto service = [&] {
+            if (!issue.issue(lot, 1.0, details).issued())
+                qFatal("issue refused");
+        };
+        const bool locks = m_dialect.backend() == db::Backend::Postgresql;
+        const QString today = core::Clock::today().toString(QStringLiteral("yyyyMMdd"));
+        int f = 0;
+        auto floor = [&] {
+            Floor sql(connection());
+            sql.run(m_dialect.beginStatement());
+            if (locks)
+                sql.run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(4713)});
+            highestNumber(sql, QStringLiteral("spck"), QStringLiteral("出库单号"), QStringLiteral("SPCK"));
+            sql.run(QStringLiteral("UPDATE sprk SET 商品数量 = 商品数量 - ?, 金额 = ") +
+                        db::roundedToCents(QStringLiteral("(商品数量 - ?) * COALESCE(商品单价, 0)")) + QStringLiteral(" WHERE ") +
+                        db::Dialect::rowKey() + QStringLiteral(" = ? AND 商品数量 >= ? RETURNING 商品数量, 商品名称, 商品类型, 商品单位"),
+                    {1.0, 1.0, lot, 1.0 - 1e-9});
+            sql.run(QStringLiteral("INSERT INTO spck (出库单号, 商品名称, 数量, 经办人, 出库时间, 商品类型, 备注, 单位) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {QString(QStringLiteral("SPCK") + today + QString::number(900 + f++)), QStringLiteral("复合肥"), 1.0,
+                     QStringLiteral("李四"), db::dateValue(core::Clock::today()), QStringLiteral("肥料"), QString(),
+                     QStringLiteral("袋")});
+            sql.run(QStringLiteral("COMMIT"));
+        };
+        const double first = timeOnce(service);
+        rows() << Row{QStringLiteral("issue one materials line (出库, 100,000 issued)"), first, timeMedian(m_repeat, service),
+                      timeMedian(m_repeat, floor), {}, QStringLiteral("number + guarded lot update + issue line, one transaction")};
     }
 
     void stockReport()

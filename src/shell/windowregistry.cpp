@@ -13,8 +13,10 @@
 #include "shell/tdlf.h"
 #include "shell/tmanin.h"
 #include "shell/txgmm.h"
+#include "stock/screens/tcgsqf.h"
 #include "stock/screens/tgysf.h"
 #include "stock/screens/trkf.h"
+#include "stock/screens/tspckf.h"
 
 namespace cropdesk::shell {
 
@@ -60,6 +62,8 @@ void WindowRegistry::createAll()
     openFrom(QStringLiteral("生产类基础信息|土地信息"), create<land::Ttdxxf>(QStringLiteral("Ttdxxf"), m_context));
     openFrom(QStringLiteral("生产类基础信息|土地分配"), create<land::Ttdfpf>(QStringLiteral("Ttdfpf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|职工类型设置"), create<personnel::Trylxf>(QStringLiteral("Trylxf"), m_context));
+    openFrom(QStringLiteral("进销存管理|生产资料出库"), create<stock::Tspckf>(QStringLiteral("Tspckf"), m_context));
+    openFrom(QStringLiteral("进销存管理|生产资料采购申请"), create<stock::Tcgsqf>(QStringLiteral("Tcgsqf"), m_context));
     openFrom(QStringLiteral("资金管理"), create<finance::Tcwf>(QStringLiteral("Tcwf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|临工管理|临工信息"),
              create<personnel::Tlgxxf>(QStringLiteral("Tlgxxf"), m_context));

@@ -285,16 +285,14 @@ db::Selection MaterialsStock::lines(const InboundQuery& query) const
     return {selectColumns(kLines) + condition.where, condition.params, rowKey()};
 }
 
-InboundSummary MaterialsStock::summarise(const InboundQuery& query) const
+InboundSummary summariseLots(const db::Connection& connection, const QString& where, const QVariantList& params)
 {
-    const InboundCondition condition = conditionOf(query);
     InboundSummary summary;
     {
-        db::Query sums(m_connection,
-                       QStringLiteral("SELECT count(*), COALESCE(") +
-                           db::sumOfCents(db::centsOf(QStringLiteral("金额"))) +
-                           QStringLiteral(", 0) FROM sprk") + condition.where);
-        sums.bindAll(condition.params).exec();
+        db::Query sums(connection, QStringLiteral("SELECT count(*), COALESCE(") +
+                                       db::sumOfCents(db::centsOf(QStringLiteral("金额"))) +
+                                       QStringLiteral(", 0) FROM sprk") + where);
+        sums.bindAll(params).exec();
         if (sums.next()) {
             summary.lines = sums.value(0).toInt();
             summary.value = db::fromCents(sums.value(1).toLongLong());
@@ -304,6 +302,12 @@ InboundSummary MaterialsStock::summarise(const InboundQuery& query) const
                          QStringLiteral("条库存记录") + QStringLiteral("    合计价值：") +
                          db::formatNumber(summary.value) + QStringLiteral("元");
     return summary;
+}
+
+InboundSummary MaterialsStock::summarise(const InboundQuery& query) const
+{
+    const InboundCondition condition = conditionOf(query);
+    return summariseLots(m_connection, condition.where, condition.params);
 }
 
 db::Selection MaterialsStock::totals(const QString& type) const

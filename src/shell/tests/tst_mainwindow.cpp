@@ -115,7 +115,7 @@ private slots:
         LoggedIn program(*m_set);
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
-                              "Trylxf", "Tcwf", "Tlgxxf", "Tlggzf", "Txgmm", "Tgzzlf"}));
+                              "Trylxf", "Tspckf", "Tcgsqf", "Tcwf", "Tlgxxf", "Tlggzf", "Txgmm", "Tgzzlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -127,6 +127,8 @@ private slots:
         QTest::newRow("staff types") << "人事类基础信息|职工类型设置" << "Trylxf";
         QTest::newRow("suppliers") << "人事类基础信息|供应商管理" << "Tgysf";
         QTest::newRow("materials inbound") << "进销存管理|生产资料入库" << "Trkf";
+        QTest::newRow("materials outbound") << "进销存管理|生产资料出库" << "Tspckf";
+        QTest::newRow("purchase requests") << "进销存管理|生产资料采购申请" << "Tcgsqf";
         QTest::newRow("funds") << "资金管理" << "Tcwf";
         QTest::newRow("password") << "人事类基础信息|修改当前登陆用户密码" << "Txgmm";
         QTest::newRow("land register") << "生产类基础信息|土地信息" << "Ttdxxf";
