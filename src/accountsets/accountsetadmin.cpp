@@ -21,11 +21,13 @@ QStringList AccountSetAdmin::list() const
     return names;
 }
 
-schema::CreationOutcome AccountSetAdmin::create(const QString& typedName, const QString& initialPassword) const
+schema::CreationOutcome AccountSetAdmin::create(const QString& typedName,
+                                                const QString& initialPassword) const
 {
     if (const auto problem = schema::AccountSetNames::problemWithTypedName(typedName))
         return {schema::CreationOutcome::Status::InvalidName, *problem};
-    return schema::createAccountSet(m_location, schema::AccountSetNames::fullName(typedName), initialPassword);
+    return schema::createAccountSet(m_location, schema::AccountSetNames::fullName(typedName),
+                                    initialPassword);
 }
 
 db::Outcome AccountSetAdmin::checkRemoval(const QStringList& listed, const QString& name) const
@@ -69,7 +71,8 @@ QString AccountSetAdmin::currentText(const QString& name)
 
 QString AccountSetAdmin::inUseText(const QString& name)
 {
-    return QStringLiteral("帐套%1正在被其它客户端使用，不能删除！请在其它客户端退出此帐套后再删除。").arg(name);
+    return QStringLiteral("帐套%1正在被其它客户端使用，不能删除！请在其它客户端退出此帐套后再删除。")
+        .arg(name);
 }
 
 QString AccountSetAdmin::removedText(const QString& name)

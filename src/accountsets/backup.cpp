@@ -118,7 +118,8 @@ void copyIntoFile(db::Connection& source, const QString& folder, const Progress&
 
 QString defaultBackupName(const QString& accountSet, const QDateTime& now)
 {
-    return accountSet + QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".db");
+    return accountSet + QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+           QStringLiteral(".db");
 }
 
 db::Outcome backUp(db::Connection& connection, const QString& path, const Progress& progress)
@@ -194,8 +195,11 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
         const qint64 total = countRows(file);
         qint64 before = 0;
         db::Transaction transaction(connection);
-        for (const schema::Table& table : schema::tables())
+        for (const schema::Table& table : schema::tables()) {
             db::execute(connection, QStringLiteral("DELETE FROM %1").arg(table.name));
+            if (progress)
+                progress(Stage::Restoring, 0, total);
+        }
         for (const schema::Table& table : schema::tables()) {
             qint64 rows = 0;
             copyTable(file, connection, table, [&](qint64 copied) {
@@ -235,7 +239,8 @@ QString restoredText()
 
 QString restoreFailedText()
 {
-    return QStringLiteral("数据库恢复失败,请确认本操作是在服务端运行，并且没有其它客户端连接到服务端。现在重新启动本系统");
+    return QStringLiteral(
+        "数据库恢复失败,请确认本操作是在服务端运行，并且没有其它客户端连接到服务端。现在重新启动本系统");
 }
 
 QString notABackupText(const QString& reason)

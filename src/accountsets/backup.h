@@ -11,7 +11,12 @@ namespace cropdesk::accountsets {
 
 // What a backup or restore is busy with, for a progress display. `total` is 0 where the end is
 // not known beforehand; `done` then counts bytes written.
-enum class Stage { Writing, Checking, Restoring };
+enum class Stage
+{
+    Writing,
+    Checking,
+    Restoring
+};
 using Progress = std::function<void(Stage stage, qint64 done, qint64 total)>;
 
 // A backup is one SQLite file holding the 33 tables as an embedded account set holds them, so
@@ -29,7 +34,8 @@ db::Outcome backUp(db::Connection& connection, const QString& path, const Progre
 
 struct RestoreOutcome
 {
-    enum class Status {
+    enum class Status
+    {
         Restored, // the account set holds the file's rows
         Refused,  // the file is no backup; nothing was changed
         Failed,   // the replacement failed and was rolled back; nothing was changed

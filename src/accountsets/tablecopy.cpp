@@ -27,8 +27,9 @@ QString columnList(const schema::Table& table)
 
 QString insertStatement(const schema::Table& table, const db::Dialect& dialect, int rows)
 {
-    const QString row =
-        QLatin1Char('(') + QStringList(table.columns.size() + 1, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString row = QLatin1Char('(') +
+                        QStringList(table.columns.size() + 1, QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
     QString sql = QStringLiteral("INSERT INTO %1 (%2) ").arg(table.name, columnList(table));
     if (const QString keep = dialect.keepKeysClause(); !keep.isEmpty())
         sql += keep + QLatin1Char(' ');
@@ -99,7 +100,8 @@ private:
 
 } // namespace
 
-void copyTable(const db::Connection& from, const db::Connection& to, const schema::Table& table, const RowsCopied& copied)
+void copyTable(const db::Connection& from, const db::Connection& to, const schema::Table& table,
+               const RowsCopied& copied)
 {
     const QString rowKey = db::Dialect::rowKey();
     const QString page = QStringLiteral("SELECT %1 FROM %2 WHERE %3 > ? ORDER BY %3 LIMIT ?")
@@ -129,7 +131,8 @@ qint64 countRows(const db::Connection& connection)
 {
     qint64 rows = 0;
     for (const schema::Table& table : schema::tables())
-        rows += db::scalar(connection, QStringLiteral("SELECT count(*) FROM %1").arg(table.name)).toLongLong();
+        rows +=
+            db::scalar(connection, QStringLiteral("SELECT count(*) FROM %1").arg(table.name)).toLongLong();
     return rows;
 }
 
@@ -139,7 +142,8 @@ std::optional<QString> problemWithAccountSet(const db::Connection& connection)
     if (check != QLatin1String("ok"))
         return QStringLiteral("文件已损坏（完整性检查未通过：%1）").arg(check);
     for (const schema::Table& table : schema::tables()) {
-        const QStringList present = db::distinctTexts(connection, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table.name});
+        const QStringList present = db::distinctTexts(
+            connection, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table.name});
         if (present.isEmpty())
             return QStringLiteral("缺少数据表 %1").arg(table.name);
         for (const schema::Column& column : table.columns) {

@@ -24,7 +24,10 @@ public:
     void restore();
 
     // The file dialogs and the end of the program; tests put their own in.
-    void setSaveFilePicker(std::function<QString(const QString& suggested)> picker) { m_pickSaveFile = std::move(picker); }
+    void setSaveFilePicker(std::function<QString(const QString& suggested)> picker)
+    {
+        m_pickSaveFile = std::move(picker);
+    }
     void setOpenFilePicker(std::function<QString()> picker) { m_pickOpenFile = std::move(picker); }
     void setEnding(std::function<void()> ending) { m_end = std::move(ending); }
 

@@ -14,7 +14,8 @@
 
 namespace cropdesk::accountsets {
 
-Tztglf::Tztglf(ui::AppContext& context, QWidget* parent) : ui::DataScreen(context, QStringLiteral("帐套管理"), parent)
+Tztglf::Tztglf(ui::AppContext& context, QWidget* parent)
+    : ui::DataScreen(context, QStringLiteral("帐套管理"), parent)
 {
     setObjectName(QStringLiteral("Tztglf"));
 
@@ -92,7 +93,8 @@ QStringList Tztglf::listed() const
 void Tztglf::create()
 {
     run([this] {
-        const schema::CreationOutcome outcome = admin().create(m_newName->text(), context().config.initialPassword);
+        const schema::CreationOutcome outcome =
+            admin().create(m_newName->text(), context().config.initialPassword);
         messages().information(this, outcome.message);
         if (!outcome.created())
             return;
@@ -111,7 +113,8 @@ void Tztglf::remove()
             messages().information(this, refused.refusal);
             return;
         }
-        if (!messages().askYesNo(this, QStringLiteral("你确定删除此帐套吗？"), QStringLiteral("是否删除此帐套？")))
+        if (!messages().askYesNo(this, QStringLiteral("你确定删除此帐套吗？"),
+                                 QStringLiteral("是否删除此帐套？")))
             return;
         const db::Outcome outcome = accountSets.remove(name);
         messages().information(this, outcome.accepted() ? outcome.done : outcome.refusal);

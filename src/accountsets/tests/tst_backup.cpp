@@ -23,12 +23,15 @@ namespace {
 void addBook(const db::Connection& c, const QString& tag)
 {
     for (int i = 0; i < 3; ++i)
-        db::execute(c, "INSERT INTO zj (类型, 金额, 时间, 备注) VALUES (?, ?, ?, ?)",
-                    {QString("销售收入" + tag), 100.25 * (i + 1), db::dateValue(QDate(2026, 6, 10 + i)), QVariant()});
+        db::execute(
+            c, "INSERT INTO zj (类型, 金额, 时间, 备注) VALUES (?, ?, ?, ?)",
+            {QString("销售收入" + tag), 100.25 * (i + 1), db::dateValue(QDate(2026, 6, 10 + i)), QVariant()});
     db::execute(c, "INSERT INTO cpzz (土地编号, 名称, 数量, 种植时间, 照片) VALUES (?, ?, ?, ?, ?)",
-                {QString("A1" + tag), "玫瑰", 0.1 + 0.2, db::dateValue(QDate(2025, 3, 1)), QByteArray("\xff\xd8\x00jpeg", 7)});
-    db::execute(c, "INSERT INTO xs (出库单号, 数量, 日期) VALUES (?, ?, ?)",
-                {QString("XSCK" + tag), 12, db::dateTimeValue(QDateTime(QDate(2026, 6, 1), QTime(14, 5, 6)))});
+                {QString("A1" + tag), "玫瑰", 0.1 + 0.2, db::dateValue(QDate(2025, 3, 1)),
+                 QByteArray("\xff\xd8\x00jpeg", 7)});
+    db::execute(
+        c, "INSERT INTO xs (出库单号, 数量, 日期) VALUES (?, ?, ?)",
+        {QString("XSCK" + tag), 12, db::dateTimeValue(QDateTime(QDate(2026, 6, 1), QTime(14, 5, 6)))});
     db::execute(c, "INSERT INTO lg (姓名, 年龄) VALUES (?, ?)", {QString("王五" + tag), 40});
     db::execute(c, "INSERT INTO spps (商品名称) VALUES (?)", {QString("尿素" + tag)});
     db::execute(c, "DELETE FROM rylx WHERE 人员类型 = ?", {"外聘职工"});
@@ -85,8 +88,8 @@ private slots:
         QList<accountsets::Stage> stages;
         const QString path = file("book.db");
         writeFile(path, "an older file of that name");
-        const db::Outcome done =
-            accountsets::backUp(c(), path, [&](accountsets::Stage stage, qint64, qint64) { stages << stage; });
+        const db::Outcome done = accountsets::backUp(
+            c(), path, [&](accountsets::Stage stage, qint64, qint64) { stages << stage; });
         QCOMPARE(done.done, QString("数据库已经成功备份到服务端的相应位置！"));
         QVERIFY(done.accepted());
         QVERIFY(stages.contains(accountsets::Stage::Checking));
@@ -106,8 +109,8 @@ private slots:
         db::execute(c(), "INSERT INTO zj (类型, 金额, 时间) VALUES (?, ?, ?)",
                     {"备份后", -5.0, db::dateValue(QDate(2026, 6, 15))});
         stages.clear();
-        const accountsets::RestoreOutcome restored =
-            accountsets::restore(c(), path, [&](accountsets::Stage stage, qint64, qint64) { stages << stage; });
+        const accountsets::RestoreOutcome restored = accountsets::restore(
+            c(), path, [&](accountsets::Stage stage, qint64, qint64) { stages << stage; });
         QCOMPARE(restored.message, QString("数据库恢复完成,现在重新启动本系统"));
         QCOMPARE(int(restored.status), int(Status::Restored));
         QVERIFY(stages.contains(accountsets::Stage::Restoring));
@@ -128,11 +131,16 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason"); // empty: the engine's own words
-        QTest::newRow("garbage") << "garbage" << "";
-        QTest::newRow("truncated") << "truncated" << "";
-        QTest::newRow("foreign database") << "foreign" << "缺少数据表 bm";
-        QTest::newRow("a column missing") << "column" << "数据表 zj 缺少列 备注";
-        QTest::newRow("no such file") << "missing" << "无法读取文件 " + QDir::toNativeSeparators(file("missing.db"));
+        QTest::newRow("garbage") << "garbage"
+                                 << "";
+        QTest::newRow("truncated") << "truncated"
+                                   << "";
+        QTest::newRow("foreign database") << "foreign"
+                                          << "缺少数据表 bm";
+        QTest::newRow("a column missing") << "column"
+                                          << "数据表 zj 缺少列 备注";
+        QTest::newRow("no such file") << "missing"
+                                      << "无法读取文件 " + QDir::toNativeSeparators(file("missing.db"));
     }
     void aFileThatIsNoBackupChangesNothing()
     {
@@ -154,7 +162,8 @@ private slots:
             changeFile(path, {"CREATE TABLE notes (line TEXT)", "INSERT INTO notes VALUES ('x')"});
         } else if (kind == "column") {
             QVERIFY(QFile::copy(good, path));
-            changeFile(path, {"DROP TABLE zj", "CREATE TABLE zj (ID INTEGER, 类型 TEXT, 金额 REAL, 时间 TEXT)"});
+            changeFile(path,
+                       {"DROP TABLE zj", "CREATE TABLE zj (ID INTEGER, 类型 TEXT, 金额 REAL, 时间 TEXT)"});
         }
         db::execute(c(), "INSERT INTO zj (类型) VALUES (?)", {"尚未备份"});
         const auto before = testing::accountSetRows(c());
@@ -163,7 +172,8 @@ private slots:
         QCOMPARE(int(outcome.status), int(Status::Refused));
         const QString prefix = "所选文件不是本系统的帐套备份文件，帐套数据没有改动。\n";
         if (reason.isEmpty())
-            QVERIFY2(outcome.message.startsWith(prefix) && outcome.message.size() > prefix.size(), qPrintable(outcome.message));
+            QVERIFY2(outcome.message.startsWith(prefix) && outcome.message.size() > prefix.size(),
+                     qPrintable(outcome.message));
         else
             QCOMPARE(outcome.message, prefix + reason);
         QCOMPARE(testing::accountSetRows(c()), before);
@@ -185,7 +195,9 @@ private slots:
         const auto before = testing::accountSetRows(c());
 
         const accountsets::RestoreOutcome outcome = accountsets::restore(c(), path);
-        QCOMPARE(outcome.message, QString("数据库恢复失败,请确认本操作是在服务端运行，并且没有其它客户端连接到服务端。现在重新启动本系统"));
+        QCOMPARE(outcome.message,
+                 QString("数据库恢复失败,"
+                         "请确认本操作是在服务端运行，并且没有其它客户端连接到服务端。现在重新启动本系统"));
         QCOMPARE(int(outcome.status), int(Status::Failed));
         QCOMPARE(testing::accountSetRows(c()), before);
         db::execute(c(), "DELETE FROM spps WHERE 商品名称 = ?", {"备份后"});
@@ -199,7 +211,9 @@ private slots:
         db::ServerLocation other;
         QTemporaryDir otherFolder;
         if (testing::backendUnderTest() == db::Backend::Sqlite) {
-            other = db::ServerLocation{db::Backend::Postgresql, {}, qEnvironmentVariable("CROPDESK_PG_HOST"),
+            other = db::ServerLocation{db::Backend::Postgresql,
+                                       {},
+                                       qEnvironmentVariable("CROPDESK_PG_HOST"),
                                        qEnvironmentVariableIntValue("CROPDESK_PG_PORT"),
                                        qEnvironmentVariable("CROPDESK_PG_USER"),
                                        qEnvironmentVariable("CROPDESK_PG_PASSWORD")};

@@ -80,11 +80,15 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message"); // the reply; empty: none
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("cancelled") << false << "备份.db" << "" << false;
-        QTest::newRow("no file chosen") << true << "" << "" << false;
+        QTest::newRow("cancelled") << false << "备份.db"
+                                   << "" << false;
+        QTest::newRow("no file chosen") << true << ""
+                                        << "" << false;
         QTest::newRow("no backup") << true << "garbage.db"
-                                   << "所选文件不是本系统的帐套备份文件，帐套数据没有改动。\n缺少数据表 bm" << false;
-        QTest::newRow("restored") << true << "备份.db" << "数据库恢复完成,现在重新启动本系统" << true;
+                                   << "所选文件不是本系统的帐套备份文件，帐套数据没有改动。\n缺少数据表 bm"
+                                   << false;
+        QTest::newRow("restored") << true << "备份.db"
+                                  << "数据库恢复完成,现在重新启动本系统" << true;
     }
     void restoreAsksThenReplacesTheBookAndEnds()
     {
@@ -112,8 +116,9 @@ private slots:
         m_data->restore();
         const auto& shown = m_run->messages.shown();
         QCOMPARE(shown.first().title, QString("恢复数据库？"));
-        QCOMPARE(shown.first().text, QString("请在服务端计算机运行此功能！\n\n请先确认现在没有任何客户端正在使用数据库！\n\n"
-                                             "请选择你当前帐套的相应备份文件！\n\n是否现在进行恢复？"));
+        QCOMPARE(shown.first().text,
+                 QString("请在服务端计算机运行此功能！\n\n请先确认现在没有任何客户端正在使用数据库！\n\n"
+                         "请选择你当前帐套的相应备份文件！\n\n是否现在进行恢复？"));
         QCOMPARE(shown.size(), message.isEmpty() ? 1 : 2);
         if (!message.isEmpty())
             QCOMPARE(m_run->messages.lastText(), message);

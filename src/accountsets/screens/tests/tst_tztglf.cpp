@@ -18,8 +18,9 @@ namespace {
 // The files of the SQLite account sets, or nothing on a server.
 QStringList files(const db::ServerLocation& location)
 {
-    return location.backend == db::Backend::Sqlite ? QDir(location.dataFolder).entryList(QDir::Files, QDir::Name)
-                                                   : QStringList();
+    return location.backend == db::Backend::Sqlite
+               ? QDir(location.dataFolder).entryList(QDir::Files, QDir::Name)
+               : QStringList();
 }
 
 } // namespace
@@ -60,7 +61,10 @@ class TestTztglf : public QObject
         ScreenRun::clickRow(grid(), row);
     }
     // A name for this run only, typed without the prefix.
-    static QString typedName(const QString& stem) { return stem + QString::number(QCoreApplication::applicationPid()); }
+    static QString typedName(const QString& stem)
+    {
+        return stem + QString::number(QCoreApplication::applicationPid());
+    }
 
 private slots:
     void initTestCase()
@@ -122,8 +126,10 @@ private slots:
             const db::Connection created = db::Connection::open(location(), full);
             const QMap<QString, int> seeded{{"lggz", 2}, {"bm", 4}, {"zgxx", 1}, {"gzxx", 1}, {"rylx", 6}};
             for (const schema::Table& table : schema::tables())
-                QCOMPARE(db::scalar(created, "SELECT count(*) FROM " + table.name).toInt(), seeded.value(table.name));
-            QCOMPARE(db::scalar(created, "SELECT \"ID\" FROM zgxx WHERE 姓名 = ?", {"系统管理员"}).toInt(), 1);
+                QCOMPARE(db::scalar(created, "SELECT count(*) FROM " + table.name).toInt(),
+                         seeded.value(table.name));
+            QCOMPARE(db::scalar(created, "SELECT \"ID\" FROM zgxx WHERE 姓名 = ?", {"系统管理员"}).toInt(),
+                     1);
             QCOMPARE(db::distinctTexts(created, "SELECT 工作 FROM lggz"), (QStringList{"种植", "采收/出圃"}));
         }
 
@@ -142,11 +148,13 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString onlyLettersAndDigits =
             "帐套名称只能由数字或字母组成，不能含有空格、引号、分号、点、斜杠等符号，请重新输入！";
-        QTest::newRow("empty") << "" << "请输入帐套名称！";
+        QTest::newRow("empty") << ""
+                               << "请输入帐套名称！";
         QTest::newRow("semicolon") << "A;x" << onlyLettersAndDigits;
         QTest::newRow("quote") << "甲'" << onlyLettersAndDigits;
         QTest::newRow("path") << "..\\x" << onlyLettersAndDigits;
-        QTest::newRow("too long for a database name") << QString(20, QChar(u'甲')) << "帐套名称太长，请输入较短的名称！";
+        QTest::newRow("too long for a database name")
+            << QString(20, QChar(u'甲')) << "帐套名称太长，请输入较短的名称！";
     }
     void createRefusesNamesBeforeTouchingAnything()
     {
@@ -187,7 +195,8 @@ private slots:
         select(full);
         m_run->messages.answer(true);
         ScreenRun::click(button("删除"));
-        QCOMPARE(m_run->messages.texts(), (QStringList{"你确定删除此帐套吗？", "删除帐套" + full + "成功！"}));
+        QCOMPARE(m_run->messages.texts(),
+                 (QStringList{"你确定删除此帐套吗？", "删除帐套" + full + "成功！"}));
         QVERIFY(!listed().contains(full));
         QVERIFY(!gridNames().contains(full));
         for (const QString& file : files(location()))
@@ -198,8 +207,9 @@ private slots:
     {
         select(m_set->name());
         ScreenRun::click(button("删除"));
-        QCOMPARE(m_run->messages.texts(),
-                 QStringList{"帐套" + m_set->name() + "是当前正在使用的帐套，不能删除！请登录其它帐套后再删除。"});
+        QCOMPARE(
+            m_run->messages.texts(),
+            QStringList{"帐套" + m_set->name() + "是当前正在使用的帐套，不能删除！请登录其它帐套后再删除。"});
         QVERIFY(listed().contains(m_set->name()));
     }
 
