@@ -387,11 +387,14 @@ public:
     QString keepKeysClause() const override { return QStringLiteral("OVERRIDING SYSTEM VALUE"); }
     void advanceKeyCounters(const Connection& connection, const QString& table, const QStringList& keyColumns) const override
     {
+        // Sequences do not roll back with the transaction, so a counter is never set lower than
+        // it was: after a rollback it must still lie above the keys that remain.
         for (const QString& column : keyColumns)
             execute(connection,
-                    QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE(max(%1), 0) + 1, false) FROM %2")
+                    QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), GREATEST(COALESCE(max(%1), 0) + 1, "
+                                   "nextval(pg_get_serial_sequence(?, ?))), false) FROM %2")
                         .arg(quoted(column), table),
-                    {table, column});
+                    {table, column, table, column});
     }
 };
 

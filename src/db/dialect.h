@@ -103,7 +103,7 @@ public:
     // Between "INSERT INTO t (...)" and "VALUES": lets a restore write the stored row keys.
     virtual QString keepKeysClause() const = 0;
     // After keys were written explicitly: new rows of `table` get keys above the largest of
-    // `keyColumns`.
+    // `keyColumns` (and above any they would have got before).
     virtual void advanceKeyCounters(const Connection& connection, const QString& table,
                                     const QStringList& keyColumns) const = 0;
 };

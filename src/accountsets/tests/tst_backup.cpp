@@ -191,7 +191,9 @@ private slots:
         changeFile(path, {"INSERT INTO bm (部门名称) VALUES ('备份里的部门')", "DROP TABLE zj",
                           "CREATE TABLE zj (ID INTEGER, 类型 TEXT, 金额 REAL, 时间 TEXT, 备注 TEXT)",
                           "INSERT INTO zj (ID, 类型, 金额) VALUES (7, '甲', 1), (7, '乙', 'abc')"});
-        db::execute(c(), "INSERT INTO spps (商品名称) VALUES (?)", {"备份后"});
+        // More departments than the file holds: their row keys lie above the file's.
+        for (const char* department : {"备份后甲", "备份后乙", "备份后丙"})
+            db::execute(c(), "INSERT INTO bm (部门名称) VALUES (?)", {QString::fromUtf8(department)});
         const auto before = testing::accountSetRows(c());
 
         const accountsets::RestoreOutcome outcome = accountsets::restore(c(), path);
@@ -200,7 +202,9 @@ private slots:
                          "请确认本操作是在服务端运行，并且没有其它客户端连接到服务端。现在重新启动本系统"));
         QCOMPARE(int(outcome.status), int(Status::Failed));
         QCOMPARE(testing::accountSetRows(c()), before);
-        db::execute(c(), "DELETE FROM spps WHERE 商品名称 = ?", {"备份后"});
+        // New rows still get keys of their own.
+        db::execute(c(), "INSERT INTO bm (部门名称) VALUES (?)", {"之后"});
+        db::execute(c(), "DELETE FROM bm WHERE 部门名称 LIKE ?", {"%后%"});
     }
 
     // The same file restores into an account set of the other backend, both ways.
