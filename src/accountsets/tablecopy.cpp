@@ -14,8 +14,9 @@ namespace cropdesk::accountsets {
 namespace {
 
 constexpr int kPageRows = 5000;
-// Rows per INSERT: far below both engines' limits on bound values even for the widest table.
-constexpr int kInsertRows = 200;
+// Bound values per INSERT, far below both engines' limits. The SQLite driver looks each
+// placeholder up by a scan of all of them, so much longer statements get slower per row.
+constexpr int kValuesPerInsert = 500;
 
 QString columnList(const schema::Table& table)
 {
@@ -53,7 +54,8 @@ QVariant storedForm(const QVariant& value)
 class BatchWriter
 {
 public:
-    BatchWriter(const db::Connection& to, const schema::Table& table) : m_to(to), m_table(table)
+    BatchWriter(const db::Connection& to, const schema::Table& table)
+        : m_to(to), m_table(table), m_batchRows(std::max(1, kValuesPerInsert / int(table.columns.size() + 1)))
     {
         for (const schema::Column& column : table.columns)
             m_dates << (column.type == schema::ColumnType::DateTime);
@@ -64,7 +66,7 @@ public:
         m_values << source.value(0);
         for (int i = 0; i < m_dates.size(); ++i)
             m_values << (m_dates.at(i) ? storedForm(source.value(i + 1)) : source.value(i + 1));
-        if (++m_rows == kInsertRows)
+        if (++m_rows == m_batchRows)
             flush();
     }
 
@@ -90,6 +92,7 @@ public:
 private:
     const db::Connection& m_to;
     const schema::Table& m_table;
+    const int m_batchRows;
     QList<bool> m_dates;
     QVariantList m_values;
     int m_rows = 0;
