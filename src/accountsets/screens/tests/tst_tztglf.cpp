@@ -101,8 +101,9 @@ private slots:
         QVERIFY(labels.contains("请谨慎选择处理！"));
         QCOMPARE(newName()->toolTip(), QString("您必须输入数字或字母的组合名称,否则将会出错!"));
         QCOMPARE(grid()->model()->headerData(0, Qt::Horizontal).toString(), QString("帐套"));
-        QCOMPARE(gridNames(), listed());
+        // Other runs may add account sets to a shared server at any moment; these two are there.
         QVERIFY(gridNames().contains(m_set->name()));
+        QVERIFY(gridNames().contains(m_other->name()));
 
         const QImage shot = m_window->grab().toImage();
         // CROPDESK_SCREENSHOT names a file to keep the picture in.
@@ -120,7 +121,6 @@ private slots:
                  QStringList{"成功创建新帐套：" + full + "！初始用户'系统管理员'密码为'" +
                              core::HjpzConfig::defaultInitialPassword() + "'"});
         QVERIFY(gridNames().contains(full));
-        QCOMPARE(gridNames(), listed());
         QVERIFY(newName()->text().isEmpty());
         {
             const db::Connection created = db::Connection::open(location(), full);
@@ -160,12 +160,14 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        const QStringList before = listed();
+        const QString full = "种植业_" + typed;
+        const db::Dialect& dialect = db::Dialect::of(location().backend);
         const QStringList filesBefore = files(location());
         ScreenRun::type(newName(), typed);
         ScreenRun::click(button("新建"));
         QCOMPARE(m_run->messages.texts(), QStringList{message});
-        QCOMPARE(listed(), before);
+        QVERIFY(!dialect.databaseExists(location(), full));
+        QVERIFY(!dialect.databaseExists(location(), db::Dialect::workDatabaseName(full)));
         QCOMPARE(files(location()), filesBefore);
         QCOMPARE(newName()->text(), typed);
     }
