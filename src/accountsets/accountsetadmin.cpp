@@ -1,6 +1,6 @@
 #include "accountsets/accountsetadmin.h"
 
-#include "db/dberror.h"
+#include "core/accountsets.h"
 #include "db/dialect.h"
 #include "schema/accountsetnames.h"
 
@@ -13,12 +13,7 @@ AccountSetAdmin::AccountSetAdmin(db::ServerLocation location, QString current)
 
 QStringList AccountSetAdmin::list() const
 {
-    QStringList names;
-    for (const QString& name : db::Dialect::of(m_location.backend).listDatabases(m_location)) {
-        if (schema::AccountSetNames::isListed(name))
-            names << name;
-    }
-    return names;
+    return core::listAccountSets(m_location);
 }
 
 schema::CreationOutcome AccountSetAdmin::create(const QString& typedName,

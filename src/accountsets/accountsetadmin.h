@@ -16,7 +16,8 @@ class AccountSetAdmin
 public:
     AccountSetAdmin(db::ServerLocation location, QString current);
 
-    // The account sets by the naming rules, in name order. Throws DbError.
+    // The account sets by the naming rules, in name order; empty when the server cannot be
+    // reached, as at login.
     QStringList list() const;
 
     // "种植业_" + `typedName` with its 33 tables and seed rows. A name against the naming rules
