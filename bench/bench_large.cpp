@@ -5,6 +5,8 @@
 // PostgreSQL is found through CROPDESK_PG_HOST, _PORT, _USER and _PASSWORD (scripts/bench starts
 // the private test server and sets them).
 
+#include "accountsets/screens/datamanagement.h"
+#include "accountsets/tablecopy.h"
 #include "core/clock.h"
 #include "core/login.h"
 #include "core/session.h"
@@ -37,7 +39,10 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -231,6 +236,7 @@ public:
         landWindow();
         registerPlots();
         stockReport();
+        backupAndRestore();
     }
 
     void dropBook()
@@ -730,6 +736,78 @@ private:
         });
         rows() << Row{QStringLiteral("materials stock report, 10,000 rows"), first, ms, floor, {},
                       QStringLiteral("Tspkcbbf layout + PDF, %1 rows, %2 pages").arg(reportRows).arg(pages)};
+    }
+
+    // "备份当前帐套数据" and "恢复当前帐套数据" through the main window's actions, with their
+    // progress window. A 10 ms timer measures how long the program goes without handling events.
+    void backupAndRestore()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("backup.db"));
+        QWidget main;
+        accountsets::DataManagement data(*m_context, &main);
+        data.setSaveFilePicker([&](const QString&) { return path; });
+        data.setOpenFilePicker([&] { return path; });
+        data.setEnding([] {});
+        const qint64 rowsBefore = accountsets::countRows(connection());
+
+        // Gaps are counted while the progress window is on screen (it appears after 300 ms).
+        struct Watch
+        {
+            QElapsedTimer sinceTick;
+            bool visible = false;
+            double longestGap = 0;
+            int shown = 0; // ticks while the progress window was on screen
+        };
+        auto progressVisible = [&] {
+            for (QProgressDialog* dialog : main.findChildren<QProgressDialog*>())
+                if (dialog->isVisible())
+                    return true;
+            return false;
+        };
+        auto watched = [&](const std::function<void()>& action, Watch& watch) {
+            QTimer timer;
+            timer.setInterval(10);
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                const bool visible = progressVisible();
+                if (visible && watch.visible)
+                    watch.longestGap = std::max(watch.longestGap, msSince(watch.sinceTick));
+                watch.visible = visible;
+                watch.shown += visible ? 1 : 0;
+                watch.sinceTick.start();
+            });
+            timer.start();
+            const double ms = timeOnce(action);
+            if (watch.visible)
+                watch.longestGap = std::max(watch.longestGap, msSince(watch.sinceTick));
+            return ms;
+        };
+        Watch backupWatch;
+        const double backupMs = watched([&] { data.backUp(); }, backupWatch);
+        if (m_messages.last() != QStringLiteral("数据库已经成功备份到服务端的相应位置！"))
+            qFatal("backup: %s", qPrintable(m_messages.last()));
+        const double megabytes = double(QFileInfo(path).size()) / (1024 * 1024);
+        std::optional<double> floor;
+        if (const QString statement = m_dialect.copyIntoFileStatement(); !statement.isEmpty()) {
+            const QString plain = folder.filePath(QStringLiteral("floor.db"));
+            floor = timeOnce([&] { Floor(connection()).run(statement, {plain}); });
+        }
+        rows() << Row{QStringLiteral("backup (%1 rows, %2 MB file)").arg(rowsBefore).arg(megabytes, 0, 'f', 0), backupMs,
+                      backupMs, floor, {},
+                      QStringLiteral("write + integrity_check + rename; progress window on %1 ticks, longest gap %2 ms")
+                          .arg(backupWatch.shown)
+                          .arg(backupWatch.longestGap, 0, 'f', 0)};
+
+        Watch restoreWatch;
+        const double restoreMs = watched([&] { data.restore(); }, restoreWatch);
+        if (m_messages.last() != QStringLiteral("数据库恢复完成,现在重新启动本系统"))
+            qFatal("restore: %s", qPrintable(m_messages.last()));
+        if (accountsets::countRows(connection()) != rowsBefore)
+            qFatal("restore: the row count changed");
+        rows() << Row{QStringLiteral("restore the backup (one transaction)"), restoreMs, restoreMs, {}, {},
+                      QStringLiteral("copy + check + delete + insert; progress window on %1 ticks, longest gap %2 ms")
+                          .arg(restoreWatch.shown)
+                          .arg(restoreWatch.longestGap, 0, 'f', 0)};
     }
 
     db::ServerLocation m_location;

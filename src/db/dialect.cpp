@@ -226,6 +226,19 @@ public:
         createDatabase(location, work);
         return std::make_unique<SqliteCreation>(work, filePath(location, work), filePath(location, name), std::move(lock));
     }
+    bool dropDatabaseUnlessInUse(const ServerLocation& location, const QString& name) const override
+    {
+        // Another program's open connection does not hold a file back; the folder is one machine's.
+        dropDatabase(location, name);
+        return true;
+    }
+
+    QString copyIntoFileStatement() const override { return QStringLiteral("VACUUM INTO ?"); }
+    // A read transaction sees one state of the file from its first read.
+    QString snapshotStatement() const override { return {}; }
+    QString keepKeysClause() const override { return {}; }
+    // AUTOINCREMENT keeps its counter above every key written.
+    void advanceKeyCounters(const Connection&, const QString&, const QStringList&) const override {}
 };
 
 class PostgresCreation final : public DatabaseCreation
@@ -354,6 +367,34 @@ public:
         // listing until it is complete.
         execute(server, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quoted(work)));
         return std::make_unique<PostgresCreation>(work, name, std::move(server));
+    }
+    bool dropDatabaseUnlessInUse(const ServerLocation& location, const QString& name) const override
+    {
+        const Connection server = Connection::open(location, {});
+        if (scalar(server, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ?"), {name}).toInt() > 0)
+            return false;
+        // Without FORCE: a session that came in meanwhile makes the server refuse.
+        execute(server, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(name)));
+        return true;
+    }
+
+    QString copyIntoFileStatement() const override { return {}; }
+    QString snapshotStatement() const override
+    {
+        return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    }
+    // The hidden row key is GENERATED ALWAYS.
+    QString keepKeysClause() const override { return QStringLiteral("OVERRIDING SYSTEM VALUE"); }
+    void advanceKeyCounters(const Connection& connection, const QString& table, const QStringList& keyColumns) const override
+    {
+        // Sequences do not roll back with the transaction, so a counter is never set lower than
+        // it was: after a rollback it must still lie above the keys that remain.
+        for (const QString& column : keyColumns)
+            execute(connection,
+                    QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), GREATEST(COALESCE(max(%1), 0) + 1, "
+                                   "nextval(pg_get_serial_sequence(?, ?))), false) FROM %2")
+                        .arg(quoted(column), table),
+                    {table, column, table, column});
     }
 };
 

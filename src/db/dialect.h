@@ -91,6 +91,21 @@ public:
     // The work database of `name` while it is being created: a name of letters, digits and
     // underscores that no account-set listing offers.
     static QString workDatabaseName(const QString& name);
+    // Drops `name` unless another session works in it (then false, nothing touched).
+    virtual bool dropDatabaseUnlessInUse(const ServerLocation& location, const QString& name) const = 0;
+
+    // Backups. A statement that writes the connection's whole database into the new SQLite file
+    // bound to it, or empty where the tables are copied one by one.
+    virtual QString copyIntoFileStatement() const = 0;
+    // First statement of a transaction that reads one consistent state of every table, or empty
+    // where every transaction does.
+    virtual QString snapshotStatement() const = 0;
+    // Between "INSERT INTO t (...)" and "VALUES": lets a restore write the stored row keys.
+    virtual QString keepKeysClause() const = 0;
+    // After keys were written explicitly: new rows of `table` get keys above the largest of
+    // `keyColumns` (and above any they would have got before).
+    virtual void advanceKeyCounters(const Connection& connection, const QString& table,
+                                    const QStringList& keyColumns) const = 0;
 };
 
 } // namespace cropdesk::db

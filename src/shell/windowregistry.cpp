@@ -1,5 +1,7 @@
 #include "shell/windowregistry.h"
 
+#include "accountsets/screens/datamanagement.h"
+#include "accountsets/screens/tztglf.h"
 #include "finance/screens/tcwf.h"
 #include "land/screens/tgzzlf.h"
 #include "land/screens/ttdfpf.h"
@@ -71,6 +73,10 @@ void WindowRegistry::createAll()
              create<personnel::Tlggzf>(QStringLiteral("Tlggzf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|修改当前登陆用户密码"), create<Txgmm>(QStringLiteral("Txgmm"), m_context));
     openFrom(QStringLiteral("生产类基础信息|工作种类"), create<land::Tgzzlf>(QStringLiteral("Tgzzlf"), m_context));
+    openFrom(QStringLiteral("数据管理|帐套管理"), create<accountsets::Tztglf>(QStringLiteral("Tztglf"), m_context));
+    auto* data = new accountsets::DataManagement(m_context, m_main);
+    m_main->setOpener(QStringLiteral("数据管理|备份当前帐套数据"), [data] { data->backUp(); });
+    m_main->setOpener(QStringLiteral("数据管理|恢复当前帐套数据"), [data] { data->restore(); });
 }
 
 void WindowRegistry::openFrom(const QString& path, QWidget* window)

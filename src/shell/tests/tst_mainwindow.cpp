@@ -1,3 +1,4 @@
+#include "accountsets/screens/datamanagement.h"
 #include "core/clock.h"
 #include "core/login.h"
 #include "db/query.h"
@@ -115,7 +116,7 @@ private slots:
         LoggedIn program(*m_set);
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
-                              "Trylxf", "Tspckf", "Tcgsqf", "Tcwf", "Tlgxxf", "Tlggzf", "Txgmm", "Tgzzlf"}));
+                              "Trylxf", "Tspckf", "Tcgsqf", "Tcwf", "Tlgxxf", "Tlggzf", "Txgmm", "Tgzzlf", "Tztglf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -136,6 +137,7 @@ private slots:
         QTest::newRow("work types") << "生产类基础信息|工作种类" << "Tgzzlf";
         QTest::newRow("temporary workers") << "人事类基础信息|临工管理|临工信息" << "Tlgxxf";
         QTest::newRow("temporary wages") << "人事类基础信息|临工管理|临工工资" << "Tlggzf";
+        QTest::newRow("account sets") << "数据管理|帐套管理" << "Tztglf";
     }
     void menuItemsOpenTheirScreens()
     {
@@ -148,6 +150,23 @@ private slots:
         program.main()->action(path)->trigger();
         QVERIFY(screen->isVisible());
         QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
+    }
+
+    void dataMenuBacksUpAndRestores()
+    {
+        LoggedIn program(*m_set);
+        auto* data = program.main()->findChild<accountsets::DataManagement*>();
+        QVERIFY(data);
+        QString suggested;
+        data->setSaveFilePicker([&](const QString& name) {
+            suggested = name;
+            return QString();
+        });
+        program.main()->action("数据管理|备份当前帐套数据")->trigger();
+        QCOMPARE(QFileInfo(suggested).fileName(), m_set->name() + "_20260615_093000.db");
+        program.messages.answer(false);
+        program.main()->action("数据管理|恢复当前帐套数据")->trigger();
+        QCOMPARE(program.messages.lastTitle(), QString("恢复数据库？"));
     }
 
     void panelButtonsOpenTheirScreens_data()

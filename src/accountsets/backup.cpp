@@ -1,0 +1,251 @@
+#include "accountsets/backup.h"
+
+#include "accountsets/tablecopy.h"
+#include "db/dberror.h"
+#include "db/dialect.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "schema/tables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <filesystem>
+#include <memory>
+
+namespace cropdesk::accountsets {
+
+namespace {
+
+constexpr int kTickMs = 100;
+// The work file's name inside its temporary folder; the folder is the work name.
+const QString kWorkName = QStringLiteral("backup");
+
+// A SQLite file as a connection: the folder it lies in and its name without ".db".
+db::ServerLocation folderOf(const QString& folder)
+{
+    db::ServerLocation location;
+    location.backend = db::Backend::Sqlite;
+    location.dataFolder = folder;
+    return location;
+}
+
+// Runs `work` on a thread of its own (with connections of its own) and calls `tick` on this
+// thread every tenth of a second until it ends. Its failure is thrown here.
+void runBeside(const std::function<void()>& work, const std::function<void()>& tick)
+{
+    QString failure;
+    bool failed = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            work();
+        } catch (const db::Error& error) {
+            failure = error.message();
+            failed = true;
+        }
+    }));
+    if (tick)
+        tick();
+    thread->start();
+    while (!thread->wait(QDeadlineTimer(kTickMs))) {
+        if (tick)
+            tick();
+    }
+    if (failed)
+        throw db::DbError(failure);
+}
+
+// Closes the file's connection so that the file alone is the whole database, in the rollback
+// journal mode a plain SQLite tool expects.
+void finishFile(db::Connection& file)
+{
+    const QString mode = db::scalar(file, QStringLiteral("PRAGMA journal_mode=DELETE")).toString();
+    if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        throw db::DbError(QStringLiteral("无法完成备份文件"));
+    file.close();
+}
+
+// Checks the finished work file as a backup and closes it again.
+std::optional<QString> checkFile(const QString& folder)
+{
+    db::Connection file = db::Connection::open(folderOf(folder), kWorkName);
+    std::optional<QString> problem = problemWithAccountSet(file);
+    finishFile(file);
+    return problem;
+}
+
+qint64 fileSize(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
+// The tables copied one by one into a new file made with the schema, inside one transaction on
+// each side that sees one state of the account set.
+void copyIntoFile(db::Connection& source, const QString& folder, const Progress& progress)
+{
+    const db::Dialect& sqlite = db::Dialect::of(db::Backend::Sqlite);
+    sqlite.createDatabase(folderOf(folder), kWorkName);
+    db::Connection file = db::Connection::open(folderOf(folder), kWorkName);
+    {
+        db::Transaction snapshot(source);
+        if (const QString statement = source.dialect().snapshotStatement(); !statement.isEmpty())
+            db::execute(source, statement);
+        const qint64 total = countRows(source);
+        qint64 before = 0;
+        db::Transaction writing(file);
+        for (const schema::Table& table : schema::tables()) {
+            const QStringList statements = schema::createStatements(table, sqlite);
+            db::execute(file, statements.first());
+            qint64 rows = 0;
+            copyTable(source, file, table, [&](qint64 copied) {
+                rows = copied;
+                if (progress)
+                    progress(Stage::Writing, before + rows, total);
+            });
+            before += rows;
+            // Indexes once the rows are in: one sort each instead of a growing tree per insert.
+            for (const QString& statement : statements.mid(1))
+                db::execute(file, statement);
+        }
+        writing.commit();
+    }
+    finishFile(file);
+}
+
+} // namespace
+
+QString defaultBackupName(const QString& accountSet, const QDateTime& now)
+{
+    return accountSet + QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+           QStringLiteral(".db");
+}
+
+db::Outcome backUp(db::Connection& connection, const QString& path, const Progress& progress)
+{
+    const QFileInfo target(path);
+    QTemporaryDir work(target.absoluteDir().filePath(QStringLiteral(".cropdesk-backup-XXXXXX")));
+    if (!work.isValid())
+        return db::Outcome::refused(backupFailedText());
+    const QString workFile = QDir(work.path()).filePath(kWorkName + QStringLiteral(".db"));
+    try {
+        if (const QString statement = connection.dialect().copyIntoFileStatement(); !statement.isEmpty()) {
+            // The engine writes the file itself from one read transaction of its own.
+            const db::ServerLocation location = connection.location();
+            const QString name = connection.databaseName();
+            runBeside([&] { db::execute(db::Connection::open(location, name), statement, {workFile}); },
+                      [&] {
+                          if (progress)
+                              progress(Stage::Writing, fileSize(workFile), 0);
+                      });
+        } else {
+            copyIntoFile(connection, work.path(), progress);
+        }
+        std::optional<QString> problem;
+        runBeside([&] { problem = checkFile(work.path()); },
+                  [&] {
+                      if (progress)
+                          progress(Stage::Checking, 0, 0);
+                  });
+        if (problem)
+            return db::Outcome::refused(backupFailedText());
+        std::error_code failed;
+        std::filesystem::rename(std::filesystem::path(workFile.toStdU16String()),
+                                std::filesystem::path(target.absoluteFilePath().toStdU16String()), failed);
+        if (failed)
+            return db::Outcome::refused(backupFailedText());
+    } catch (const db::Error&) {
+        return db::Outcome::refused(backupFailedText());
+    }
+    return db::Outcome::finished(backedUpText());
+}
+
+RestoreOutcome restore(db::Connection& connection, const QString& path, const Progress& progress)
+{
+    using Status = RestoreOutcome::Status;
+    // A copy of its own: the chosen file is only read, and nothing changes it while it is read.
+    QTemporaryDir work;
+    if (!work.isValid())
+        return {Status::Refused, notABackupText(QStringLiteral("无法建立临时文件夹"))};
+    const QString workFile = QDir(work.path()).filePath(kWorkName + QStringLiteral(".db"));
+    std::optional<QString> problem;
+    try {
+        runBeside(
+            [&] {
+                if (!QFile::copy(path, workFile)) {
+                    problem = QStringLiteral("无法读取文件 %1").arg(QDir::toNativeSeparators(path));
+                    return;
+                }
+                db::Connection file = db::Connection::open(folderOf(work.path()), kWorkName);
+                problem = problemWithAccountSet(file);
+            },
+            [&] {
+                if (progress)
+                    progress(Stage::Checking, fileSize(workFile), 0);
+            });
+    } catch (const db::Error& error) {
+        problem = error.message();
+    }
+    if (problem)
+        return {Status::Refused, notABackupText(*problem)};
+
+    try {
+        const db::Connection file = db::Connection::open(folderOf(work.path()), kWorkName);
+        const qint64 total = countRows(file);
+        qint64 before = 0;
+        db::Transaction transaction(connection);
+        for (const schema::Table& table : schema::tables()) {
+            db::execute(connection, QStringLiteral("DELETE FROM %1").arg(table.name));
+            if (progress)
+                progress(Stage::Restoring, 0, total);
+        }
+        for (const schema::Table& table : schema::tables()) {
+            qint64 rows = 0;
+            copyTable(file, connection, table, [&](qint64 copied) {
+                rows = copied;
+                if (progress)
+                    progress(Stage::Restoring, before + rows, total);
+            });
+            before += rows;
+            QStringList keys{db::Dialect::rowKey()};
+            for (const schema::Column& column : table.columns) {
+                if (column.type == schema::ColumnType::Identity)
+                    keys << column.name;
+            }
+            connection.dialect().advanceKeyCounters(connection, table.name, keys);
+        }
+        transaction.commit();
+    } catch (const db::Error&) {
+        return {Status::Failed, restoreFailedText()};
+    }
+    return {Status::Restored, restoredText()};
+}
+
+QString backedUpText()
+{
+    return QStringLiteral("数据库已经成功备份到服务端的相应位置！");
+}
+
+QString backupFailedText()
+{
+    return QStringLiteral("数据库备份失败");
+}
+
+QString restoredText()
+{
+    return QStringLiteral("数据库恢复完成,现在重新启动本系统");
+}
+
+QString restoreFailedText()
+{
+    return QStringLiteral(
+        "数据库恢复失败,请确认本操作是在服务端运行，并且没有其它客户端连接到服务端。现在重新启动本系统");
+}
+
+QString notABackupText(const QString& reason)
+{
+    return QStringLiteral("所选文件不是本系统的帐套备份文件，帐套数据没有改动。\n") + reason;
+}
+
+} // namespace cropdesk::accountsets

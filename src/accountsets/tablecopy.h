@@ -1,0 +1,33 @@
+#pragma once
+
+#include "db/connection.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace cropdesk::schema {
+struct Table;
+}
+
+namespace cropdesk::accountsets {
+
+// Rows copied so far, after each batch.
+using RowsCopied = std::function<void(qint64 rows)>;
+
+// Copies every row of `table` from `from` into the same table of `to`, hidden row keys and
+// identity values included, so that both list their rows in the same order. Reads in pages by
+// row key (a PostgreSQL result is otherwise read whole) and writes with prepared inserts of
+// many rows each. Dates read as timestamps are written in the stored text forms. Runs inside
+// whatever transactions the caller holds on the two connections. Throws DbError.
+void copyTable(const db::Connection& from, const db::Connection& to, const schema::Table& table,
+               const RowsCopied& copied = {});
+
+// Row count of every table of the account set together.
+qint64 countRows(const db::Connection& connection);
+
+// Why the SQLite database on `connection` is not an account set (a damaged file, a table or a
+// column missing), or nothing.
+std::optional<QString> problemWithAccountSet(const db::Connection& connection);
+
+} // namespace cropdesk::accountsets

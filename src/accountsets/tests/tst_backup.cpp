@@ -1,0 +1,258 @@
+#include "accountsetrows.h"
+#include "accountsets/backup.h"
+#include "core/hjpzconfig.h"
+#include "db/dberror.h"
+#include "schema/accountsetcreator.h"
+#include "testbackend.h"
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace cropdesk;
+using Status = accountsets::RestoreOutcome::Status;
+
+namespace {
+
+// A few rows in tables early and late in the creation order: ledger rows with their identity
+// values, dates with and without a time, a picture, an integer quantity and NULLs.
+void addBook(const db::Connection& c, const QString& tag)
+{
+    for (int i = 0; i < 3; ++i)
+        db::execute(
+            c, "INSERT INTO zj (类型, 金额, 时间, 备注) VALUES (?, ?, ?, ?)",
+            {QString("销售收入" + tag), 100.25 * (i + 1), db::dateValue(QDate(2026, 6, 10 + i)), QVariant()});
+    db::execute(c, "INSERT INTO cpzz (土地编号, 名称, 数量, 种植时间, 照片) VALUES (?, ?, ?, ?, ?)",
+                {QString("A1" + tag), "玫瑰", 0.1 + 0.2, db::dateValue(QDate(2025, 3, 1)),
+                 QByteArray("\xff\xd8\x00jpeg", 7)});
+    db::execute(
+        c, "INSERT INTO xs (出库单号, 数量, 日期) VALUES (?, ?, ?)",
+        {QString("XSCK" + tag), 12, db::dateTimeValue(QDateTime(QDate(2026, 6, 1), QTime(14, 5, 6)))});
+    db::execute(c, "INSERT INTO lg (姓名, 年龄) VALUES (?, ?)", {QString("王五" + tag), 40});
+    db::execute(c, "INSERT INTO spps (商品名称) VALUES (?)", {QString("尿素" + tag)});
+    db::execute(c, "DELETE FROM rylx WHERE 人员类型 = ?", {"外聘职工"});
+}
+
+// The file as written, or its first half, or bytes that are no database.
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Runs statements on a SQLite file directly, as another tool would change it.
+void changeFile(const QString& path, const QStringList& statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "crafting");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        for (const QString& statement : statements) {
+            QSqlQuery query(db);
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text() + ": " + statement));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("crafting");
+}
+
+} // namespace
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ScratchAccountSet> m_set;
+    QTemporaryDir m_folder;
+
+    db::Connection& c() { return m_set->connection(); }
+    QString file(const QString& name) const { return m_folder.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        testing::pinEnvironment();
+        m_set = std::make_unique<testing::ScratchAccountSet>();
+        addBook(c(), "甲");
+    }
+    void cleanupTestCase() { m_set.reset(); }
+
+    void backupRestoresTheBookAsItWas()
+    {
+        const auto before = testing::accountSetRows(c());
+        QList<accountsets::Stage> stages;
+        const QString path = file("book.db");
+        writeFile(path, "an older file of that name");
+        const db::Outcome done = accountsets::backUp(
+            c(), path, [&](accountsets::Stage stage, qint64, qint64) { stages << stage; });
+        QCOMPARE(done.done, QString("数据库已经成功备份到服务端的相应位置！"));
+        QVERIFY(done.accepted());
+        QVERIFY(stages.contains(accountsets::Stage::Checking));
+        // Nothing but the file is left in the folder.
+        QCOMPARE(QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"book.db"});
+
+        // A plain SQLite tool reads it.
+        const QString sqlite3 = QStandardPaths::findExecutable("sqlite3");
+        if (!sqlite3.isEmpty()) {
+            QProcess tool;
+            tool.start(sqlite3, {path, "SELECT count(*) FROM zj; PRAGMA journal_mode;"});
+            QVERIFY(tool.waitForFinished());
+            QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), QString("3\ndelete\n"));
+        }
+
+        db::execute(c(), "INSERT INTO zj (类型, 金额, 时间) VALUES (?, ?, ?)",
+                    {"备份后", -5.0, db::dateValue(QDate(2026, 6, 15))});
+        stages.clear();
+        const accountsets::RestoreOutcome restored = accountsets::restore(
+            c(), path, [&](accountsets::Stage stage, qint64, qint64) { stages << stage; });
+        QCOMPARE(restored.message, QString("数据库恢复完成,现在重新启动本系统"));
+        QCOMPARE(int(restored.status), int(Status::Restored));
+        QVERIFY(stages.contains(accountsets::Stage::Restoring));
+        QCOMPARE(testing::accountSetRows(c()), before);
+
+        // New keys follow the restored ones.
+        const int highest = db::scalar(c(), "SELECT max(\"ID\") FROM zj").toInt();
+        db::execute(c(), "INSERT INTO zj (类型) VALUES (?)", {"恢复后"});
+        QVERIFY(db::scalar(c(), "SELECT \"ID\" FROM zj WHERE 类型 = ?", {"恢复后"}).toInt() > highest);
+        db::execute(c(), "INSERT INTO lg (姓名) VALUES (?)", {"新"});
+        QCOMPARE(db::scalar(c(), "SELECT count(*) FROM lg WHERE 编号 = 1").toInt(), 1);
+        QVERIFY(db::scalar(c(), "SELECT 编号 FROM lg WHERE 姓名 = ?", {"新"}).toInt() > 1);
+        db::execute(c(), "DELETE FROM zj WHERE 类型 = ?", {"恢复后"});
+        db::execute(c(), "DELETE FROM lg WHERE 姓名 = ?", {"新"});
+    }
+
+    void aFileThatIsNoBackupChangesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // empty: the engine's own words
+        QTest::newRow("garbage") << "garbage"
+                                 << "";
+        QTest::newRow("truncated") << "truncated"
+                                   << "";
+        QTest::newRow("foreign database") << "foreign"
+                                          << "缺少数据表 bm";
+        QTest::newRow("a column missing") << "column"
+                                          << "数据表 zj 缺少列 备注";
+        QTest::newRow("no such file") << "missing"
+                                      << "无法读取文件 " + QDir::toNativeSeparators(file("missing.db"));
+    }
+    void aFileThatIsNoBackupChangesNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString good = file("good.db");
+        if (!QFile::exists(good))
+            QVERIFY(accountsets::backUp(c(), good).accepted());
+        const QString path = file(kind + ".db");
+        QFile::remove(path);
+        QFile source(good);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        if (kind == "garbage") {
+            writeFile(path, QByteArray(bytes.size(), 'x'));
+        } else if (kind == "truncated") {
+            writeFile(path, bytes.left(bytes.size() / 2));
+        } else if (kind == "foreign") {
+            changeFile(path, {"CREATE TABLE notes (line TEXT)", "INSERT INTO notes VALUES ('x')"});
+        } else if (kind == "column") {
+            QVERIFY(QFile::copy(good, path));
+            changeFile(path,
+                       {"DROP TABLE zj", "CREATE TABLE zj (ID INTEGER, 类型 TEXT, 金额 REAL, 时间 TEXT)"});
+        }
+        db::execute(c(), "INSERT INTO zj (类型) VALUES (?)", {"尚未备份"});
+        const auto before = testing::accountSetRows(c());
+
+        const accountsets::RestoreOutcome outcome = accountsets::restore(c(), path);
+        QCOMPARE(int(outcome.status), int(Status::Refused));
+        const QString prefix = "所选文件不是本系统的帐套备份文件，帐套数据没有改动。\n";
+        if (reason.isEmpty())
+            QVERIFY2(outcome.message.startsWith(prefix) && outcome.message.size() > prefix.size(),
+                     qPrintable(outcome.message));
+        else
+            QCOMPARE(outcome.message, prefix + reason);
+        QCOMPARE(testing::accountSetRows(c()), before);
+        db::execute(c(), "DELETE FROM zj WHERE 类型 = ?", {"尚未备份"});
+    }
+
+    // Ledger rows that no account set takes (a key twice, an amount that is no number): the
+    // tables before the ledger are emptied and refilled before the failure, and all of it is
+    // rolled back.
+    void aRestoreThatFailsHalfwayLeavesTheBookAsItWas()
+    {
+        const QString path = file("clashing.db");
+        QFile::remove(path);
+        QVERIFY(accountsets::backUp(c(), path).accepted());
+        changeFile(path, {"INSERT INTO bm (部门名称) VALUES ('备份里的部门')", "DROP TABLE zj",
+                          "CREATE TABLE zj (ID INTEGER, 类型 TEXT, 金额 REAL, 时间 TEXT, 备注 TEXT)",
+                          "INSERT INTO zj (ID, 类型, 金额) VALUES (7, '甲', 1), (7, '乙', 'abc')"});
+        // More departments than the file holds: their row keys lie above the file's.
+        for (const char* department : {"备份后甲", "备份后乙", "备份后丙"})
+            db::execute(c(), "INSERT INTO bm (部门名称) VALUES (?)", {QString::fromUtf8(department)});
+        const auto before = testing::accountSetRows(c());
+
+        const accountsets::RestoreOutcome outcome = accountsets::restore(c(), path);
+        QCOMPARE(outcome.message,
+                 QString("数据库恢复失败,"
+                         "请确认本操作是在服务端运行，并且没有其它客户端连接到服务端。现在重新启动本系统"));
+        QCOMPARE(int(outcome.status), int(Status::Failed));
+        QCOMPARE(testing::accountSetRows(c()), before);
+        // New rows still get keys of their own.
+        db::execute(c(), "INSERT INTO bm (部门名称) VALUES (?)", {"之后"});
+        db::execute(c(), "DELETE FROM bm WHERE 部门名称 LIKE ?", {"%后%"});
+    }
+
+    // The same file restores into an account set of the other backend, both ways.
+    void aBackupMovesBetweenTheBackends()
+    {
+        if (qEnvironmentVariableIsEmpty("CROPDESK_PG_HOST"))
+            QSKIP("needs CROPDESK_PG_* for the PostgreSQL side");
+        db::ServerLocation other;
+        QTemporaryDir otherFolder;
+        if (testing::backendUnderTest() == db::Backend::Sqlite) {
+            other = db::ServerLocation{db::Backend::Postgresql,
+                                       {},
+                                       qEnvironmentVariable("CROPDESK_PG_HOST"),
+                                       qEnvironmentVariableIntValue("CROPDESK_PG_PORT"),
+                                       qEnvironmentVariable("CROPDESK_PG_USER"),
+                                       qEnvironmentVariable("CROPDESK_PG_PASSWORD")};
+        } else {
+            other.dataFolder = otherFolder.path();
+        }
+        const QString name = testing::uniqueAccountSetName();
+        QVERIFY(schema::createAccountSet(other, name, core::HjpzConfig::defaultInitialPassword()).created());
+        struct Drop
+        {
+            db::ServerLocation location;
+            QString name;
+            ~Drop() { db::Dialect::of(location.backend).dropDatabase(location, name); }
+        } drop{other, name};
+        {
+            db::Connection there = db::Connection::open(other, name);
+            addBook(there, "乙");
+
+            const QString here = file("here.db");
+            QVERIFY(accountsets::backUp(c(), here).accepted());
+            QCOMPARE(int(accountsets::restore(there, here).status), int(Status::Restored));
+            QCOMPARE(testing::accountSetRows(there), testing::accountSetRows(c()));
+
+            const auto mine = testing::accountSetRows(c());
+            db::execute(there, "INSERT INTO zj (类型, 时间) VALUES (?, ?)",
+                        {"那边记的", db::dateTimeValue(QDateTime(QDate(2026, 6, 14), QTime(8, 0)))});
+            const QString back = file("there.db");
+            QVERIFY(accountsets::backUp(there, back).accepted());
+            QCOMPARE(int(accountsets::restore(c(), back).status), int(Status::Restored));
+            QCOMPARE(testing::accountSetRows(c()), testing::accountSetRows(there));
+            QCOMPARE(testing::accountSetRows(c())["zj"].size(), mine["zj"].size() + 1);
+        }
+        QVERIFY(accountsets::restore(c(), file("here.db")).status == Status::Restored);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"
