@@ -122,9 +122,18 @@ QString defaultBackupName(const QString& accountSet, const QDateTime& now)
            QStringLiteral(".db");
 }
 
+const QString kIntoDataFolder = QStringLiteral("不能把备份文件保存在帐套数据目录中，请另选位置！");
+
 db::Outcome backUp(db::Connection& connection, const QString& path, const Progress& progress)
 {
     const QFileInfo target(path);
+    // A backup written among the account-set files could replace the live book or be listed as
+    // one; the data folder is only known for the embedded store.
+    if (const QString folder = connection.location().dataFolder; !folder.isEmpty()) {
+        const QFileInfo data(folder);
+        if (data.exists() && target.absoluteDir().canonicalPath() == data.canonicalFilePath())
+            return db::Outcome::refused(kIntoDataFolder);
+    }
     QTemporaryDir work(target.absoluteDir().filePath(QStringLiteral(".cropdesk-backup-XXXXXX")));
     if (!work.isValid())
         return db::Outcome::refused(backupFailedText());

@@ -127,6 +127,21 @@ private slots:
         db::execute(c(), "DELETE FROM lg WHERE 姓名 = ?", {"新"});
     }
 
+    // The embedded store's own folder takes no backup: it could replace the live book.
+    void noBackupIntoTheDataFolder()
+    {
+        const QString folder = c().location().dataFolder;
+        if (folder.isEmpty())
+            QSKIP("the server keeps no account-set files");
+        const auto before = testing::accountSetRows(c());
+        const QString live = QDir(folder).filePath(m_set->name() + ".db");
+        const db::Outcome refused = accountsets::backUp(c(), live);
+        QCOMPARE(refused.refusal, QString("不能把备份文件保存在帐套数据目录中，请另选位置！"));
+        QCOMPARE(testing::accountSetRows(c()), before);
+        QVERIFY(!accountsets::backUp(c(), QDir(folder).filePath("copy.db")).accepted());
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath("copy.db")));
+    }
+
     void aFileThatIsNoBackupChangesNothing_data()
     {
         QTest::addColumn<QString>("kind");
