@@ -50,7 +50,10 @@ public:
 
 private:
     void encodeBlock(qint16* samples, uchar* out) override { *out = uchar((samples[0] >> 8) + 128); }
-    void decodeBlock(const uchar* in, qint16* samples) override { samples[0] = qint16((int(in[0]) - 128) * 256); }
+    void decodeBlock(const uchar* in, qint16* samples) override
+    {
+        samples[0] = qint16((int(in[0]) - 128) * 256);
+    }
 };
 
 class Pcm16Codec final : public AudioCodec
@@ -60,7 +63,10 @@ public:
 
 private:
     void encodeBlock(qint16* samples, uchar* out) override { qToLittleEndian(samples[0], out); }
-    void decodeBlock(const uchar* in, qint16* samples) override { samples[0] = qFromLittleEndian<qint16>(in); }
+    void decodeBlock(const uchar* in, qint16* samples) override
+    {
+        samples[0] = qFromLittleEndian<qint16>(in);
+    }
 };
 
 // G.711 A-law: 13-bit magnitude in eight segments, even bits inverted on the line.

@@ -19,7 +19,8 @@ FormatDialog::FormatDialog(const WaveFormat& preset, QWidget* parent)
     m_list->setCurrentIndex(std::max<qsizetype>(0, m_formats.indexOf(preset)));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    for (auto [which, text] : {std::pair{QDialogButtonBox::Ok, "确定"}, std::pair{QDialogButtonBox::Cancel, "取消"}}) {
+    for (auto [which, text] :
+         {std::pair{QDialogButtonBox::Ok, "确定"}, std::pair{QDialogButtonBox::Cancel, "取消"}}) {
         QPushButton* button = buttons->button(which);
         button->setText(QString::fromUtf8(text));
         button->setAccessibleName(button->text());

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace cropdesk::phone {
@@ -22,11 +21,6 @@ namespace {
 constexpr int LadderSteps = 16;
 constexpr int LadderTop = 255;
 constexpr int LadderStep = 15;
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    return new QLabel(text, parent);
-}
 
 } // namespace
 
@@ -68,9 +62,9 @@ Tform2::Tform2(PhoneSetup setup, QWidget* parent)
     m_localField->setAccessibleName(QStringLiteral("本机IP地址："));
     m_localField->setStatusTip(QStringLiteral("这里显示的是你的机器的IP地址"));
     m_localField->installEventFilter(this);
-    grid->addWidget(caption(QStringLiteral("对方IP地址："), group), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("对方IP地址："), group), 0, 0);
     grid->addWidget(m_peerField, 0, 1, 1, 2);
-    grid->addWidget(caption(QStringLiteral("本机IP地址："), group), 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("本机IP地址："), group), 1, 0);
     grid->addWidget(m_localField, 1, 1, 1, 2);
 
     m_startButton = new QPushButton(QStringLiteral("开始语音"), group);
@@ -119,7 +113,8 @@ Tform2::Tform2(PhoneSetup setup, QWidget* parent)
     listen();
     connect(&m_inbox, &MessageInbox::messageArrived, this,
             [this](const QHostAddress& sender, const QByteArray&) { messageArrived(sender); });
-    connect(&m_link, &VoiceLink::playbackFailed, this, [this] { report(QStringLiteral("WaveOutWrite error")); });
+    connect(&m_link, &VoiceLink::playbackFailed, this,
+            [this] { report(QStringLiteral("WaveOutWrite error")); });
     setFixedSize(sizeHint());
 }
 
@@ -159,7 +154,10 @@ void Tform2::startTalking()
         report(QStringLiteral("Problem creating record handle %1").arg(error));
         return;
     }
-    m_link.start(m_format, peer, m_setup.audioPort, capture, playback);
+    if (!m_link.start(m_format, peer, m_setup.audioPort, capture, playback)) {
+        m_devices->close();
+        return;
+    }
     m_startButton->setEnabled(false);
     m_stopButton->setEnabled(true);
 }

@@ -29,7 +29,8 @@ struct PhoneSetup
     quint16 messagePort = MessagePort;
     QString soundFolder = NotificationSound::defaultFolder();
     AudioDevices* devices = nullptr; // the machine's sound devices when null
-    std::function<std::optional<WaveFormat>(QWidget*, const WaveFormat& preset)> chooseFormat; // FormatDialog when empty
+    std::function<std::optional<WaveFormat>(QWidget*, const WaveFormat& preset)>
+        chooseFormat;                                     // FormatDialog when empty
     std::function<void(QWidget*, const QString&)> report; // a message box when empty
 };
 

@@ -27,8 +27,8 @@ bool VoiceLink::listen(const QHostAddress& address, quint16 port)
     return m_socket.bind(address, port);
 }
 
-void VoiceLink::start(const WaveFormat& format, const QHostAddress& peer, quint16 peerPort, QIODevice* capture,
-                      QIODevice* playback)
+bool VoiceLink::start(const WaveFormat& format, const QHostAddress& peer, quint16 peerPort,
+                      QIODevice* capture, QIODevice* playback)
 {
     stop();
     m_format = format;
@@ -37,11 +37,12 @@ void VoiceLink::start(const WaveFormat& format, const QHostAddress& peer, quint1
     m_encoder = makeCodec(format);
     m_decoder = makeCodec(format);
     if (!m_encoder || !m_decoder)
-        return;
+        return false;
     m_capture = capture;
     m_playback = playback;
     m_playbackFailed = false;
     connect(capture, &QIODevice::readyRead, this, &VoiceLink::sendRecorded);
+    return true;
 }
 
 void VoiceLink::stop()

@@ -27,8 +27,9 @@ public:
     bool listen(const QHostAddress& address, quint16 port);
     QString errorString() const { return m_socket.errorString(); }
 
-    // Sends what `capture` records to `peer`:`peerPort` and plays audio from `peer` into `playback`.
-    void start(const WaveFormat& format, const QHostAddress& peer, quint16 peerPort, QIODevice* capture,
+    // Sends what `capture` records to `peer`:`peerPort` and plays audio from `peer` into `playback`;
+    // false for a format the phone cannot encode.
+    bool start(const WaveFormat& format, const QHostAddress& peer, quint16 peerPort, QIODevice* capture,
                QIODevice* playback);
     // Stops sending and playing; a partly recorded second and unplayed audio are discarded.
     void stop();

@@ -10,7 +10,13 @@ namespace cropdesk::phone {
 // Both phones must use the same one; a datagram is played in the receiver's format.
 struct WaveFormat
 {
-    enum Tag : quint16 { Pcm = 1, ALaw = 6, MuLaw = 7, Gsm610 = 49 };
+    enum Tag : quint16
+    {
+        Pcm = 1,
+        ALaw = 6,
+        MuLaw = 7,
+        Gsm610 = 49
+    };
 
     quint16 formatTag = Gsm610;
     quint16 channels = 1;

@@ -33,8 +33,8 @@ inline double energyShareAt(const QByteArray& samples, double frequency, int sam
         previous = current;
         total += double(in[i]) * in[i];
     }
-    const double power = previous * previous + beforePrevious * beforePrevious
-                         - coefficient * previous * beforePrevious;
+    const double power =
+        previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
     // A pure tone of N samples gives a Goertzel power of N/2 times its energy.
     return total > 0 ? power / (total * count / 2) : 0;
 }

@@ -17,8 +17,12 @@ namespace {
 QByteArray waveFile(const WaveFormat& format, const QByteArray& data, quint32 samples)
 {
     QByteArray fmt;
-    auto put16 = [](QByteArray& to, quint16 v) { to.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 2); };
-    auto put32 = [](QByteArray& to, quint32 v) { to.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 4); };
+    auto put16 = [](QByteArray& to, quint16 v) {
+        to.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 2);
+    };
+    auto put32 = [](QByteArray& to, quint32 v) {
+        to.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 4);
+    };
     put16(fmt, format.formatTag);
     put16(fmt, format.channels);
     put32(fmt, format.samplesPerSecond);
@@ -92,7 +96,8 @@ void TestPhoneCodecs::roundTrip()
     const QByteArray decoded = decoder->decode(encoded);
     QCOMPARE(decoded.size(), second.size());
 
-    QVERIFY2(energyShareAt(decoded, 1000, 8000) > 0.9, qPrintable(QString::number(energyShareAt(decoded, 1000, 8000))));
+    QVERIFY2(energyShareAt(decoded, 1000, 8000) > 0.9,
+             qPrintable(QString::number(energyShareAt(decoded, 1000, 8000))));
     QVERIFY(energyShareAt(decoded, 1500, 8000) < 0.01);
     if (maxError >= 0) {
         int worst = 0;
@@ -145,7 +150,8 @@ void TestPhoneCodecs::soxReadsTheGsmFraming()
         const qint16 sample = qFromLittleEndian<qint16>(decoded.constData() + 2 * i);
         std::memcpy(decoded.data() + 2 * i, &sample, 2);
     }
-    QVERIFY2(energyShareAt(decoded, 1000, 8000) > 0.9, qPrintable(QString::number(energyShareAt(decoded, 1000, 8000))));
+    QVERIFY2(energyShareAt(decoded, 1000, 8000) > 0.9,
+             qPrintable(QString::number(energyShareAt(decoded, 1000, 8000))));
 }
 
 QTEST_GUILESS_MAIN(TestPhoneCodecs)

@@ -1,12 +1,14 @@
-#include "phone/tform2.h"
 #include "fifodevice.h"
+#include "phone/formatdialog.h"
+#include "phone/tform2.h"
 #include "tone.h"
 
+#include <QAudioDevice>
 #include <QBuffer>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QPushButton>
 #include <QStatusBar>
@@ -37,8 +39,8 @@ template <class T = QWidget> T* control(QWidget* root, const QString& name)
         if (candidate->accessibleName() == name)
             found.append(candidate);
     if (found.size() != 1)
-        QTest::qFail(qPrintable(QStringLiteral("%1 controls named \"%2\"").arg(found.size()).arg(name)), __FILE__,
-                     __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("%1 controls named \"%2\"").arg(found.size()).arg(name)),
+                     __FILE__, __LINE__);
     return found.value(0);
 }
 
@@ -147,6 +149,7 @@ private slots:
     void volumeLadder();
     void messageNotice_data();
     void messageNotice();
+    void formatChooser();
     void cancellingTheFormatStaysIdle();
     void startAndStop();
     void devicesThatCannotOpen_data();
@@ -168,6 +171,12 @@ void TestPhoneWindow::startsIdleWithBothButtons()
     QLineEdit* local = run.field(QStringLiteral("本机IP地址："));
     QVERIFY(local->isReadOnly());
     QCOMPARE(QHostAddress(local->text()).protocol(), QAbstractSocket::IPv4Protocol);
+    // Entering the field shows the address afresh.
+    const QString address = local->text();
+    local->setText(QStringLiteral("stale"));
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QCoreApplication::sendEvent(local, &focusIn);
+    QCOMPARE(local->text(), address);
     QVERIFY(run.button(QStringLiteral("开始语音"))->isEnabled());
     QVERIFY(run.button(QStringLiteral("停止语音"))->isEnabled());
 
@@ -199,7 +208,8 @@ void TestPhoneWindow::hints_data()
     QTest::addColumn<QString>("hint");
     QTest::newRow("peer") << QStringLiteral("对方IP地址：")
                           << QStringLiteral("在这里输入对方IP地址，点连接就可以跟对方通话了");
-    QTest::newRow("local") << QStringLiteral("本机IP地址：") << QStringLiteral("这里显示的是你的机器的IP地址");
+    QTest::newRow("local") << QStringLiteral("本机IP地址：")
+                           << QStringLiteral("这里显示的是你的机器的IP地址");
 }
 
 void TestPhoneWindow::hints()
@@ -256,6 +266,25 @@ void TestPhoneWindow::messageNotice()
     QTRY_COMPARE(run.messagePanel()->text(), QStringLiteral("有新消息到达..."));
     QCOMPARE(run.field(QStringLiteral("对方IP地址："))->text(), sender);
     QVERIFY(run.messages.isEmpty());
+}
+
+void TestPhoneWindow::formatChooser()
+{
+    const QList<WaveFormat> formats = offeredFormats();
+    FormatDialog preset(gsm610());
+    auto* list = control<QComboBox>(&preset, QStringLiteral("格式："));
+    QCOMPARE(list->count(), formats.size());
+    QCOMPARE(list->currentText(), QStringLiteral("GSM 6.10  8.000 kHz, 单声道, 1625 字节/秒"));
+    QCOMPARE(preset.format(), gsm610());
+    list->setCurrentIndex(2);
+    QCOMPARE(preset.format(), formats.at(2));
+    QCOMPARE(list->currentText(), QStringLiteral("CCITT u-Law  8.000 kHz, 8 位, 单声道, 8000 字节/秒"));
+    QVERIFY(control<QPushButton>(&preset, QStringLiteral("确定")));
+    QVERIFY(control<QPushButton>(&preset, QStringLiteral("取消")));
+
+    // A later call starts from the last choice.
+    FormatDialog later(formats.at(4));
+    QCOMPARE(control<QComboBox>(&later, QStringLiteral("格式："))->currentIndex(), 4);
 }
 
 void TestPhoneWindow::cancellingTheFormatStaysIdle()
@@ -398,7 +427,8 @@ void TestPhoneWindow::notificationSound()
         QCOMPARE(content, QByteArray("not ours"));
     } else {
         QCOMPARE(content.size(), 1224);
-        QVERIFY(content.startsWith("\xff\xe3") || content.startsWith("\xff\xf3") || content.startsWith("ID3"));
+        QVERIFY(content.startsWith("\xff\xe3") || content.startsWith("\xff\xf3") ||
+                content.startsWith("ID3"));
     }
 
     window.close();

@@ -1,5 +1,5 @@
-#include "phone/voicelink.h"
 #include "fifodevice.h"
+#include "phone/voicelink.h"
 #include "tone.h"
 
 #include <QBuffer>
