@@ -105,6 +105,11 @@ Tform2::Tform2(PhoneSetup setup, QWidget* parent)
     statusPanel->setMinimumWidth(60);
     m_messagePanel = new QLabel(this);
     m_messagePanel->setObjectName(QStringLiteral("messagePanel"));
+    // Wide enough for the longer hint, which is the peer field's.
+    m_messagePanel->setMinimumWidth(
+        m_messagePanel->fontMetrics().horizontalAdvance(m_peerField->statusTip()) + 8);
+    for (QLabel* panel : {statusPanel, m_messagePanel})
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusBar()->addWidget(statusPanel);
     statusBar()->addWidget(m_messagePanel, 1);
     statusBar()->setSizeGripEnabled(false);
@@ -115,7 +120,9 @@ Tform2::Tform2(PhoneSetup setup, QWidget* parent)
             [this](const QHostAddress& sender, const QByteArray&) { messageArrived(sender); });
     connect(&m_link, &VoiceLink::playbackFailed, this,
             [this] { report(QStringLiteral("WaveOutWrite error")); });
-    setFixedSize(sizeHint());
+    // The status bar lays out its panels only when shown; make room for them now.
+    setFixedSize(
+        sizeHint().expandedTo(QSize(statusPanel->minimumWidth() + m_messagePanel->minimumWidth() + 24, 0)));
 }
 
 Tform2::~Tform2()

@@ -28,10 +28,12 @@ struct PhoneSetup
     quint16 audioPort = AudioPort;
     quint16 messagePort = MessagePort;
     QString soundFolder = NotificationSound::defaultFolder();
-    AudioDevices* devices = nullptr; // the machine's sound devices when null
-    std::function<std::optional<WaveFormat>(QWidget*, const WaveFormat& preset)>
-        chooseFormat;                                     // FormatDialog when empty
-    std::function<void(QWidget*, const QString&)> report; // a message box when empty
+    // The machine's sound devices when null.
+    AudioDevices* devices = nullptr;
+    // FormatDialog when empty.
+    std::function<std::optional<WaveFormat>(QWidget*, const WaveFormat& preset)> chooseFormat;
+    // A message box when empty.
+    std::function<void(QWidget*, const QString&)> report;
 };
 
 // The phone's one window "网络电话": the peer's address, start and stop of a call, the playback

@@ -296,6 +296,12 @@ void TestPhoneWindow::cancellingTheFormatStaysIdle()
     QVERIFY(run.button(QStringLiteral("开始语音"))->isEnabled());
     QVERIFY(!run.window->isTalking());
     QVERIFY(run.devices.rates.isEmpty());
+
+    // "停止语音" while idle only sets the buttons.
+    run.button(QStringLiteral("停止语音"))->click();
+    QVERIFY(run.button(QStringLiteral("开始语音"))->isEnabled());
+    QVERIFY(!run.button(QStringLiteral("停止语音"))->isEnabled());
+    QVERIFY(run.messages.isEmpty());
 }
 
 void TestPhoneWindow::startAndStop()
