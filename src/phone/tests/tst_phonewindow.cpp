@@ -56,7 +56,7 @@ public:
             return nullptr;
         }
         played.setData({});
-        played.open(QIODevice::WriteOnly);
+        played.open(refuseSamples ? QIODevice::ReadOnly : QIODevice::WriteOnly);
         return &played;
     }
     QIODevice* openCapture(int sampleRate, int* error) override
@@ -77,6 +77,7 @@ public:
 
     int playbackError = 0;
     int captureError = 0;
+    bool refuseSamples = false; // the playback device opens but takes nothing
     QList<int> rates;
     int closed = 0;
     int volume = -1;
@@ -90,6 +91,7 @@ struct PhoneRun
 {
     explicit PhoneRun(const QHostAddress& address = Home, quint16 audioPort = freePort(),
                       quint16 messagePort = freePort())
+        : audioPort(audioPort), messagePort(messagePort)
     {
         PhoneSetup setup;
         setup.listenAddress = address;
@@ -104,7 +106,6 @@ struct PhoneRun
         setup.report = [this](QWidget*, const QString& text) { messages.append(text); };
         window = std::make_unique<Tform2>(setup);
         window->show();
-        messagePortUsed = messagePort;
     }
 
     QLineEdit* field(const QString& name) { return control<QLineEdit>(window.get(), name); }
@@ -125,7 +126,8 @@ struct PhoneRun
     QList<std::optional<WaveFormat>> answers;
     QList<WaveFormat> presets;
     QStringList messages;
-    quint16 messagePortUsed = 0;
+    quint16 audioPort;
+    quint16 messagePort;
     std::unique_ptr<Tform2> window;
 };
 
@@ -155,6 +157,7 @@ private slots:
     void devicesThatCannotOpen_data();
     void devicesThatCannotOpen();
     void callBetweenTwoWindows();
+    void playbackThatRefusesSamples();
     void portThatIsTaken();
     void notificationSound_data();
     void notificationSound();
@@ -262,7 +265,7 @@ void TestPhoneWindow::messageNotice()
     PhoneRun run;
     QUdpSocket peer;
     QVERIFY(peer.bind(QHostAddress(sender), 0));
-    QCOMPARE(peer.writeDatagram(datagram, Home, run.messagePortUsed), qint64(datagram.size()));
+    QCOMPARE(peer.writeDatagram(datagram, Home, run.messagePort), qint64(datagram.size()));
     QTRY_COMPARE(run.messagePanel()->text(), QStringLiteral("有新消息到达..."));
     QCOMPARE(run.field(QStringLiteral("对方IP地址："))->text(), sender);
     QVERIFY(run.messages.isEmpty());
@@ -381,6 +384,25 @@ void TestPhoneWindow::callBetweenTwoWindows()
     QVERIFY(caller.messages.isEmpty() && callee.messages.isEmpty());
 }
 
+void TestPhoneWindow::playbackThatRefusesSamples()
+{
+    PhoneRun run;
+    run.devices.refuseSamples = true;
+    run.answers = {gsm610()};
+    run.button(QStringLiteral("开始语音"))->click();
+    QVERIFY(run.window->isTalking());
+
+    QUdpSocket peer;
+    QVERIFY(peer.bind(Home, 0));
+    const QByteArray block = makeCodec(gsm610())->encode(tone(1000, 8000, 0.04));
+    peer.writeDatagram(block, Home, run.audioPort);
+    QTRY_COMPARE(run.messages, QStringList{QStringLiteral("WaveOutWrite error")});
+    // Once per call, not once per datagram.
+    peer.writeDatagram(block, Home, run.audioPort);
+    QTest::qWait(50);
+    QCOMPARE(run.messages.size(), 1);
+}
+
 void TestPhoneWindow::portThatIsTaken()
 {
     QUdpSocket squatter;
@@ -393,7 +415,7 @@ void TestPhoneWindow::portThatIsTaken()
     // The messages still arrive on their own port.
     QUdpSocket peer;
     QVERIFY(peer.bind(Neighbour, 0));
-    peer.writeDatagram("6|hello", Home, run.messagePortUsed);
+    peer.writeDatagram("6|hello", Home, run.messagePort);
     QTRY_COMPARE(run.messagePanel()->text(), QStringLiteral("有新消息到达..."));
 }
 
