@@ -4,6 +4,10 @@
 #include "land/screens/tgzzlf.h"
 #include "land/screens/ttdfpf.h"
 #include "land/screens/ttdxxf.h"
+#include "office/screens/tcktzf.h"
+#include "office/screens/tltf.h"
+#include "office/screens/tmmxxf.h"
+#include "office/screens/ttzf.h"
 #include "personnel/screens/trsdaf.h"
 #include "personnel/screens/trylxf.h"
 #include "shell/aboutbox.h"
@@ -58,7 +62,11 @@ void WindowRegistry::createAll()
     openFrom(QStringLiteral("生产类基础信息|土地信息"), create<land::Ttdxxf>(QStringLiteral("Ttdxxf"), m_context));
     openFrom(QStringLiteral("生产类基础信息|土地分配"), create<land::Ttdfpf>(QStringLiteral("Ttdfpf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|职工类型设置"), create<personnel::Trylxf>(QStringLiteral("Trylxf"), m_context));
+    openFrom(QStringLiteral("网络通讯|发布通知"), create<office::Ttzf>(QStringLiteral("Ttzf"), m_context));
+    openFrom(QStringLiteral("网络通讯|查看通知"), create<office::Tcktzf>(QStringLiteral("Tcktzf"), m_context));
     openFrom(QStringLiteral("资金管理"), create<finance::Tcwf>(QStringLiteral("Tcwf"), m_context));
+    openFrom(QStringLiteral("网络通讯|文字聊天"), create<office::Tltf>(QStringLiteral("Tltf"), m_context));
+    openFrom(QStringLiteral("生产劳动|个人备忘录"), create<office::Tmmxxf>(QStringLiteral("Tmmxxf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|修改当前登陆用户密码"), create<Txgmm>(QStringLiteral("Txgmm"), m_context));
     openFrom(QStringLiteral("生产类基础信息|工作种类"), create<land::Tgzzlf>(QStringLiteral("Tgzzlf"), m_context));
 }

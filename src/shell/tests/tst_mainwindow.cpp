@@ -115,7 +115,7 @@ private slots:
         LoggedIn program(*m_set);
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
-                              "Trylxf", "Tcwf", "Txgmm", "Tgzzlf"}));
+                              "Trylxf", "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Txgmm", "Tgzzlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -132,6 +132,10 @@ private slots:
         QTest::newRow("land register") << "生产类基础信息|土地信息" << "Ttdxxf";
         QTest::newRow("land allocation") << "生产类基础信息|土地分配" << "Ttdfpf";
         QTest::newRow("work types") << "生产类基础信息|工作种类" << "Tgzzlf";
+        QTest::newRow("publish notice") << "网络通讯|发布通知" << "Ttzf";
+        QTest::newRow("view notices") << "网络通讯|查看通知" << "Tcktzf";
+        QTest::newRow("chat") << "网络通讯|文字聊天" << "Tltf";
+        QTest::newRow("memo") << "生产劳动|个人备忘录" << "Tmmxxf";
     }
     void menuItemsOpenTheirScreens()
     {
@@ -153,6 +157,7 @@ private slots:
         QTest::newRow("work types") << "工作种类" << "Tgzzlf";
         QTest::newRow("land register") << "土地信息" << "Ttdxxf";
         QTest::newRow("land allocation") << "土地分配" << "Ttdfpf";
+        QTest::newRow("publish notice") << "发布通知" << "Ttzf";
     }
     void panelButtonsOpenTheirScreens()
     {
