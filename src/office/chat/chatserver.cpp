@@ -2,6 +2,7 @@
 
 #include "office/chat/chatprotocol.h"
 
+#include <QPointer>
 #include <QQueue>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -166,7 +167,14 @@ void ChatServer::sendNext(Peer* peer)
         return;
     if (peer->socket->bytesToWrite() > kUnreadLimit) {
         // Dropping from inside a loop over the peers would pull the ground from under it.
-        QTimer::singleShot(0, this, [this, peer] { drop(peer); });
+        QTimer::singleShot(0, this, [this, socket = QPointer<QTcpSocket>(peer->socket)] {
+            for (const auto& candidate : m_peers) {
+                if (socket && candidate->socket == socket) {
+                    drop(candidate.get());
+                    return;
+                }
+            }
+        });
         peer->outbox.clear();
         return;
     }

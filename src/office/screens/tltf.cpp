@@ -104,6 +104,7 @@ void Tltf::connectToServer()
         return;
     m_socket->abort();
     m_reader = std::make_unique<chat::MessageReader>();
+    m_established = false;
     m_status->clear();
     m_socket->connectToHost(host, m_port);
     if (m_socket->state() == QAbstractSocket::UnconnectedState) {
@@ -122,6 +123,7 @@ void Tltf::connectToServer()
 void Tltf::connected()
 {
     m_connectTimeout.stop();
+    m_established = true;
     m_status->setText(kConnected);
     if (!m_pendingNickname.isNull())
         write(chat::nicknameMessage(std::exchange(m_pendingNickname, {})));
@@ -131,7 +133,7 @@ void Tltf::failed()
 {
     // Only a connection that never came up is reported; a server that goes away later shows
     // as the end of the connection.
-    if (m_status->text() == kConnected)
+    if (m_established)
         return;
     m_connectTimeout.stop();
     m_pendingNickname = QString();

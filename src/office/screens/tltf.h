@@ -58,6 +58,7 @@ private:
     QTcpSocket* m_socket = nullptr;
     std::unique_ptr<chat::MessageReader> m_reader;
     QString m_pendingNickname;
+    bool m_established = false;
     QTimer m_connectTimeout;
     QPlainTextEdit* m_chat = nullptr;
     QListWidget* m_online = nullptr;

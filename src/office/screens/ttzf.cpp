@@ -9,6 +9,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +27,7 @@ Ttzf::Ttzf(ui::AppContext& context, QWidget* parent) : ui::DataScreen(context, Q
     m_grid = new ui::DataGrid(published);
     m_grid->setModel(m_model);
     m_grid->setMinimumSize(560, 220);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     auto* publishedLayout = new QVBoxLayout(published);
     publishedLayout->addWidget(m_grid);
 
