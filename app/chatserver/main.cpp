@@ -19,7 +19,8 @@ int main(int argc, char* argv[])
                                         QStringLiteral("监听的端口（默认 %1）").arg(chat::kDefaultPort),
                                         QStringLiteral("端口"), QString::number(chat::kDefaultPort));
     const QCommandLineOption addressOption(QStringList{QStringLiteral("a"), QStringLiteral("address")},
-                                           QStringLiteral("监听的地址（默认所有地址）"), QStringLiteral("地址"));
+                                           QStringLiteral("监听的地址（默认所有地址）"),
+                                           QStringLiteral("地址"));
     parser.addOption(portOption);
     parser.addOption(addressOption);
     parser.process(app);

@@ -21,7 +21,10 @@ bool blank(const QString& title, const QString& content)
 
 } // namespace
 
-Memos::Memos(db::Connection& connection, QString user) : m_connection(connection), m_user(std::move(user).trimmed()) {}
+Memos::Memos(db::Connection& connection, QString user)
+    : m_connection(connection), m_user(std::move(user).trimmed())
+{
+}
 
 QString Memos::mine() const
 {
@@ -30,7 +33,8 @@ QString Memos::mine() const
 
 db::Selection Memos::all() const
 {
-    return {QStringLiteral("SELECT ") + db::Dialect::rowKey() + QStringLiteral(" AS rowkey, 标题 FROM bwl WHERE 人员 = ?"),
+    return {QStringLiteral("SELECT ") + db::Dialect::rowKey() +
+                QStringLiteral(" AS rowkey, 标题 FROM bwl WHERE 人员 = ?"),
             {m_user},
             db::Dialect::rowKey()};
 }
@@ -55,7 +59,8 @@ std::optional<Memo> Memos::at(qint64 rowKey) const
 
 void Memos::checkWidths(const QString& title, const QString& content)
 {
-    schema::checkWidth(QStringLiteral("bwl"), QStringLiteral("标题"), title.trimmed(), QStringLiteral("标题"));
+    schema::checkWidth(QStringLiteral("bwl"), QStringLiteral("标题"), title.trimmed(),
+                       QStringLiteral("标题"));
     schema::checkWidth(QStringLiteral("bwl"), QStringLiteral("内容"), content, QStringLiteral("内容"));
 }
 
@@ -68,11 +73,13 @@ db::Outcome Memos::record(const QString& title, const QString& content, const QD
     db::Transaction transaction(m_connection);
     const QVariantList values = {title.trimmed(), content, db::dateValue(day), m_user};
     const QVariant same = db::scalar(
-        m_connection, QStringLiteral("SELECT count(*) FROM bwl WHERE 标题 = ? AND 内容 = ? AND 日期 = ? AND 人员 = ?"),
+        m_connection,
+        QStringLiteral("SELECT count(*) FROM bwl WHERE 标题 = ? AND 内容 = ? AND 日期 = ? AND 人员 = ?"),
         values);
     if (same.toLongLong() > 0)
         return db::Outcome::refused(kDuplicate);
-    db::execute(m_connection, QStringLiteral("INSERT INTO bwl (标题, 内容, 日期, 人员) VALUES (?, ?, ?, ?)"), values);
+    db::execute(m_connection, QStringLiteral("INSERT INTO bwl (标题, 内容, 日期, 人员) VALUES (?, ?, ?, ?)"),
+                values);
     transaction.commit();
     return {};
 }

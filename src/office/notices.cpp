@@ -15,7 +15,8 @@ Notices::Notices(db::Connection& connection) : m_connection(connection) {}
 
 db::Selection Notices::all() const
 {
-    return {QStringLiteral("SELECT ") + db::Dialect::rowKey() + QStringLiteral(" AS rowkey, 时间, 标题, 内容 FROM tz"),
+    return {QStringLiteral("SELECT ") + db::Dialect::rowKey() +
+                QStringLiteral(" AS rowkey, 时间, 标题, 内容 FROM tz"),
             {},
             db::Dialect::rowKey()};
 }
@@ -31,9 +32,10 @@ db::Selection Notices::published(const QDate& from, const QDate& to) const
 QString Notices::content(qint64 rowKey) const
 {
     // The text keeps its line breaks and blanks as published.
-    const QVariant text = db::scalar(
-        m_connection, QStringLiteral("SELECT 内容 FROM tz WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?"),
-        {rowKey});
+    const QVariant text = db::scalar(m_connection,
+                                     QStringLiteral("SELECT 内容 FROM tz WHERE ") + db::Dialect::rowKey() +
+                                         QStringLiteral(" = ?"),
+                                     {rowKey});
     return text.isNull() ? QString() : text.toString();
 }
 

@@ -19,7 +19,7 @@ namespace cropdesk::office {
 class Notices
 {
 public:
-    static const QString kMissing;       // "请输入通知的标题或内容！"
+    static const QString kMissing; // "请输入通知的标题或内容！"
     static const QString kNothingChosen; // "没有选择要取消的通知或已经没有可以取消的通知了！"
 
     explicit Notices(db::Connection& connection);

@@ -30,7 +30,13 @@ QString leaveMessage(const QString& name);
 // A message as the client reads it; anything not understood is Other.
 struct ServerMessage
 {
-    enum class Kind { UserList, Talk, Leave, Other };
+    enum class Kind
+    {
+        UserList,
+        Talk,
+        Leave,
+        Other
+    };
     Kind kind = Kind::Other;
     QStringList names; // UserList: the names in order
     QString sender;    // Talk
@@ -42,7 +48,12 @@ ServerMessage parseServerMessage(const QString& message);
 // A message as the server reads it.
 struct ClientMessage
 {
-    enum class Kind { Nickname, Talk, Other };
+    enum class Kind
+    {
+        Nickname,
+        Talk,
+        Other
+    };
     Kind kind = Kind::Other;
     QString nickname;
     QString target;

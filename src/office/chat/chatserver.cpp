@@ -136,7 +136,8 @@ void ChatServer::handle(Peer* peer, const QString& message)
 
 void ChatServer::drop(Peer* peer)
 {
-    const auto it = std::find_if(m_peers.begin(), m_peers.end(), [peer](const auto& p) { return p.get() == peer; });
+    const auto it =
+        std::find_if(m_peers.begin(), m_peers.end(), [peer](const auto& p) { return p.get() == peer; });
     if (it == m_peers.end())
         return;
     std::unique_ptr<Peer> gone = std::move(*it);

@@ -17,7 +17,8 @@
 
 namespace cropdesk::office {
 
-Tcktzf::Tcktzf(ui::AppContext& context, QWidget* parent) : ui::DataScreen(context, QStringLiteral("查看通知"), parent)
+Tcktzf::Tcktzf(ui::AppContext& context, QWidget* parent)
+    : ui::DataScreen(context, QStringLiteral("查看通知"), parent)
 {
     setObjectName(QStringLiteral("Tcktzf"));
 

@@ -99,7 +99,8 @@ Tltf::~Tltf()
 
 void Tltf::connectToServer()
 {
-    const QString host = m_ask(this, kAskTitle, QStringLiteral("请输入IP        "), context().config.serverIp).trimmed();
+    const QString host =
+        m_ask(this, kAskTitle, QStringLiteral("请输入IP        "), context().config.serverIp).trimmed();
     if (host.isEmpty())
         return;
     m_socket->abort();
@@ -112,7 +113,8 @@ void Tltf::connectToServer()
         return;
     }
     m_connectTimeout.start();
-    const QString nickname = m_ask(this, kAskTitle, QStringLiteral("请输入昵称        "), QStringLiteral("Tillora"));
+    const QString nickname =
+        m_ask(this, kAskTitle, QStringLiteral("请输入昵称        "), QStringLiteral("Tillora"));
     // The question may have been answered before or after the connection came up.
     if (m_socket->state() == QAbstractSocket::ConnectedState)
         write(chat::nicknameMessage(nickname));

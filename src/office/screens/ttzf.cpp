@@ -18,7 +18,8 @@
 
 namespace cropdesk::office {
 
-Ttzf::Ttzf(ui::AppContext& context, QWidget* parent) : ui::DataScreen(context, QStringLiteral("发布通知"), parent)
+Ttzf::Ttzf(ui::AppContext& context, QWidget* parent)
+    : ui::DataScreen(context, QStringLiteral("发布通知"), parent)
 {
     setObjectName(QStringLiteral("Ttzf"));
 

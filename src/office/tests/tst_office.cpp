@@ -33,8 +33,8 @@ class TestOffice : public QObject
         query.exec();
         QStringList rows;
         while (query.next())
-            rows << QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                                db::readDate(query.value(3)).toString(Qt::ISODate)}
+            rows << QStringList{query.value(0).toString(), query.value(1).toString(),
+                                query.value(2).toString(), db::readDate(query.value(3)).toString(Qt::ISODate)}
                         .join('|');
         return rows;
     }
@@ -91,9 +91,11 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("limit");
-        QTest::newRow("notice title") << QString(21, u'通') << "x" << "标题" << 20;
+        QTest::newRow("notice title") << QString(21, u'通') << "x"
+                                      << "标题" << 20;
         QTest::newRow("notice text") << "t" << QString(256, u'知') << "通知内容" << 255;
-        QTest::newRow("memo title") << QString(21, u'备') << "x" << "标题" << 20;
+        QTest::newRow("memo title") << QString(21, u'备') << "x"
+                                    << "标题" << 20;
         QTest::newRow("memo text") << "t" << QString(201, u'忘') << "内容" << 200;
     }
     void tooLongTextsAreRefusedNamingTheField()
@@ -111,15 +113,17 @@ private slots:
             QFAIL("a too-long text was stored");
         } catch (const db::InputError& error) {
             const QString message = error.message();
-            QVERIFY2(message.contains(field) && message.contains(QString::number(limit)), qPrintable(message));
+            QVERIFY2(message.contains(field) && message.contains(QString::number(limit)),
+                     qPrintable(message));
         }
         QCOMPARE(noticeTitles(), QStringList{});
         QCOMPARE(memoRows(), QStringList{});
         // Texts exactly as wide as the column are kept whole.
         const QString fits = QString(limit, u'满');
         if (notice)
-            QVERIFY(office::Notices(c()).publish(title.size() > limit ? fits : title,
-                                                 content.size() > limit ? fits : content, QDate(2026, 5, 10))
+            QVERIFY(office::Notices(c())
+                        .publish(title.size() > limit ? fits : title, content.size() > limit ? fits : content,
+                                 QDate(2026, 5, 10))
                         .accepted());
         else
             QVERIFY(office::Memos(c(), "张三")

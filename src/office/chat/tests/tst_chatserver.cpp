@@ -60,10 +60,11 @@ private slots:
         QTest::newRow("online list") << "添加用户@张三^10.0.0.2@用户甲^x@" << int(K::UserList)
                                      << QStringList{"张三", "用户甲"};
         QTest::newRow("entry without data") << "添加用户@李四@" << int(K::UserList) << QStringList{"李四"};
-        QTest::newRow("talk keeps its @") << "交谈@张三@  a@b" << int(K::Talk) << QStringList{"张三", "  a@b"};
+        QTest::newRow("talk keeps its @")
+            << "交谈@张三@  a@b" << int(K::Talk) << QStringList{"张三", "  a@b"};
         QTest::newRow("leave") << "离开@张三" << int(K::Leave) << QStringList{"张三"};
-        QTest::newRow("two in one read: first decides") << "离开@张三交谈@李四@hi" << int(K::Leave)
-                                                        << QStringList{"张三交谈@李四@hi"};
+        QTest::newRow("two in one read: first decides")
+            << "离开@张三交谈@李四@hi" << int(K::Leave) << QStringList{"张三交谈@李四@hi"};
         QTest::newRow("unknown command") << "广播@大家好" << int(K::Other) << QStringList{};
         QTest::newRow("no command word") << "乱码" << int(K::Other) << QStringList{};
     }
@@ -185,7 +186,8 @@ private slots:
         halfway.socket.abort();
         QTRY_COMPARE(b.received.size(), 3);
         QCOMPARE(b.received.last(), QString("离开@王五"));
-        QTRY_VERIFY(noisy.socket.state() == QAbstractSocket::UnconnectedState || noisy.socket.bytesToWrite() == 0);
+        QTRY_VERIFY(noisy.socket.state() == QAbstractSocket::UnconnectedState ||
+                    noisy.socket.bytesToWrite() == 0);
 
         a.say("李四", "还在吗");
         QTRY_COMPARE(b.received.last(), QString("交谈@张三@  还在吗"));

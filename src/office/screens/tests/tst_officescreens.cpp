@@ -61,8 +61,8 @@ class TestOfficeScreens : public QObject
         query.exec();
         QStringList rows;
         while (query.next())
-            rows << db::readDate(query.value(0)).toString(Qt::ISODate) + '|' + query.value(1).toString() + '|' +
-                        query.value(2).toString();
+            rows << db::readDate(query.value(0)).toString(Qt::ISODate) + '|' + query.value(1).toString() +
+                        '|' + query.value(2).toString();
         return rows;
     }
     QStringList memos()
@@ -71,8 +71,8 @@ class TestOfficeScreens : public QObject
         query.exec();
         QStringList rows;
         while (query.next())
-            rows << query.value(0).toString() + '|' + query.value(1).toString() + '|' + query.value(2).toString() +
-                        '|' + db::readDate(query.value(3)).toString(Qt::ISODate);
+            rows << query.value(0).toString() + '|' + query.value(1).toString() + '|' +
+                        query.value(2).toString() + '|' + db::readDate(query.value(3)).toString(Qt::ISODate);
         return rows;
     }
 
@@ -97,10 +97,17 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no content") << "停电" << "" << "请输入通知的标题或内容！";
-        QTest::newRow("no title") << "" << "周五停电" << "请输入通知的标题或内容！";
-        QTest::newRow("title too long") << QString(21, u'停') << "周五停电" << db::textTooLongMessage("标题", 20, 21);
-        QTest::newRow("stored") << " 停电 " << "周五停电\n请提前安排" << "";
+        QTest::newRow("no content") << "停电"
+                                    << ""
+                                    << "请输入通知的标题或内容！";
+        QTest::newRow("no title") << ""
+                                  << "周五停电"
+                                  << "请输入通知的标题或内容！";
+        QTest::newRow("title too long")
+            << QString(21, u'停') << "周五停电" << db::textTooLongMessage("标题", 20, 21);
+        QTest::newRow("stored") << " 停电 "
+                                << "周五停电\n请提前安排"
+                                << "";
     }
     void publishRefusesBlanksStoresAndWithdrawsTheCurrentRow()
     {
@@ -130,7 +137,8 @@ private slots:
         ScreenRun::click(control<QPushButton>(&window, "发通知"));
         auto* grid = findControl<ui::DataGrid>(&window, "已发布的通知");
         QCOMPARE(gridColumn(grid, 1), (QStringList{"停电", "停电"}));
-        const qint64 first = db::scalar(c(), "SELECT min(" + db::Dialect::rowKey() + ") FROM tz").toLongLong();
+        const qint64 first =
+            db::scalar(c(), "SELECT min(" + db::Dialect::rowKey() + ") FROM tz").toLongLong();
         saveScreenshot(&window);
         ScreenRun::clickRow(grid, 1);
         ScreenRun::click(control<QPushButton>(&window, "取消通知"));
@@ -174,9 +182,10 @@ private slots:
     void memoWindowKeepsToTheUserAndTheChosenMemo()
     {
         const QDate yesterday = kToday.addDays(-1);
-        db::execute(c(), "INSERT INTO bwl (标题, 内容, 日期, 人员) VALUES (?, ?, ?, ?), (?, ?, ?, ?), (?, ?, ?, ?)",
-                    {"浇水", "东棚", db::dateValue(yesterday), "张三", "浇水", "东棚", db::dateValue(kToday), "李四",
-                     "浇水", "东棚", db::dateValue(kToday), "张三"});
+        db::execute(
+            c(), "INSERT INTO bwl (标题, 内容, 日期, 人员) VALUES (?, ?, ?, ?), (?, ?, ?, ?), (?, ?, ?, ?)",
+            {"浇水", "东棚", db::dateValue(yesterday), "张三", "浇水", "东棚", db::dateValue(kToday), "李四",
+             "浇水", "东棚", db::dateValue(kToday), "张三"});
         office::Tmmxxf window(m_run->context);
         QVERIFY(ScreenRun::open(&window));
         auto* grid = findControl<ui::DataGrid>(&window, "当日已有备忘录：");

@@ -93,7 +93,8 @@ private slots:
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         Client a(server.port(), {"cancel", "张三"});
         a.connectNow();
-        QCOMPARE(a.asked, (QStringList{"建立连接|请输入IP        |127.0.0.1", "建立连接|请输入昵称        |Tillora"}));
+        QCOMPARE(a.asked,
+                 (QStringList{"建立连接|请输入IP        |127.0.0.1", "建立连接|请输入昵称        |Tillora"}));
         QTRY_COMPARE(a.online(), QStringList{"张三"});
         QCOMPARE(a.status(), QString("连接成功"));
         Client b(server.port(), {" 127.0.0.1 ", "李四"});
