@@ -6,6 +6,7 @@
 #include "ui/messages.h"
 #include "ui/sqlpagemodel.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,6 +37,15 @@ Tmmxxf::Tmmxxf(ui::AppContext& context, QWidget* parent)
     m_grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background-color: yellow; font-weight: bold; }"));
     m_grid->setMinimumSize(200, 260);
+    // The memo list's light colour is the pale yellow of tooltips, for the odd rows and for the
+    // selected row's text.
+    QPalette colors = m_grid->palette();
+    const QColor paleYellow = QApplication::palette().color(QPalette::ToolTipBase);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        colors.setColor(group, QPalette::Base, paleYellow);
+        colors.setColor(group, QPalette::HighlightedText, paleYellow);
+    }
+    m_grid->setPalette(colors);
 
     m_title = new QLineEdit(this);
     m_content = new QPlainTextEdit(this);
