@@ -8,6 +8,10 @@
 #include "land/screens/ttdxxf.h"
 #include "personnel/screens/tlggzf.h"
 #include "personnel/screens/tlgxxf.h"
+#include "office/screens/tcktzf.h"
+#include "office/screens/tltf.h"
+#include "office/screens/tmmxxf.h"
+#include "office/screens/ttzf.h"
 #include "personnel/screens/trsdaf.h"
 #include "personnel/screens/trylxf.h"
 #include "shell/aboutbox.h"
@@ -66,14 +70,18 @@ void WindowRegistry::createAll()
     openFrom(QStringLiteral("人事类基础信息|职工类型设置"), create<personnel::Trylxf>(QStringLiteral("Trylxf"), m_context));
     openFrom(QStringLiteral("进销存管理|生产资料出库"), create<stock::Tspckf>(QStringLiteral("Tspckf"), m_context));
     openFrom(QStringLiteral("进销存管理|生产资料采购申请"), create<stock::Tcgsqf>(QStringLiteral("Tcgsqf"), m_context));
+    openFrom(QStringLiteral("网络通讯|发布通知"), create<office::Ttzf>(QStringLiteral("Ttzf"), m_context));
+    openFrom(QStringLiteral("网络通讯|查看通知"), create<office::Tcktzf>(QStringLiteral("Tcktzf"), m_context));
     openFrom(QStringLiteral("资金管理"), create<finance::Tcwf>(QStringLiteral("Tcwf"), m_context));
+    openFrom(QStringLiteral("网络通讯|文字聊天"), create<office::Tltf>(QStringLiteral("Tltf"), m_context));
+    openFrom(QStringLiteral("生产劳动|个人备忘录"), create<office::Tmmxxf>(QStringLiteral("Tmmxxf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|临工管理|临工信息"),
              create<personnel::Tlgxxf>(QStringLiteral("Tlgxxf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|临工管理|临工工资"),
              create<personnel::Tlggzf>(QStringLiteral("Tlggzf"), m_context));
+    openFrom(QStringLiteral("数据管理|帐套管理"), create<accountsets::Tztglf>(QStringLiteral("Tztglf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|修改当前登陆用户密码"), create<Txgmm>(QStringLiteral("Txgmm"), m_context));
     openFrom(QStringLiteral("生产类基础信息|工作种类"), create<land::Tgzzlf>(QStringLiteral("Tgzzlf"), m_context));
-    openFrom(QStringLiteral("数据管理|帐套管理"), create<accountsets::Tztglf>(QStringLiteral("Tztglf"), m_context));
     auto* data = new accountsets::DataManagement(m_context, m_main);
     m_main->setOpener(QStringLiteral("数据管理|备份当前帐套数据"), [data] { data->backUp(); });
     m_main->setOpener(QStringLiteral("数据管理|恢复当前帐套数据"), [data] { data->restore(); });

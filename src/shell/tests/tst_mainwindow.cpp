@@ -116,7 +116,8 @@ private slots:
         LoggedIn program(*m_set);
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
-                              "Trylxf", "Tspckf", "Tcgsqf", "Tcwf", "Tlgxxf", "Tlggzf", "Txgmm", "Tgzzlf", "Tztglf"}));
+                              "Trylxf", "Tspckf", "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Tlgxxf",
+                              "Tlggzf", "Tztglf", "Txgmm", "Tgzzlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -138,6 +139,10 @@ private slots:
         QTest::newRow("temporary workers") << "人事类基础信息|临工管理|临工信息" << "Tlgxxf";
         QTest::newRow("temporary wages") << "人事类基础信息|临工管理|临工工资" << "Tlggzf";
         QTest::newRow("account sets") << "数据管理|帐套管理" << "Tztglf";
+        QTest::newRow("publish notice") << "网络通讯|发布通知" << "Ttzf";
+        QTest::newRow("view notices") << "网络通讯|查看通知" << "Tcktzf";
+        QTest::newRow("chat") << "网络通讯|文字聊天" << "Tltf";
+        QTest::newRow("memo") << "生产劳动|个人备忘录" << "Tmmxxf";
     }
     void menuItemsOpenTheirScreens()
     {
@@ -177,6 +182,7 @@ private slots:
         QTest::newRow("land register") << "土地信息" << "Ttdxxf";
         QTest::newRow("land allocation") << "土地分配" << "Ttdfpf";
         QTest::newRow("temporary workers") << "临工管理" << "Tlgxxf";
+        QTest::newRow("publish notice") << "发布通知" << "Ttzf";
     }
     void panelButtonsOpenTheirScreens()
     {
