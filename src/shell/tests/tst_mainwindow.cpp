@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,7 +116,7 @@ private slots:
         LoggedIn program(*m_set);
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
-                              "Trylxf", "Tspckf", "Tcgsqf", "Tcwf", "Tlgxxf", "Tlggzf", "Txgmm", "Tgzzlf"}));
+                              "Trylxf", "Tspckf", "Tcgsqf", "Tcwf", "Tlgxxf", "Tlggzf", "Tgzrzf", "Txgmm", "Tgzzlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -136,6 +137,7 @@ private slots:
         QTest::newRow("work types") << "生产类基础信息|工作种类" << "Tgzzlf";
         QTest::newRow("temporary workers") << "人事类基础信息|临工管理|临工信息" << "Tlgxxf";
         QTest::newRow("temporary wages") << "人事类基础信息|临工管理|临工工资" << "Tlggzf";
+        QTest::newRow("work records") << "生产劳动|工作情况记录" << "Tgzrzf";
     }
     void menuItemsOpenTheirScreens()
     {
@@ -158,6 +160,7 @@ private slots:
         QTest::newRow("land register") << "土地信息" << "Ttdxxf";
         QTest::newRow("land allocation") << "土地分配" << "Ttdfpf";
         QTest::newRow("temporary workers") << "临工管理" << "Tlgxxf";
+        QTest::newRow("work records") << "工作情况记录" << "Tgzrzf";
     }
     void panelButtonsOpenTheirScreens()
     {
@@ -170,6 +173,32 @@ private slots:
         program.main()->panelButton(caption)->click();
         QVERIFY(screen->isVisible());
         QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
+    }
+
+    // Work with people on it offers the wage window, opened on the same plot.
+    void workRecordsOpenTheWageWindowOnTheirPlot()
+    {
+        db::execute(m_set->connection(), "INSERT INTO td (土地编号) VALUES ('W1')");
+        LoggedIn program(*m_set);
+        program.main()->action("生产劳动|工作情况记录")->trigger();
+        QWidget* records = program.windows.window("Tgzrzf");
+        QWidget* wages = program.windows.window("Tlggzf");
+        findControl<QComboBox>(records, "土地/单株编号")->setCurrentIndex(1);
+        findControl<QLineEdit>(records, "参加人数")->setText("2");
+        program.messages.answer(true);  // 是否登记人工工资记录？
+        program.messages.answer(false); // 你确定没有使用生产资料？
+        findControl<QPushButton>(records, "记录工作")->click();
+        QVERIFY(wages->isVisible());
+        const auto plots = wages->findChildren<QComboBox*>();
+        QStringList chosen;
+        for (QComboBox* plot : plots) {
+            if (plot->accessibleName() == "土地")
+                chosen << plot->currentText();
+        }
+        QCOMPARE(chosen, (QStringList{"W1", "W1"}));
+        QCOMPARE(program.messages.texts(), (QStringList{"如果此劳动产生了人工工资，请在临工工资登记中输入工资信息！",
+                                                        "你确定没有使用生产资料？"}));
+        db::execute(m_set->connection(), "DELETE FROM td");
     }
 
     void permissionTableGatesEveryItem_data()
