@@ -117,8 +117,12 @@ db::Selection WorkRecords::plantings() const
 
 QStringList WorkRecords::plots() const
 {
+    // Grouped in SQL: a large register is not read row by row for a pick list.
     return QStringList{kUnrelatedPlot} +
-           db::distinctTexts(m_connection, QStringLiteral("SELECT 土地编号 FROM td ORDER BY ") + rowKey());
+           db::distinctTexts(m_connection,
+                             QStringLiteral("SELECT trim(土地编号) FROM td GROUP BY trim(土地编号) "
+                                            "ORDER BY min(") +
+                                 rowKey() + QLatin1Char(')'));
 }
 
 QStringList WorkRecords::responsible(const QString& plot) const
