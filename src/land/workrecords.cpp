@@ -191,11 +191,12 @@ db::Outcome WorkRecords::record(const WorkEntry& entry, const QDateTime& now)
         return db::Outcome::refused(kNotEnoughStock);
     const QString name = db::readText(lot.value(0));
     const QString unit = db::readText(lot.value(1));
-    const double price = lot.value(2).toDouble();
+    const QVariant price = lot.value(2);
+    lot.raw().finish();
     // A lot's name and unit may be longer than a work record keeps; refuse rather than cut.
     schema::checkWidth(kTable, QStringLiteral("生产资料"), name, QStringLiteral("生产资料"));
     schema::checkWidth(kTable, QStringLiteral("单位"), unit, QStringLiteral("单位"));
-    const double amount = db::roundToCents(quantity * price);
+    const double amount = db::roundToCents(quantity * price.toDouble());
     db::checkMagnitude(QStringLiteral("生产资料成本"), amount);
 
     const stock::IssueResult issued =
@@ -208,8 +209,8 @@ db::Outcome WorkRecords::record(const WorkEntry& entry, const QDateTime& now)
                 QStringLiteral(
                     "INSERT INTO gzjd (土地, 时间, 工作, 参加人数, 责任人, 状态, 生产资料, 数量, 单位, 单价, "
                     "金额, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {plot, db::dateTimeValue(now), work, people, responsible, state, name, quantity, unit,
-                 lot.value(2), amount, note});
+                {plot, db::dateTimeValue(now), work, people, responsible, state, name, quantity, unit, price,
+                 amount, note});
     transaction.commit();
     return db::Outcome::finished(kIssued);
 }

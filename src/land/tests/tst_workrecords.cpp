@@ -221,6 +221,24 @@ private slots:
         QCOMPARE(lots(), before);
     }
 
+    // A failure while writing the issue line takes back the lot's reduction: no record, no issue.
+    void aFailureInTheStockPartLeavesNothing()
+    {
+        const qint64 key = lot(10, 50);
+        db::execute(c(), "ALTER TABLE spck RENAME TO spck_away");
+        bool failed = false;
+        try {
+            records().record(entry("3", key), kMorning);
+        } catch (const db::DbError&) {
+            failed = true;
+        }
+        db::execute(c(), "ALTER TABLE spck_away RENAME TO spck");
+        QVERIFY(failed);
+        QCOMPARE(workRows(), QStringList{});
+        QCOMPARE(issueLines(), QStringList{});
+        QCOMPARE(lots(), QStringList{"SPRK202606011|肥料|复合肥|10#|袋|50#|500#|-|-"});
+    }
+
     void quotesAreStoredLiterally()
     {
         const qint64 key = lot(10, 50, "O'Brien\"肥", "袋");
