@@ -19,6 +19,8 @@
 #include "finance/screens/tcwf.h"
 #include "generator/largebook.h"
 #include "land/landregister.h"
+#include "land/workrecords.h"
+#include "land/screens/tgzrzf.h"
 #include "land/screens/ttdxxf.h"
 #include "personnel/screens/trsdaf.h"
 #include "report/pagepainter.h"
@@ -235,6 +237,7 @@ public:
         issueOne();
         landWindow();
         registerPlots();
+        workRecordsWindow();
         stockReport();
         backupAndRestore();
     }
@@ -591,6 +594,29 @@ private:
         };
         windowFirstView<land::Ttdxxf>(QStringLiteral("land window Ttdxxf"), floor,
                                       QStringLiteral("floor: page of td + units of bm"));
+        m_lastWindow.reset();
+    }
+
+    void workRecordsWindow()
+    {
+        land::WorkRecords records(connection());
+        const db::Selection stock = records.stock();
+        const db::Selection log = records.records();
+        const db::Selection plantings = records.plantings();
+        auto floor = [&] {
+            Floor sql(connection());
+            sql.run(QStringLiteral("SELECT trim(土地编号) FROM td GROUP BY trim(土地编号) ORDER BY min(%1)")
+                        .arg(db::Dialect::rowKey()));
+            sql.run(QStringLiteral("SELECT 工作 FROM lggz ORDER BY %1").arg(db::Dialect::rowKey()));
+            sql.run(QStringLiteral("SELECT 姓名 FROM tdfp WHERE trim(COALESCE(土地编号, '')) = ? ORDER BY %1")
+                        .arg(db::Dialect::rowKey()),
+                    {land::WorkRecords::kUnrelatedPlot});
+            sql.run(pageSql(stock), pageParams(stock));
+            sql.run(pageSql(log), pageParams(log));
+            sql.run(pageSql(plantings), pageParams(plantings));
+        };
+        windowFirstView<land::Tgzrzf>(QStringLiteral("work records window Tgzrzf"), floor,
+                                      QStringLiteral("floor: plots of td + lggz + tdfp + pages of sprk, gzjd, cpzz"));
         m_lastWindow.reset();
     }
 

@@ -4,6 +4,7 @@
 #include "db/dberror.h"
 #include "db/values.h"
 
+#include <QSet>
 #include <QSqlError>
 
 namespace cropdesk::db {
@@ -73,11 +74,15 @@ QStringList distinctTexts(const Connection& connection, const QString& sql, cons
 {
     Query query(connection, sql);
     query.bindAll(params).exec();
+    // Hashed: a pick list of tens of thousands of plots must not cost a comparison per pair.
     QStringList values;
+    QSet<QString> seen;
     while (query.next()) {
         const QString value = readText(query.value(0));
-        if (!value.isEmpty() && !values.contains(value))
+        if (!value.isEmpty() && !seen.contains(value)) {
+            seen.insert(value);
             values << value;
+        }
     }
     return values;
 }

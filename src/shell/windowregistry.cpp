@@ -3,6 +3,7 @@
 #include "accountsets/screens/datamanagement.h"
 #include "accountsets/screens/tztglf.h"
 #include "finance/screens/tcwf.h"
+#include "land/screens/tgzrzf.h"
 #include "land/screens/tgzzlf.h"
 #include "land/screens/ttdfpf.h"
 #include "land/screens/ttdxxf.h"
@@ -77,9 +78,12 @@ void WindowRegistry::createAll()
     openFrom(QStringLiteral("生产劳动|个人备忘录"), create<office::Tmmxxf>(QStringLiteral("Tmmxxf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|临工管理|临工信息"),
              create<personnel::Tlgxxf>(QStringLiteral("Tlgxxf"), m_context));
-    openFrom(QStringLiteral("人事类基础信息|临工管理|临工工资"),
-             create<personnel::Tlggzf>(QStringLiteral("Tlggzf"), m_context));
+    auto* wages = create<personnel::Tlggzf>(QStringLiteral("Tlggzf"), m_context);
+    openFrom(QStringLiteral("人事类基础信息|临工管理|临工工资"), wages);
     openFrom(QStringLiteral("数据管理|帐套管理"), create<accountsets::Tztglf>(QStringLiteral("Tztglf"), m_context));
+    auto* workRecords = create<land::Tgzrzf>(QStringLiteral("Tgzrzf"), m_context);
+    workRecords->setWageOpener([wages](const QString& plot) { wages->openForPlot(plot); });
+    openFrom(QStringLiteral("生产劳动|工作情况记录"), workRecords);
     openFrom(QStringLiteral("人事类基础信息|修改当前登陆用户密码"), create<Txgmm>(QStringLiteral("Txgmm"), m_context));
     openFrom(QStringLiteral("生产类基础信息|工作种类"), create<land::Tgzzlf>(QStringLiteral("Tgzzlf"), m_context));
     auto* data = new accountsets::DataManagement(m_context, m_main);

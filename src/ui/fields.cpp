@@ -118,11 +118,9 @@ bool PickList::eventFilter(QObject* watched, QEvent* event)
 void PickList::refill(const QStringList& values)
 {
     const QString shown = currentText();
-    QStringList unique;
-    for (const QString& value : values) {
-        if (!unique.contains(value))
-            unique << value;
-    }
+    // Hashed, in order: a register of tens of thousands of plots fills its list at once.
+    QStringList unique = values;
+    unique.removeDuplicates();
     const QSignalBlocker quiet(this);
     clear();
     addItems(unique);

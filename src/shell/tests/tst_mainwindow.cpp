@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,7 +118,7 @@ private slots:
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
                               "Trylxf", "Tspckf", "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Tlgxxf",
-                              "Tlggzf", "Tztglf", "Txgmm", "Tgzzlf"}));
+                              "Tlggzf", "Tztglf", "Tgzrzf", "Txgmm", "Tgzzlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -143,6 +144,7 @@ private slots:
         QTest::newRow("view notices") << "网络通讯|查看通知" << "Tcktzf";
         QTest::newRow("chat") << "网络通讯|文字聊天" << "Tltf";
         QTest::newRow("memo") << "生产劳动|个人备忘录" << "Tmmxxf";
+        QTest::newRow("work records") << "生产劳动|工作情况记录" << "Tgzrzf";
     }
     void menuItemsOpenTheirScreens()
     {
@@ -183,6 +185,7 @@ private slots:
         QTest::newRow("land allocation") << "土地分配" << "Ttdfpf";
         QTest::newRow("temporary workers") << "临工管理" << "Tlgxxf";
         QTest::newRow("publish notice") << "发布通知" << "Ttzf";
+        QTest::newRow("work records") << "工作情况记录" << "Tgzrzf";
     }
     void panelButtonsOpenTheirScreens()
     {
@@ -195,6 +198,32 @@ private slots:
         program.main()->panelButton(caption)->click();
         QVERIFY(screen->isVisible());
         QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
+    }
+
+    // Work with people on it offers the wage window, opened on the same plot.
+    void workRecordsOpenTheWageWindowOnTheirPlot()
+    {
+        db::execute(m_set->connection(), "INSERT INTO td (土地编号) VALUES ('W1')");
+        LoggedIn program(*m_set);
+        program.main()->action("生产劳动|工作情况记录")->trigger();
+        QWidget* records = program.windows.window("Tgzrzf");
+        QWidget* wages = program.windows.window("Tlggzf");
+        findControl<QComboBox>(records, "土地/单株编号")->setCurrentIndex(1);
+        findControl<QLineEdit>(records, "参加人数")->setText("2");
+        program.messages.answer(true);  // 是否登记人工工资记录？
+        program.messages.answer(false); // 你确定没有使用生产资料？
+        findControl<QPushButton>(records, "记录工作")->click();
+        QVERIFY(wages->isVisible());
+        const auto plots = wages->findChildren<QComboBox*>();
+        QStringList chosen;
+        for (QComboBox* plot : plots) {
+            if (plot->accessibleName() == "土地")
+                chosen << plot->currentText();
+        }
+        QCOMPARE(chosen, (QStringList{"W1", "W1"}));
+        QCOMPARE(program.messages.texts(), (QStringList{"如果此劳动产生了人工工资，请在临工工资登记中输入工资信息！",
+                                                        "你确定没有使用生产资料？"}));
+        db::execute(m_set->connection(), "DELETE FROM td");
     }
 
     void permissionTableGatesEveryItem_data()

@@ -1,8 +1,10 @@
+#include "core/clock.h"
 #include "db/dialect.h"
 #include "db/query.h"
 #include "db/textwidth.h"
 #include "db/values.h"
 #include "land/landregister.h"
+#include "land/screens/tgzrzf.h"
 #include "land/screens/tgzzlf.h"
 #include "land/screens/ttdfpf.h"
 #include "land/screens/ttdxxf.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QTabWidget>
 
 using namespace cropdesk;
 using testing::ScreenRun;
@@ -48,6 +51,7 @@ class TestLandScreens : public QObject
     std::unique_ptr<testing::ScratchAccountSet> m_set;
     std::unique_ptr<ScreenRun> m_run;
     std::unique_ptr<QWidget> m_window;
+    QStringList m_wagesOpenedFor;
 
     db::Connection& c() { return m_set->connection(); }
     template <class T = QWidget> T* control(const QString& name)
@@ -116,9 +120,10 @@ private slots:
     void cleanupTestCase() { m_set.reset(); }
     void init()
     {
-        for (const char* table : {"td", "zj", "tdfp"})
+        for (const char* table : {"td", "zj", "tdfp", "gzjd", "sprk", "spck", "cpzz"})
             db::execute(c(), QString("DELETE FROM ") + table);
         m_run = std::make_unique<ScreenRun>(*m_set);
+        m_wagesOpenedFor.clear();
     }
     void cleanup()
     {
@@ -457,6 +462,223 @@ private slots:
         QCOMPARE(m_run->messages.texts(), QStringList{"已经没有可删除的记录了！"});
         // Put the seed types back for the other tests.
         db::execute(c(), "INSERT INTO lggz (工作) VALUES ('种植'), ('采收/出圃')");
+    }
+
+    // ---- 工作情况记录 ----
+
+    // A plot with its responsible person and a lot of 10 at 50, then the window on plot A1.
+    land::Tgzrzf* openWorkRecords()
+    {
+        db::execute(c(), "INSERT INTO td (土地编号) VALUES ('A1'), ('B2')");
+        db::execute(c(), "INSERT INTO tdfp (土地编号, 姓名) VALUES ('A1', '王五')");
+        db::execute(
+            c(), "INSERT INTO sprk (入库单号, 商品类型, 商品名称, 商品数量, 商品单位, 商品单价, 金额) VALUES "
+                 "('SPRK202606011', '种子', '玉米种', 9, '袋', 5, 45), "
+                 "('SPRK202606012', '肥料', '复合肥', 10, '袋', 50, 500)");
+        auto* window = open<land::Tgzrzf>();
+        if (window) {
+            window->setWageOpener([this](const QString& plot) { m_wagesOpenedFor << plot; });
+            list("土地/单株编号")->setCurrentIndex(1);
+        }
+        return window;
+    }
+    QStringList workRows()
+    {
+        return rows(
+            "SELECT 土地, 工作, 参加人数, 责任人, 状态, 生产资料, 数量, 单位, 单价, 金额, 备注 FROM gzjd");
+    }
+    QStringList lots() { return rows("SELECT 入库单号, 商品名称, 商品数量, 金额, 经办人, 备注 FROM sprk"); }
+    QStringList issueLines() { return rows("SELECT 出库单号, 商品名称, 数量, 单位, 经办人, 备注 FROM spck"); }
+    void enterWork(const QString& people, const QString& quantity, const QString& note = {})
+    {
+        ScreenRun::type(field("参加人数"), people);
+        ScreenRun::type(field("输入使用生产资料数量(未输入默认未使用生产资料)："), quantity);
+        ScreenRun::type(field("备注"), note);
+    }
+
+    void workRecordsLayout()
+    {
+        db::execute(c(), "INSERT INTO cpzz (土地编号, 名称, 备注) VALUES ('A1', '月季', '原始种植信息')");
+        QVERIFY(openWorkRecords());
+        QCOMPARE(m_window->windowTitle(), QString("工作情况记录"));
+        QCOMPARE(list("土地/单株编号")->toolTip(), QString("按土地查询！"));
+        auto items = [](QComboBox* box) {
+            QStringList all;
+            for (int i = 0; i < box->count(); ++i)
+                all << box->itemText(i);
+            return all;
+        };
+        QCOMPARE(items(list("土地/单株编号")), (QStringList{"（与土地无关）", "A1", "B2"}));
+        QCOMPARE(items(list("工作")), (QStringList{"种植", "采收/出圃"}));
+        QCOMPARE(list("工作")->currentText(), QString("种植"));
+        QCOMPARE(items(list("是否完成了此工作")), (QStringList{"未完成", "已完成"}));
+        QCOMPARE(list("是否完成了此工作")->currentText(), QString("未完成"));
+        // The responsible people follow the chosen plot.
+        QCOMPARE(items(list("责任人")), QStringList{"王五"});
+        list("土地/单株编号")->setCurrentIndex(2);
+        QCOMPARE(items(list("责任人")), QStringList{});
+        QCOMPARE(titles(grid("工作情况记录")),
+                 (QStringList{"土地或单株编号", "时间", "工作", "参加人数", "责任人", "状态",
+                              "使用的生产资料", "使用数量", "单位", "单价", "生产资料成本", "备注"}));
+        // Seed is planted, not used up in work: only the fertiliser is offered.
+        QCOMPARE(grid("生产资料库存")->model()->rowCount(), 1);
+        QCOMPARE(grid("土地种植信息")->model()->rowCount(), 1);
+        QStringList labels;
+        for (const QLabel* label : m_window->findChildren<QLabel*>())
+            labels << label->text();
+        QVERIFY(labels.contains("如有临工工资产生，请在临工工资输入界面输入工资信息！！！"));
+        QVERIFY(labels.contains(
+            "请从下表中选择此工作中使用的生产资料，并输入使用数量！使用多种生产资料请输入多条工作信息！"));
+        ScreenRun::type(field("参加人数"), "2a.");
+        QCOMPARE(field("参加人数")->text(), QString("2"));
+
+        QTabWidget* inner = nullptr;
+        for (auto* tabs : m_window->findChildren<QTabWidget*>())
+            if (tabs->count() == 2)
+                inner = tabs;
+        QVERIFY(inner);
+        inner->setCurrentIndex(1);
+        QVERIFY(!button("记录工作")->isEnabled());
+        QVERIFY(!button("删除工作记录")->isEnabled());
+        inner->setCurrentIndex(0);
+        QVERIFY(button("记录工作")->isEnabled());
+        QVERIFY(button("删除工作记录")->isEnabled());
+    }
+
+    // 3 of the lot of 10 at 50 with two people: the wage window is offered for the plot, the lot
+    // keeps 7, the issue line is the responsible person's; the same work again is a repeat.
+    void recordingWorkIssuesTheMaterial()
+    {
+        QVERIFY(openWorkRecords());
+        enterWork("2", "3", "东头");
+        m_run->messages.answer(true);
+        ScreenRun::clickRow(grid("生产资料库存"), 0);
+        ScreenRun::click(button("记录工作"));
+        QCOMPARE(m_run->messages.shown().size(), 2);
+        QCOMPARE(m_run->messages.shown()[0].kind, Kind::OkCancel);
+        QCOMPARE(m_run->messages.shown()[0].title, QString("是否登记人工工资记录？"));
+        QCOMPARE(m_run->messages.shown()[0].text,
+                 QString("如果此劳动产生了人工工资，请在临工工资登记中输入工资信息！"));
+        QCOMPARE(m_run->messages.lastText(), QString("此生产资料已自动出库！"));
+        QCOMPARE(m_wagesOpenedFor, QStringList{"A1"});
+        QCOMPARE(workRows(), QStringList{"A1|种植|2|王五|未完成|复合肥|3|袋|50|150|东头"});
+        QCOMPARE(lots(), (QStringList{"SPRK202606011|玉米种|9|45||", "SPRK202606012|复合肥|7|350||"}));
+        QCOMPARE(issueLines(), QStringList{"SPCK202606151|复合肥|3|袋|王五|用于地：A1"});
+        QCOMPARE(field("参加人数")->text(), QString());
+        QCOMPARE(field("备注")->text(), QString());
+        QCOMPARE(grid("工作情况记录")->model()->rowCount(), 1);
+
+        m_run->messages.clear();
+        enterWork("2", "3", "东头");
+        m_run->messages.answer(false);
+        ScreenRun::click(button("记录工作"));
+        QCOMPARE(
+            m_run->messages.texts(),
+            (QStringList{"如果此劳动产生了人工工资，请在临工工资登记中输入工资信息！", "请不要重复记录！"}));
+        QCOMPARE(m_wagesOpenedFor, QStringList{"A1"});
+        QCOMPARE(workRows().size(), 1);
+        QCOMPARE(lots(), (QStringList{"SPRK202606011|玉米种|9|45||", "SPRK202606012|复合肥|7|350||"}));
+    }
+
+    void recordingRefusals_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("confirm"); // the answer to "你确定没有使用生产资料？"
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("two points") << "1.2.3"
+                                    << "" << false
+                                    << QStringList{db::notANumberMessage("输入使用生产资料数量", "1.2.3")}
+                                    << QStringList{};
+        QTest::newRow("more than the lot")
+            << "11"
+            << "" << false << QStringList{"库存商品数量不足！"} << QStringList{};
+        QTest::newRow("no material, declined")
+            << ""
+            << "" << false << QStringList{"你确定没有使用生产资料？"} << QStringList{};
+        QTest::newRow("no material, quotes kept")
+            << "0"
+            << "it's \"东\"" << true << QStringList{"你确定没有使用生产资料？"}
+            << QStringList{"A1|种植|0|王五|未完成||||||it's \"东\""};
+    }
+    void recordingRefusals()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, note);
+        QFETCH(bool, confirm);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, records);
+        QVERIFY(openWorkRecords());
+        enterWork("", quantity, note);
+        if (quantity.isEmpty() || quantity == "0")
+            m_run->messages.answer(confirm);
+        ScreenRun::click(button("记录工作"));
+        QCOMPARE(m_run->messages.texts(), messages);
+        QCOMPARE(workRows(), records);
+        QCOMPARE(issueLines(), QStringList{});
+        QCOMPARE(lots(), (QStringList{"SPRK202606011|玉米种|9|45||", "SPRK202606012|复合肥|10|500||"}));
+    }
+
+    // Two identical uses on two days; deleting the clicked second one takes only its issue line
+    // and restocks its 3 as a new lot.
+    void deletingTheClickedRecordRestocksIt()
+    {
+        QVERIFY(openWorkRecords());
+        ScreenRun::click(button("删除工作记录"));
+        QCOMPARE(m_run->messages.texts(), QStringList{"已经没有记录了！"});
+        m_run->messages.clear();
+        for (int day = 0; day < 2; ++day) {
+            core::Clock::setFixed(QDateTime(QDate(2026, 6, 15 + day), QTime(9, 30)));
+            enterWork("3", "3");
+            m_run->messages.answer(false);
+            ScreenRun::click(button("记录工作"));
+        }
+        core::Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(9, 30)));
+        QCOMPARE(issueLines().size(), 2);
+        m_run->messages.clear();
+
+        ScreenRun::clickRow(grid("工作情况记录"), 1);
+        m_run->messages.answer(true);
+        m_run->messages.answer(true);
+        ScreenRun::click(button("删除工作记录"));
+        QCOMPARE(m_run->messages.shown().size(), 2);
+        QCOMPARE(m_run->messages.shown()[0].title, QString("你确定要删除此工作进度记录？"));
+        QCOMPARE(m_run->messages.shown()[0].text,
+                 QString("如果确定要删除此记录，曾使用过的生产资料系统将自动进行生产资料入库操作，但会丢失部"
+                         "分生产资料信息！"));
+        QCOMPARE(m_run->messages.shown()[1].title, QString("是否要删除此工作产生的人工工资记录？"));
+        QCOMPARE(m_run->messages.shown()[1].text,
+                 QString("如果此生产劳动过程产生了人工工资，请删除相应人工工资信息！"));
+        QCOMPARE(m_wagesOpenedFor, QStringList{"A1"});
+        QCOMPARE(issueLines(), QStringList{"SPCK202606151|复合肥|3|袋|王五|用于地：A1"});
+        QCOMPARE(lots(), (QStringList{"SPRK202606011|玉米种|9|45||", "SPRK202606012|复合肥|4|200||",
+                                      "SPRK202606013|复合肥|3|150|王五|误出库并重新入库商品"}));
+        QCOMPARE(rows("SELECT 时间 FROM gzjd").size(), 1);
+        QCOMPARE(db::readDate(db::scalar(c(), "SELECT 时间 FROM gzjd")), QDate(2026, 6, 15));
+        QCOMPARE(grid("工作情况记录")->model()->rowCount(), 1);
+        QCOMPARE(grid("生产资料库存")->model()->rowCount(), 2);
+
+        // Declining the first question changes nothing.
+        m_run->messages.clear();
+        m_run->messages.answer(false);
+        ScreenRun::click(button("删除工作记录"));
+        QCOMPARE(m_run->messages.texts().size(), 1);
+        QCOMPARE(rows("SELECT 时间 FROM gzjd").size(), 1);
+    }
+
+    // The planting window opens the log on its plot; 查看全部工作记录 shows every plot again.
+    void openedForAPlot()
+    {
+        db::execute(
+            c(), "INSERT INTO gzjd (土地, 工作) VALUES ('A1', '种植'), ('B2', '种植'), ('B2', '采收/出圃')");
+        QVERIFY(openWorkRecords());
+        m_window->hide();
+        static_cast<land::Tgzrzf*>(m_window.get())->openForPlot("B2");
+        QCOMPARE(list("土地/单株编号")->currentText(), QString("B2"));
+        QCOMPARE(grid("工作情况记录")->model()->rowCount(), 2);
+        ScreenRun::click(button("查看全部工作记录"));
+        QCOMPARE(grid("工作情况记录")->model()->rowCount(), 3);
     }
 };
 
