@@ -79,7 +79,7 @@ struct Setup
     }
 };
 
-// Stands in for prepare-server.sh: records its arguments and input, then ends with `exitCode`
+// Stands in for prepare-server.sh or the client installer: records its arguments and input, then ends with `exitCode`
 // after a moment, so the window has to wait for it.
 QByteArray standInScript(int exitCode)
 {
@@ -238,52 +238,67 @@ private slots:
         QVERIFY(setup.messages.texts().isEmpty());
     }
 
-    // The server script runs asynchronously: the window shows its progress, takes no second step
-    // meanwhile and reports what the script's exit code says.
-    void serverScriptStepsReportTheRealEnd_data()
+    // The programs a step waits for run asynchronously: the window shows its progress, takes no
+    // second step meanwhile and reports what the program's exit code says.
+    void startedProgramsReportTheRealEnd_data()
     {
         QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("program"); // the stand-in put beside the tool
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("arguments");
-        QTest::addColumn<QStringList>("texts"); // with the script's path and the program folder
-        QTest::newRow("service started") << "第二步：启动数据服务" << 0 << "start" << QStringList{"第二步成功完成！"};
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("shownWhileRunning");
+        QTest::addColumn<QStringList>("texts"); // with the program's path and the program folder
+        const QString script = "prepare-server.sh";
+        QTest::newRow("service started")
+            << "第二步：启动数据服务" << script << 0 << "start" << QByteArray() << 0 << QStringList{"第二步成功完成！"};
         QTest::newRow("service failed")
-            << "第二步：启动数据服务" << 3 << "start"
-            << QStringList{"第二步未完成：<script> 退出码为 3，请查看窗口中的输出！"};
+            << "第二步：启动数据服务" << script << 3 << "start" << QByteArray() << 0
+            << QStringList{"第二步未完成：<program> 退出码为 3，请查看窗口中的输出！"};
+        // The role's password reaches the script on its input only.
         QTest::newRow("server installed")
-            << "第一步：安装数据库" << 0 << "install cropdesk"
+            << "第一步：安装数据库" << script << 0 << "install cropdesk" << QByteArray("geheim\n") << 0
             << QStringList{"第一步成功完成！", "找不到聊天服务器程序 <folder>/聊天服务器，聊天服务器没有启动！"};
         QTest::newRow("installation failed")
-            << "第一步：安装数据库" << 100 << "install cropdesk"
-            << QStringList{"第一步未完成：<script> 退出码为 100，请查看窗口中的输出！"};
+            << "第一步：安装数据库" << script << 100 << "install cropdesk" << QByteArray("geheim\n") << 0
+            << QStringList{"第一步未完成：<program> 退出码为 100，请查看窗口中的输出！"};
+        QTest::newRow("client installed")
+            << "第一步：安装客户端程序" << "cropinst" << 0 << "" << QByteArray() << 1
+            << QStringList{"完成'1、安装客户端'后，请运行'2、自动环境配置！'", "客户端程序安装完成！"};
+        QTest::newRow("client installation failed")
+            << "第一步：安装客户端程序" << "cropinst" << 1 << "" << QByteArray() << 1
+            << QStringList{"完成'1、安装客户端'后，请运行'2、自动环境配置！'",
+                           "安装客户端程序未完成：<program> 退出码为 1，请查看窗口中的输出！"};
     }
-    void serverScriptStepsReportTheRealEnd()
+    void startedProgramsReportTheRealEnd()
     {
         QFETCH(QString, step);
+        QFETCH(QString, program);
         QFETCH(int, exitCode);
         QFETCH(QString, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(int, shownWhileRunning);
         QFETCH(QStringList, texts);
         Setup setup;
-        const QString script = setup.path("prepare-server.sh");
-        writeFile(script, standInScript(exitCode), true);
+        const QString path = setup.path(program);
+        writeFile(path, standInScript(exitCode), true);
         // Nothing answers on this port, so step one has a server to install.
         setup.choosePostgresql("127.0.0.1", 1, "cropdesk", "geheim");
         setup.click(step);
 
+        for (QString& text : texts)
+            text.replace("<program>", path).replace("<folder>", setup.folder.path());
         QVERIFY(setup.window->isBusy());
         QVERIFY(findControl<QProgressBar>(setup.window.get(), "进度")->isVisible());
         QVERIFY(!setup.button("第三步：建立初始账套")->isEnabled());
-        QVERIFY(setup.messages.texts().isEmpty());
+        QCOMPARE(setup.messages.texts(), texts.mid(0, shownWhileRunning));
         QTRY_VERIFY_WITH_TIMEOUT(!setup.window->isBusy(), 10000);
         QVERIFY(!findControl<QProgressBar>(setup.window.get(), "进度")->isVisible());
         QVERIFY(setup.button("第三步：建立初始账套")->isEnabled());
 
-        for (QString& text : texts)
-            text.replace("<script>", script).replace("<folder>", setup.folder.path());
         QCOMPARE(setup.messages.texts(), texts);
         QCOMPARE(contentOf(setup.path("arguments.txt")).trimmed(), arguments.toUtf8());
-        // The password reaches the script on its input only.
-        QCOMPARE(contentOf(setup.path("input.txt")), QByteArray(step.startsWith("第一步") ? "geheim\n" : ""));
+        QCOMPARE(contentOf(setup.path("input.txt")), input);
         QVERIFY(findControl<QPlainTextEdit>(setup.window.get(), "输出")->toPlainText().contains("正在准备"));
     }
 
