@@ -104,6 +104,16 @@ bool SetupWindow::isBusy() const
     return m_process != nullptr;
 }
 
+void SetupWindow::reject()
+{
+    if (m_process
+        && !m_messages.askYesNo(this,
+                                QStringLiteral("%1 仍在运行，现在退出会中止它。确定要退出吗？").arg(m_process->program()),
+                                windowTitle()))
+        return;
+    QDialog::reject();
+}
+
 QWidget* SetupWindow::makeBackendGroup()
 {
     auto* box = new QWidget(this);

@@ -51,6 +51,9 @@ public:
     // True while a step waits for a program it started.
     bool isBusy() const;
 
+    // Leaving while a step runs would stop its program half-way, so the user is asked first.
+    void reject() override;
+
 private:
     QWidget* makeBackendGroup();
     QWidget* makeServerGroup();

@@ -302,6 +302,24 @@ private slots:
         QVERIFY(findControl<QPlainTextEdit>(setup.window.get(), "输出")->toPlainText().contains("正在准备"));
     }
 
+    void leavingWhileAStepRunsIsAsked()
+    {
+        Setup setup;
+        writeFile(setup.path("prepare-server.sh"), "#!/bin/sh\nsleep 30\n", true);
+        setup.choosePostgresql("127.0.0.1", 1, "cropdesk", "");
+        setup.click("第二步：启动数据服务");
+        QVERIFY(setup.window->isBusy());
+        setup.messages.answer(false);
+        setup.click("退    出");
+        QCOMPARE(setup.messages.texts(),
+                 QStringList{QString("%1 仍在运行，现在退出会中止它。确定要退出吗？").arg(setup.path("prepare-server.sh"))});
+        QVERIFY(setup.window->isVisible());
+        QVERIFY(setup.window->isBusy());
+        setup.messages.answer(true);
+        setup.click("退    出");
+        QVERIFY(!setup.window->isVisible());
+    }
+
     void missingServerScriptIsReported()
     {
         Setup setup;
