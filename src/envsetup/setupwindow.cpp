@@ -3,7 +3,6 @@
 #include "ui/controls.h"
 #include "ui/messages.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -20,6 +19,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -97,11 +97,17 @@ SetupWindow::~SetupWindow()
         m_process->terminate();
         m_process->waitForFinished(3000);
     }
+    // A creation cut short would leave only its work name behind, but it ends soon on its own.
+    if (m_creation) {
+        m_creation->disconnect(this);
+        m_creation->wait();
+        delete m_creation;
+    }
 }
 
 bool SetupWindow::isBusy() const
 {
-    return m_process != nullptr;
+    return m_process || m_creation;
 }
 
 void SetupWindow::reject()
@@ -305,13 +311,21 @@ void SetupWindow::startDataService()
 
 void SetupWindow::createInitialAccountSet()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const InitialSetupResult result = runInitialSetup(options());
-    QApplication::restoreOverrideCursor();
-    if (result.ok)
-        m_messages.information(this, result.message, windowTitle());
-    else
-        m_messages.error(this, result.message);
+    // The creation opens its own connections, so it can run beside the window; a remote server
+    // may take a while.
+    auto result = std::make_shared<InitialSetupResult>();
+    m_creation = QThread::create([chosen = options(), result] { *result = runInitialSetup(chosen); });
+    connect(m_creation, &QThread::finished, this, [this, result] {
+        m_creation->deleteLater();
+        m_creation = nullptr;
+        setBusy(false);
+        if (result->ok)
+            m_messages.information(this, result->message, windowTitle());
+        else
+            m_messages.error(this, result->message);
+    });
+    setBusy(true);
+    m_creation->start();
 }
 
 void SetupWindow::installClient()
@@ -407,9 +421,7 @@ void SetupWindow::run(const QString& program, const QStringList& arguments, cons
     });
 
     m_output->appendPlainText(QStringLiteral("> %1 %2").arg(program, arguments.join(QLatin1Char(' '))));
-    for (QPushButton* button : std::as_const(m_stepButtons))
-        button->setEnabled(false);
-    m_progress->show();
+    setBusy(true);
     m_process->start(program, arguments);
     if (!input.isEmpty())
         m_process->write(input);
@@ -422,13 +434,18 @@ void SetupWindow::finishStep(int exitCode)
         return;
     m_process->deleteLater();
     m_process = nullptr;
-    m_progress->hide();
-    for (QPushButton* button : std::as_const(m_stepButtons))
-        button->setEnabled(true);
+    setBusy(false);
     m_output->appendPlainText(exitCode < 0 ? QStringLiteral("（未能运行）") : QStringLiteral("（退出码 %1）").arg(exitCode));
     const auto done = std::move(m_done);
     m_done = {};
     done(exitCode);
+}
+
+void SetupWindow::setBusy(bool busy)
+{
+    m_progress->setVisible(busy);
+    for (QPushButton* button : std::as_const(m_stepButtons))
+        button->setEnabled(!busy);
 }
 
 void SetupWindow::report(bool ok, const QString& text)

@@ -13,6 +13,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QThread;
 
 namespace cropdesk::ui {
 class Messages;
@@ -48,7 +49,7 @@ public:
     static QString clientInstaller() { return QStringLiteral("cropinst"); }
     static QString fixedIpHelp() { return QStringLiteral("设置固定IP地址.html"); }
 
-    // True while a step waits for a program it started.
+    // True while a step waits for a program it started or for the creation of the first account set.
     bool isBusy() const;
 
     // Leaving while a step runs would stop its program half-way, so the user is asked first.
@@ -76,6 +77,7 @@ private:
     void run(const QString& program, const QStringList& arguments, const QByteArray& input,
              std::function<void(int)> done);
     void finishStep(int exitCode);
+    void setBusy(bool busy);
     void report(bool ok, const QString& text);
     void updateBackendFields();
 
@@ -94,6 +96,7 @@ private:
     QProgressBar* m_progress = nullptr;
     QPlainTextEdit* m_output = nullptr;
     QProcess* m_process = nullptr;
+    QThread* m_creation = nullptr;
     std::function<void(int)> m_done;
 };
 

@@ -59,6 +59,17 @@ struct Setup
     QPushButton* button(const QString& caption) const { return findControl<QPushButton>(window.get(), caption); }
     void click(const QString& caption) const { QTest::mouseClick(button(caption), Qt::LeftButton); }
 
+    // Step three runs beside the window: no step can start meanwhile, then its result is shown.
+    void createInitialAccountSet() const
+    {
+        click("第三步：建立初始账套");
+        QVERIFY(window->isBusy());
+        QVERIFY(!button("第一步：安装数据库")->isEnabled());
+        QVERIFY(messages.texts().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isBusy(), 60000);
+        QVERIFY(button("第一步：安装数据库")->isEnabled());
+    }
+
     // Picks the backend the test runs on, with the test server's login for PostgreSQL.
     void chooseBackendUnderTest(const db::ServerLocation& location) const
     {
@@ -132,7 +143,7 @@ private slots:
         dropInitialSet();
         Setup setup;
         setup.chooseBackendUnderTest(m_location);
-        setup.click("第三步：建立初始账套");
+        setup.createInitialAccountSet();
         QCOMPARE(setup.messages.texts(), QStringList{"成功创建新帐套：种植业_测试！初始用户'系统管理员'密码为'1'"});
 
         const QString ini = setup.path("hjpz.ini");
@@ -159,7 +170,7 @@ private slots:
 
         setup.messages.clear();
         setup.messages.expectErrors(true);
-        setup.click("第三步：建立初始账套");
+        setup.createInitialAccountSet();
         QCOMPARE(setup.messages.shown().size(), 1);
         QCOMPARE(setup.messages.shown().first().kind, Kind::Error);
         QCOMPARE(setup.messages.lastText(), QString("要增加的帐套已经存在，请重新输入'帐套名称'！"));
@@ -175,7 +186,7 @@ private slots:
         writeFile(setup.path("hjpz.ini"), old);
         setup.choosePostgresql("127.0.0.1", 1, "nobody", "secret");
         setup.messages.expectErrors(true);
-        setup.click("第三步：建立初始账套");
+        setup.createInitialAccountSet();
         QCOMPARE(setup.messages.shown().size(), 1);
         QCOMPARE(setup.messages.shown().first().kind, Kind::Error);
         QVERIFY(!setup.messages.lastText().isEmpty());
