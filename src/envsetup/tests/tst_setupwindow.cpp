@@ -8,6 +8,7 @@
 #include "ui/testing/recordingmessages.h"
 
 #include <QLineEdit>
+#include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -155,6 +156,13 @@ private slots:
         const core::HjpzConfig config = core::HjpzConfig::read(ini);
         QVERIFY(config.problem.isEmpty());
         QCOMPARE(config.serverIp, envsetup::localIpAddress());
+        // The workstations need an address they can reach, not this machine's loopback.
+        const auto addresses = QNetworkInterface::allAddresses();
+        const bool networked = std::any_of(addresses.begin(), addresses.end(), [](const QHostAddress& address) {
+            return address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback();
+        });
+        if (networked)
+            QVERIFY2(!config.serverIp.startsWith("127."), qPrintable(config.serverIp));
         QVERIFY(config.serverName.endsWith("\\HOME"));
         QCOMPARE(config.backend, m_location.backend);
         db::ServerLocation location = config.location(setup.folder.path());
