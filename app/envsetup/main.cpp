@@ -1,13 +1,37 @@
-#include "initialsetup.h"
+#include "envsetup/initialsetup.h"
+#include "envsetup/setupwindow.h"
+#include "ui/language.h"
+#include "ui/messages.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QTextStream>
 
 using namespace cropdesk;
 
+namespace {
+
+// Started without arguments, as the main program starts it when hjpz.ini is missing: the window.
+int showWindow(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    ui::speakChinese(app);
+    QApplication::setApplicationName(QStringLiteral("envsetup"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tillora软件安装程序"));
+    ui::QtMessages messages;
+    envsetup::SetupWindow window(messages, envsetup::Launcher::desktop(), QApplication::applicationDirPath());
+    window.show();
+    return app.exec();
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // The command line never needs a display, so it must not make a widget application.
+    if (argc <= 1)
+        return showWindow(argc, argv);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("envsetup"));
 

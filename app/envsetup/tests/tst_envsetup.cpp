@@ -25,6 +25,9 @@ class TestEnvsetup : public QObject
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The command line runs on machines without any display.
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(name);
         if (!m_location.password.isEmpty())
             environment.insert("PGPASSWORD", m_location.password);
         process.setProcessEnvironment(environment);
@@ -82,11 +85,17 @@ private slots:
             QCOMPARE(db::scalar(connection, "SELECT count(*) FROM rylx").toInt(), 6);
         }
 
-        // A second run rewrites hjpz.ini but fails at the creation, and says why.
+        // A second run fails at the creation, says why and leaves hjpz.ini as it was.
+        QFile file(m_dir.filePath("hjpz.ini"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        file.close();
         const Run second = envsetup(backendArguments());
         QVERIFY(second.exitCode != 0);
         QCOMPARE(second.err, QString("要增加的帐套已经存在，请重新输入'帐套名称'！"));
         QVERIFY(second.out.isEmpty());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), written);
 
         dropInitialSet();
     }
@@ -134,6 +143,7 @@ private slots:
         QVERIFY(run.err.contains("--init"));
     }
 
+    // Nothing points the programs at a server without the account set.
     void unreachableServerFailsWithTheDriversMessage()
     {
         QTemporaryDir dir;
@@ -141,7 +151,7 @@ private slots:
                                   "127.0.0.1", "--port", "1", "--user", "nobody"});
         QCOMPARE(run.exitCode, 1);
         QVERIFY(!run.err.isEmpty());
-        QVERIFY(QFile::exists(dir.filePath("hjpz.ini")));
+        QVERIFY(!QFile::exists(dir.filePath("hjpz.ini")));
     }
 };
 

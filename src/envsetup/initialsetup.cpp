@@ -1,6 +1,8 @@
-#include "initialsetup.h"
+#include "envsetup/initialsetup.h"
 
 #include "db/dberror.h"
+#include "db/dialect.h"
+#include "core/inifile.h"
 #include "schema/accountsetcreator.h"
 
 #include <QDir>
@@ -12,7 +14,15 @@ namespace cropdesk::envsetup {
 
 namespace {
 
-// The first IPv4 address of an interface that is up and not the loopback.
+db::ServerLocation locationOf(const InitialSetupOptions& options, const core::HjpzConfig& config)
+{
+    db::ServerLocation location = config.location(options.folder);
+    location.password = options.password;
+    return location;
+}
+
+} // namespace
+
 QString localIpAddress()
 {
     const auto interfaces = QNetworkInterface::allInterfaces();
@@ -28,8 +38,6 @@ QString localIpAddress()
     }
     return QStringLiteral("127.0.0.1");
 }
-
-} // namespace
 
 QString initialAccountSet()
 {
@@ -51,16 +59,39 @@ InitialSetupResult runInitialSetup(const InitialSetupOptions& options)
     // The administrator could never type a longer password into the login window.
     if (const auto problem = config.initialPasswordProblem(path))
         return {false, *problem};
-    QString error;
-    if (!config.write(path, &error))
-        return {false, error};
+    // A file that cannot be read now could not be rewritten after the creation either.
+    if (core::IniFile ini(path); !ini.load())
+        return {false, ini.errorString()};
 
     try {
         const auto outcome =
-            schema::createAccountSet(config.location(options.folder), initialAccountSet(), config.initialPassword);
-        return {outcome.created(), outcome.message};
+            schema::createAccountSet(locationOf(options, config), initialAccountSet(), config.initialPassword);
+        if (!outcome.created())
+            return {false, outcome.message};
+        QString error;
+        if (!config.write(path, &error))
+            return {false, error};
+        return {true, outcome.message};
     } catch (const db::Error& failure) {
         return {false, failure.message()};
+    }
+}
+
+std::optional<QString> serverProblem(const InitialSetupOptions& options)
+{
+    if (options.backend == db::Backend::Sqlite)
+        return std::nullopt;
+    core::HjpzConfig config;
+    config.backend = options.backend;
+    config.serverIp = localIpAddress();
+    config.host = options.host;
+    config.port = options.port;
+    config.user = options.user;
+    try {
+        db::Dialect::of(options.backend).listDatabases(locationOf(options, config));
+        return std::nullopt;
+    } catch (const db::Error& failure) {
+        return failure.message();
     }
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/hjpzconfig.h"
+
+#include <QString>
+#include <optional>
+
+namespace cropdesk::envsetup {
+
+struct InitialSetupOptions
+{
+    QString folder; // where hjpz.ini is written: the tool's own folder
+    db::Backend backend = db::Backend::Sqlite;
+    QString dataFolder = QStringLiteral("data");
+    QString host;
+    int port = 5432;
+    QString user;
+    QString password; // used for this run only, never written to hjpz.ini
+};
+
+struct InitialSetupResult
+{
+    bool ok = false;
+    QString message; // the success text, or why it failed
+};
+
+QString initialAccountSet();
+
+// The third server step ("第三步：建立初始账套"): creates the first account set on the chosen
+// store, then writes hjpz.ini with this machine's address and name and that store, keeping the
+// file's other keys. A failed creation leaves hjpz.ini as it was, so the programs never point at a
+// store without the account set. An hjpz.ini that cannot be read, or whose 初始密码 is longer
+// than the login takes, is refused before anything is created.
+InitialSetupResult runInitialSetup(const InitialSetupOptions& options);
+
+// Why the server of `options` cannot be reached with its login; nothing when it answers. The
+// embedded store always answers.
+std::optional<QString> serverProblem(const InitialSetupOptions& options);
+
+// This machine's first IPv4 address on an interface that is up and not the loopback; the
+// loopback address when there is none, so a lone machine still finds itself.
+QString localIpAddress();
+
+} // namespace cropdesk::envsetup
