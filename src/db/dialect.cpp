@@ -241,6 +241,18 @@ public:
     void advanceKeyCounters(const Connection&, const QString&, const QStringList&) const override {}
 };
 
+// Ends this login's own sessions on the database, then drops it. Not WITH (FORCE): that also
+// tries to end the server's autovacuum workers, which a login without superuser rights may not,
+// and fails; a plain DROP cancels them itself. Another login's session still makes it refuse.
+void dropOwnDatabase(const Connection& server, const QString& name)
+{
+    execute(server,
+            QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ? "
+                           "AND usename = current_user AND pid <> pg_backend_pid()"),
+            {name});
+    execute(server, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(name)));
+}
+
 class PostgresCreation final : public DatabaseCreation
 {
 public:
@@ -253,7 +265,7 @@ public:
         if (m_published)
             return;
         try {
-            execute(m_server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(workName())));
+            dropOwnDatabase(m_server, workName());
         } catch (const Error&) {
             // The next creation of the name removes it.
         }
@@ -344,7 +356,7 @@ public:
     void dropDatabase(const ServerLocation& location, const QString& name) const override
     {
         const Connection server = Connection::open(location, {});
-        execute(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(name)));
+        dropOwnDatabase(server, name);
     }
 
     std::unique_ptr<DatabaseCreation> beginCreation(const ServerLocation& location, const QString& name) const override
@@ -360,7 +372,7 @@ public:
             throw DbError(busyCreatingText(name));
         }
         const QString work = workDatabaseName(name);
-        execute(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(work)));
+        dropOwnDatabase(server, work);
         if (scalar(server, QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"), {name}).toInt() > 0)
             return nullptr;
         // CREATE DATABASE cannot run inside a transaction; the work name keeps it out of every
@@ -371,7 +383,11 @@ public:
     bool dropDatabaseUnlessInUse(const ServerLocation& location, const QString& name) const override
     {
         const Connection server = Connection::open(location, {});
-        if (scalar(server, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ?"), {name}).toInt() > 0)
+        // Users' sessions count; the server's own workers (autovacuum) do not.
+        if (scalar(server,
+                   QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ? AND backend_type = 'client backend'"),
+                   {name})
+                .toInt() > 0)
             return false;
         // Without FORCE: a session that came in meanwhile makes the server refuse.
         execute(server, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(name)));
