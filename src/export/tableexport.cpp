@@ -187,8 +187,11 @@ public:
             }
             const QDateTime moment = momentOf(value, m_columns.at(i).isDate);
             if (moment.isValid()) {
-                lxw_datetime when{moment.date().year(), uint8_t(moment.date().month()), uint8_t(moment.date().day()),
-                                  uint8_t(moment.time().hour()), uint8_t(moment.time().minute()),
+                lxw_datetime when{moment.date().year(),
+                                  uint8_t(moment.date().month()),
+                                  uint8_t(moment.date().day()),
+                                  uint8_t(moment.time().hour()),
+                                  uint8_t(moment.time().minute()),
                                   double(moment.time().second())};
                 check(worksheet_write_datetime(m_sheet, m_row, column, &when,
                                                moment.time() == QTime(0, 0) ? m_dateFormat : m_momentFormat));
@@ -250,7 +253,8 @@ private:
 class SelectionReader
 {
 public:
-    SelectionReader(const db::Connection& connection, const db::Selection& selection, const QList<Column>& columns)
+    SelectionReader(const db::Connection& connection, const db::Selection& selection,
+                    const QList<Column>& columns)
         : m_connection(connection), m_selection(selection), m_columns(columns),
           m_paged(connection.handle().driver()->hasFeature(QSqlDriver::QuerySize))
     {
@@ -258,8 +262,9 @@ public:
 
     qint64 total() const
     {
-        return db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM (") + m_selection.sql +
-                                            QStringLiteral(") AS exported"),
+        return db::scalar(m_connection,
+                          QStringLiteral("SELECT count(*) FROM (") + m_selection.sql +
+                              QStringLiteral(") AS exported"),
                           m_selection.params)
             .toLongLong();
     }
@@ -313,9 +318,8 @@ private:
 QString partialName(const QString& path)
 {
     const QFileInfo info(path);
-    return info.absoluteDir().filePath(QStringLiteral(".%1.%2.part")
-                                           .arg(info.fileName())
-                                           .arg(QCoreApplication::applicationPid()));
+    return info.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
 }
 
 } // namespace

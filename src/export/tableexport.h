@@ -13,7 +13,11 @@ class Connection;
 
 namespace cropdesk::exporting {
 
-enum class Format { Xlsx, Csv };
+enum class Format
+{
+    Xlsx,
+    Csv
+};
 
 // One exported column: the result column it reads and the title written above it.
 struct Column

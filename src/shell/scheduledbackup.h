@@ -24,7 +24,12 @@ public:
 
     struct Run
     {
-        enum class Status { NotDue, Made, Failed };
+        enum class Status
+        {
+            NotDue,
+            Made,
+            Failed
+        };
         Status status = Status::NotDue;
         QString path;
         QString message; // the failure, as the reminder panel shows it

@@ -122,9 +122,8 @@ void exportGridInteractively(DataGrid& grid, exporting::Format format)
         messages().warning(&grid, QStringLiteral("导出失败：%1").arg(result.error));
         return;
     }
-    messages().information(&grid, QStringLiteral("已导出 %1 行到 %2。")
-                                      .arg(result.rows)
-                                      .arg(QDir::toNativeSeparators(path)));
+    messages().information(
+        &grid, QStringLiteral("已导出 %1 行到 %2。").arg(result.rows).arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace cropdesk::ui

@@ -110,7 +110,8 @@ print(json.dumps({'rows': len(rows), 'cells': cells}))
 // Days since Excel's epoch, as an XLSX date cell holds them.
 double excelSerial(const QDateTime& moment)
 {
-    return double(QDate(1899, 12, 30).daysTo(moment.date())) + moment.time().msecsSinceStartOfDay() / 86400000.0;
+    return double(QDate(1899, 12, 30).daysTo(moment.date())) +
+           moment.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 } // namespace
@@ -165,7 +166,7 @@ void TestTableExport::writesEveryRowOfTheFundsGrid()
 {
     QFETCH(exporting::Format, format);
     const QString path = m_folder.filePath(format == exporting::Format::Csv ? QStringLiteral("资金.csv")
-                                                                             : QStringLiteral("资金.xlsx"));
+                                                                            : QStringLiteral("资金.xlsx"));
     finance::FundsLedger ledger(m_book->connection());
     exporting::Source source{&m_book->connection(), ledger.allBookings(), {}};
     qint64 lastWritten = -1, lastTotal = -1;
@@ -219,8 +220,9 @@ void TestTableExport::writesEveryRowOfTheFundsGrid()
         QCOMPARE(cell(QStringLiteral("B") + r).at(1).toString().toDouble(), amountOf(i));
         const QJsonArray date = cell(QStringLiteral("C") + r);
         QCOMPARE(date.at(0).toString(), QStringLiteral("n"));
-        QCOMPARE(date.at(2).toString(), momentOf(i).time() == QTime(0, 0) ? QStringLiteral("yyyy-mm-dd")
-                                                                           : QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+        QCOMPARE(date.at(2).toString(), momentOf(i).time() == QTime(0, 0)
+                                            ? QStringLiteral("yyyy-mm-dd")
+                                            : QStringLiteral("yyyy-mm-dd hh:mm:ss"));
         QVERIFY(qAbs(date.at(1).toString().toDouble() - excelSerial(momentOf(i))) < 1e-6);
     }
 }
@@ -263,7 +265,8 @@ void TestTableExport::plainRowsExport()
     exporting::Source source;
     source.rows = {{QStringLiteral("甲"), 1.5}, {QStringLiteral("乙,丙"), QVariant()}};
     const exporting::Result result = exporting::exportTable(
-        source, {{QStringLiteral("a"), QStringLiteral("名称")}, {QStringLiteral("b"), QStringLiteral("数量")}},
+        source,
+        {{QStringLiteral("a"), QStringLiteral("名称")}, {QStringLiteral("b"), QStringLiteral("数量")}},
         exporting::Format::Csv, path);
     QVERIFY(result.ok());
     QFile file(path);
