@@ -15,6 +15,7 @@
 #include "db/dialect.h"
 #include "db/query.h"
 #include "db/values.h"
+#include "export/tableexport.h"
 #include "finance/fundsledger.h"
 #include "finance/screens/tcwf.h"
 #include "generator/largebook.h"
@@ -230,6 +231,7 @@ public:
         fillBook();
         openAndLogIn();
         fundsWindow();
+        exportFunds();
         personnelWindow();
         receiveOne();
         materialsWindow();
@@ -421,6 +423,44 @@ private:
         rows() << Row{QStringLiteral("funds: 查看明细, last 7 days, expenditure"), timeOnce(detail),
                       timeMedian(m_repeat, detail), timeMedian(m_repeat, detailFloor), {},
                       QStringLiteral("FundsLedger::detail + first page")};
+    }
+
+    // The funds grid's whole query written to a file, as its context menu does; +peak shows the
+    // rows are streamed, not held.
+    void exportFunds()
+    {
+        finance::FundsLedger ledger(connection());
+        const db::Selection all = ledger.allBookings();
+        const QList<exporting::Column> columns = {{QStringLiteral("类型"), QStringLiteral("资金来源/用途")},
+                                                  {QStringLiteral("金额"), QStringLiteral("金额")},
+                                                  {QStringLiteral("时间"), QStringLiteral("时间"), true},
+                                                  {QStringLiteral("备注"), QStringLiteral("备注")}};
+        auto floor = [&] {
+            Floor sql(connection());
+            sql.run(all.sql + QStringLiteral(" ORDER BY ") + all.orderBy, all.params);
+        };
+        const double floorMs = timeOnce(floor);
+        QTemporaryDir folder;
+        for (const auto format : {exporting::Format::Xlsx, exporting::Format::Csv}) {
+            const bool excel = format == exporting::Format::Xlsx;
+            const QString path = folder.filePath(excel ? QStringLiteral("zj.xlsx") : QStringLiteral("zj.csv"));
+            resetPeak();
+            const Memory before = memoryNow();
+            exporting::Result result;
+            const double ms = timeOnce([&] {
+                result = exporting::exportTable({&connection(), all, {}}, columns, format, path,
+                                                [](qint64, qint64) { return true; });
+            });
+            const Memory after = memoryNow();
+            if (!result.ok())
+                qFatal("export: %s", qPrintable(result.error));
+            rows() << Row{QStringLiteral("funds grid exported to %1 (%2 rows)")
+                              .arg(excel ? QStringLiteral("XLSX") : QStringLiteral("CSV"))
+                              .arg(result.rows),
+                          ms, ms, floorMs, Memory{after.rss - before.rss, after.peak - before.rss},
+                          QStringLiteral("%1 MB file; floor: the whole query read once")
+                              .arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1)};
+        }
     }
 
     void personnelWindow()

@@ -19,6 +19,11 @@ const QString kHostKey = QStringLiteral("主机");
 const QString kPortKey = QStringLiteral("端口");
 const QString kUserKey = QStringLiteral("用户");
 const QString kPasswordKey = QStringLiteral("初始密码");
+const QString kBackupSection = QStringLiteral("自动备份");
+const QString kBackupFolderKey = QStringLiteral("目录");
+const QString kBackupTimeKey = QStringLiteral("时间");
+const QString kBackupKeepKey = QStringLiteral("保留份数");
+constexpr int kMaxKept = 999;
 const QString kSqlite = QStringLiteral("SQLite");
 const QString kPostgresql = QStringLiteral("PostgreSQL");
 } // namespace
@@ -51,10 +56,11 @@ HjpzConfig HjpzConfig::read(const QString& path)
         config.initialPassword = password;
 
     // The first problem found is the one shown.
-    const auto bad = [&](const QString& key, const QString& what) {
+    const auto badIn = [&](const QString& section, const QString& key, const QString& what) {
         if (config.problem.isEmpty())
-            config.problem = QStringLiteral("%1 中[%2]的“%3”%4").arg(path, kStoreSection, key, what);
+            config.problem = QStringLiteral("%1 中[%2]的“%3”%4").arg(path, section, key, what);
     };
+    const auto bad = [&](const QString& key, const QString& what) { badIn(kStoreSection, key, what); };
     const QString backend = ini.value(kStoreSection, kBackendKey);
     if (backend.compare(kSqlite, Qt::CaseInsensitive) == 0) {
         config.backend = db::Backend::Sqlite;
@@ -78,6 +84,26 @@ HjpzConfig HjpzConfig::read(const QString& path)
     }
     if (const auto passwordProblem = config.initialPasswordProblem(path); passwordProblem && config.problem.isEmpty())
         config.problem = *passwordProblem;
+
+    if (ini.hasSection(kBackupSection)) {
+        BackupSchedule schedule;
+        schedule.folder = ini.value(kBackupSection, kBackupFolderKey);
+        if (schedule.folder.isEmpty())
+            badIn(kBackupSection, kBackupFolderKey, QStringLiteral("为空，请填写存放备份文件的目录！"));
+        const QString time = ini.value(kBackupSection, kBackupTimeKey);
+        schedule.time = QTime::fromString(time, QStringLiteral("H:mm"));
+        if (!schedule.time.isValid())
+            badIn(kBackupSection, kBackupTimeKey, QStringLiteral("应为“时:分”（如 22:30），现在是“%1”！").arg(time));
+        if (ini.contains(kBackupSection, kBackupKeepKey)) {
+            const QString text = ini.value(kBackupSection, kBackupKeepKey);
+            bool ok = false;
+            schedule.keep = text.toInt(&ok);
+            if (!ok || schedule.keep < 1 || schedule.keep > kMaxKept)
+                badIn(kBackupSection, kBackupKeepKey,
+                      QStringLiteral("应为 1 到 %1 之间的数字，现在是“%2”！").arg(kMaxKept).arg(text));
+        }
+        config.backupSchedule = schedule;
+    }
     return config;
 }
 
@@ -116,6 +142,13 @@ bool HjpzConfig::write(const QString& path, QString* error) const
         return false;
     }
     return true;
+}
+
+QString HjpzConfig::backupFolder(const QString& baseFolder) const
+{
+    if (!backupSchedule)
+        return {};
+    return QDir::cleanPath(QDir(baseFolder).absoluteFilePath(backupSchedule->folder));
 }
 
 db::ServerLocation HjpzConfig::location(const QString& baseFolder) const

@@ -3,6 +3,7 @@
 #include "db/serverlocation.h"
 
 #include <QString>
+#include <QTime>
 #include <optional>
 
 namespace cropdesk::core {
@@ -18,11 +19,24 @@ namespace cropdesk::core {
 //                         初始密码=1             (password of a new account set's administrator
 //                                                and of new staff; at most 6 characters)
 //
+//   [自动备份]            目录=backup  时间=22:30  保留份数=7
+//                         (while the main program runs it backs the current account set up
+//                         once a day at or after 时间 into 目录, relative to the file's folder,
+//                         keeping the newest 保留份数 of its own files; off without the section)
+//
 // A file without the section "数据库" names a PostgreSQL server at `ip`, as the old setup
 // tool's file did. Once the section is there, 类型 must say which store is meant.
 //
 // The server login's password is never kept here: libpq takes it from PGPASSWORD or the
 // standard password file (~/.pgpass, or the file PGPASSFILE names).
+// The daily backup of [自动备份].
+struct BackupSchedule
+{
+    QString folder;
+    QTime time;
+    int keep = 7;
+};
+
 struct HjpzConfig
 {
     QString serverIp;
@@ -33,6 +47,7 @@ struct HjpzConfig
     int port = 5432;
     QString user;
     QString initialPassword = defaultInitialPassword();
+    std::optional<BackupSchedule> backupSchedule; // none: no scheduled backups
     // Why the file cannot be used, naming the file and the key at fault; empty when it can.
     QString problem;
 
@@ -44,7 +59,8 @@ struct HjpzConfig
 
     // Reads `path`; a missing file or key reads as empty. An unreadable or UTF-16 file, an unknown
     // 类型, a 端口 that is no port number, an SQLite store without 数据目录 or an 初始密码 nobody
-    // could type at the login set `problem` (the first of them) instead of falling back quietly.
+    // could type at the login, or a [自动备份] without 目录, with a 时间 that is no hh:mm or a
+    // 保留份数 outside 1 to 999 set `problem` (the first of them) instead of falling back quietly.
     static HjpzConfig read(const QString& path);
 
     // Why `initialPassword` cannot be used, naming `path` and the key; nothing when it can.
@@ -56,6 +72,9 @@ struct HjpzConfig
 
     // The configuration check of the login window: the server address is known.
     bool isPresent() const { return !serverIp.isEmpty(); }
+
+    // The folder of the scheduled backups; a relative one is taken from `baseFolder`.
+    QString backupFolder(const QString& baseFolder) const;
 
     // Where the account sets are; a relative data folder is taken from `baseFolder`.
     db::ServerLocation location(const QString& baseFolder) const;

@@ -4,9 +4,12 @@
 #include "core/inifile.h"
 #include "core/reminders.h"
 #include "db/chineseforms.h"
+#include "db/dberror.h"
 #include "shell/permissions.h"
+#include "shell/scheduledbackup.h"
 #include "ui/actionrunner.h"
 #include "ui/datascreen.h"
+#include "ui/gridexport.h"
 #include "ui/messages.h"
 
 #include <QAction>
@@ -132,7 +135,17 @@ Tmanin::Tmanin(ui::AppContext& context, QWidget* parent) : QMainWindow(parent), 
     m_clockTimer = new QTimer(this);
     m_clockTimer->setInterval(1000);
     connect(m_clockTimer, &QTimer::timeout, this, &Tmanin::updateClock);
+    m_backupTimer = new QTimer(this);
+    m_backupTimer->setInterval(60 * 1000);
+    connect(m_backupTimer, &QTimer::timeout, this, &Tmanin::checkScheduledBackup);
     ui::DataScreen::setCentreOver(this);
+    // Grids report their exports through the program's message boxes.
+    ui::setExportMessages(&m_context.messages);
+}
+
+Tmanin::~Tmanin()
+{
+    ui::setExportMessages(nullptr);
 }
 
 QAction* Tmanin::addItem(QMenu* menu, const QString& path, const QKeySequence& shortcut)
@@ -422,15 +435,45 @@ void Tmanin::showAfterLogin()
     m_sloganTimer->start();
     showMaximized();
     placeFloatingLabels();
+    if (const auto& schedule = m_context.config.backupSchedule) {
+        m_scheduledBackup = std::make_unique<ScheduledBackup>(
+            *schedule, m_context.config.backupFolder(m_context.programFolder), session.AccountSet);
+        m_backupTimer->start();
+    }
     refreshReminders();
     loadBackgroundSetting();
     Q_EMIT loggedIn();
+    checkScheduledBackup();
+}
+
+void Tmanin::checkScheduledBackup()
+{
+    if (!m_scheduledBackup)
+        return;
+    QString problem = m_backupProblem;
+    try {
+        const ScheduledBackup::Run run =
+            m_scheduledBackup->runIfDue(m_context.session.MainConnection, core::Clock::now());
+        if (run.status == ScheduledBackup::Run::Status::Made)
+            problem.clear();
+        else if (run.status == ScheduledBackup::Run::Status::Failed)
+            problem = run.message;
+    } catch (const db::Error& failure) {
+        // Nobody may be at the desk: the panel says it instead of a message box.
+        problem = ScheduledBackup::failedText(failure.message());
+    }
+    if (problem != m_backupProblem) {
+        m_backupProblem = problem;
+        refreshReminders();
+    }
 }
 
 void Tmanin::refreshReminders()
 {
     ui::runAction(m_context.messages, this, [this] {
-        const QStringList lines = core::Reminders::dueLines(m_context.session.MainConnection, core::Clock::today());
+        QStringList lines = core::Reminders::dueLines(m_context.session.MainConnection, core::Clock::today());
+        if (!m_backupProblem.isEmpty())
+            lines << m_backupProblem;
         m_reminders->setHtml(core::Reminders::panelHtml(lines));
     });
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QDockWidget;
@@ -19,6 +20,7 @@ class QTimer;
 namespace cropdesk::shell {
 
 class Background;
+class ScheduledBackup;
 
 // The main window: menus, the side panel of the suggested order of work, the background picture,
 // today's reminders, the status bar and the launchers. It stays until the program ends; only
@@ -29,6 +31,7 @@ class Tmanin : public QMainWindow
 
 public:
     explicit Tmanin(ui::AppContext& context, QWidget* parent = nullptr);
+    ~Tmanin() override;
 
     // Login steps 6 to 9 on this side: permissions, title, status bar, shown maximised.
     void showAfterLogin();
@@ -45,6 +48,10 @@ public:
     void setOpener(const QString& path, std::function<void()> open);
 
     void refreshReminders();
+    // The once-a-minute check of hjpz.ini's [自动备份], started after login; a failure is shown
+    // in the reminder panel until a later backup succeeds.
+    void checkScheduledBackup();
+
     QString reminderText() const;
     QLabel* slogan() const { return m_slogan; }
 
@@ -97,6 +104,9 @@ private:
     QLabel* m_clock = nullptr;
     QTimer* m_clockTimer = nullptr;
     QTimer* m_sloganTimer = nullptr;
+    QTimer* m_backupTimer = nullptr;
+    std::unique_ptr<ScheduledBackup> m_scheduledBackup;
+    QString m_backupProblem;
     std::function<QString()> m_pickPicture;
     bool m_exiting = false;
 };

@@ -1,5 +1,8 @@
 #include "ui/datagrid.h"
 
+#include "ui/gridexport.h"
+
+#include <QAction>
 #include <QFocusEvent>
 #include <QResizeEvent>
 #include <QGroupBox>
@@ -69,6 +72,18 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_proxy(new Proxy(this
         colors.setColor(group, QPalette::HighlightedText, Qt::white);
     }
     setPalette(colors);
+
+    // Every grid exports its rows from its context menu; the keys work while the grid has focus.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto addExport = [this](const QString& text, const QString& keys, exporting::Format format) {
+        auto* action = new QAction(text, this);
+        action->setShortcut(QKeySequence(keys));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, format] { exportGridInteractively(*this, format); });
+        addAction(action);
+    };
+    addExport(exportToExcelText(), QStringLiteral("Ctrl+Shift+E"), exporting::Format::Xlsx);
+    addExport(exportToCsvText(), QStringLiteral("Ctrl+Shift+C"), exporting::Format::Csv);
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitShownRows(true); });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {

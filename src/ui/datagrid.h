@@ -14,7 +14,8 @@ namespace cropdesk::ui {
 // click on it descending in bold blue, and every other title goes back to normal. When filled and
 // on focus each column is widened to its widest text or title as drawn, plus 5 pixels.
 // A grid without an accessible name takes the caption of the group box it sits in, so a
-// screen reader says which table it is.
+// screen reader says which table it is. Its context menu exports the rows of its query to
+// Excel or CSV (Ctrl+Shift+E, Ctrl+Shift+C).
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -26,6 +27,9 @@ public:
     static QColor evenRowBackground() { return QColor(192, 220, 192); }
     static QColor ascendingTitleColor() { return Qt::red; }
     static QColor descendingTitleColor() { return Qt::blue; }
+
+    static QString exportToExcelText() { return QStringLiteral("导出到Excel…"); }
+    static QString exportToCsvText() { return QStringLiteral("导出到CSV…"); }
 
     explicit DataGrid(QWidget* parent = nullptr);
 

@@ -70,6 +70,13 @@ QString SqlPageModel::orderClause() const
     return order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order;
 }
 
+db::Selection SqlPageModel::currentSelection() const
+{
+    db::Selection current = m_selection;
+    current.orderBy = orderClause().mid(QStringLiteral(" ORDER BY ").size());
+    return current;
+}
+
 QList<QVariantList> SqlPageModel::readPage(qsizetype offset)
 {
     db::Query query(*m_connection, m_selection.sql + orderClause() + QStringLiteral(" LIMIT ? OFFSET ?"));

@@ -30,6 +30,10 @@ public:
     void setSelection(const db::Connection& connection, const db::Selection& selection);
     void clear();
     const db::Selection& selection() const { return m_selection; }
+    // The selection in the order the grid shows it now (after a title click, say), and the
+    // connection it is read through (null when cleared): an export re-runs it for every row.
+    db::Selection currentSelection() const;
+    const db::Connection* connection() const { return m_connection; }
 
     // Column titles in the order of the selection's visible columns; missing ones show the
     // column's name.

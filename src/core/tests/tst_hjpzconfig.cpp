@@ -170,6 +170,21 @@ private slots:
             << "无法读取 %1：文件是 UTF-16（Unicode）编码，请另存为 UTF-8 编码";
         QTest::newRow("a folder in the file's place") << QByteArray() << "无法读取 %1：这是一个文件夹，不是文件";
 
+        const QByteArray store = head + "[数据库]\r\n类型=SQLite\r\n数据目录=data\r\n";
+        QTest::newRow("自动备份 without 目录") << store + "[自动备份]\r\n时间=22:30\r\n"
+                                             << "%1 中[自动备份]的“目录”为空，请填写存放备份文件的目录！";
+        QTest::newRow("自动备份 时间 not hh:mm") << store + "[自动备份]\r\n目录=backup\r\n时间=22点\r\n"
+                                               << "%1 中[自动备份]的“时间”应为“时:分”（如 22:30），现在是“22点”！";
+        QTest::newRow("自动备份 时间 25:00") << store + "[自动备份]\r\n目录=backup\r\n时间=25:00\r\n"
+                                           << "%1 中[自动备份]的“时间”应为“时:分”（如 22:30），现在是“25:00”！";
+        QTest::newRow("自动备份 without 时间") << store + "[自动备份]\r\n目录=backup\r\n"
+                                             << "%1 中[自动备份]的“时间”应为“时:分”（如 22:30），现在是“”！";
+        QTest::newRow("自动备份 保留份数 0") << store + "[自动备份]\r\n目录=b\r\n时间=1:05\r\n保留份数=0\r\n"
+                                           << "%1 中[自动备份]的“保留份数”应为 1 到 999 之间的数字，现在是“0”！";
+        QTest::newRow("自动备份 保留份数 not a number")
+            << store + "[自动备份]\r\n目录=b\r\n时间=1:05\r\n保留份数=七\r\n"
+            << "%1 中[自动备份]的“保留份数”应为 1 到 999 之间的数字，现在是“七”！";
+        QTest::newRow("good: 自动备份") << store + "[自动备份]\r\n目录=b\r\n时间=9:05\r\n保留份数=3\r\n" << "";
         QTest::newRow("good: old two sections") << head << "";
         QTest::newRow("good: 初始密码 of 6 characters")
             << head + "[数据库]\r\n类型=sqlite\r\n数据目录=d\r\n初始密码=123456\r\n" << "";
@@ -187,6 +202,18 @@ private slots:
             writeAll(file, content);
         const HjpzConfig config = HjpzConfig::read(file);
         QCOMPARE(config.problem, message.isEmpty() ? QString() : message.arg(file));
+    }
+
+    void readsTheBackupSchedule()
+    {
+        writeAll(path(), "[数据库]\r\n类型=SQLite\r\n数据目录=data\r\n");
+        QVERIFY(!HjpzConfig::read(path()).backupSchedule); // off without the section
+        writeAll(path(), "[数据库]\r\n类型=SQLite\r\n数据目录=data\r\n[自动备份]\r\n目录=备份\r\n时间=9:05\r\n");
+        const HjpzConfig config = HjpzConfig::read(path());
+        QVERIFY(config.backupSchedule);
+        QCOMPARE(config.backupSchedule->time, QTime(9, 5));
+        QCOMPARE(config.backupSchedule->keep, 7);
+        QCOMPARE(config.backupFolder("/opt/cropdesk"), QString("/opt/cropdesk/备份"));
     }
 
     void writeSaysWhyItCannot()

@@ -1,9 +1,11 @@
+#include "accountsets/backup.h"
 #include "accountsets/screens/datamanagement.h"
 #include "core/clock.h"
 #include "core/login.h"
 #include "db/query.h"
 #include "schema/passwordhash.h"
 #include "shell/permissions.h"
+#include "shell/scheduledbackup.h"
 #include "shell/tbmqxf.h"
 #include "shell/tmanin.h"
 #include "shell/txgmm.h"
@@ -49,8 +51,9 @@ struct LoggedIn
     ui::AppContext context;
     shell::WindowRegistry windows;
 
-    LoggedIn(testing::ScratchAccountSet& set, const core::Permissions& flags = {true, true, true, true, true, true})
-        : context{session, messages, folder.path(), testing::configUnderTest(),
+    LoggedIn(testing::ScratchAccountSet& set, const core::Permissions& flags = {true, true, true, true, true, true},
+             const core::HjpzConfig& config = testing::configUnderTest())
+        : context{session, messages, folder.path(), config,
                   [this](const QString& name) {
                       started << name;
                       return true;
@@ -81,6 +84,79 @@ private slots:
         testing::pinEnvironment();
         m_set = std::make_unique<testing::ScratchAccountSet>();
     }
+    // [自动备份]: one backup a day at or after its time, also when the program was closed then;
+    // the newest 保留份数 of its own files kept, a backup made by hand left alone; the file restores.
+    void scheduledBackupsOnceADay()
+    {
+        QTemporaryDir backups;
+        QFile byHand(QDir(backups.path()).filePath(accountsets::defaultBackupName(m_set->name(), core::Clock::now())));
+        QVERIFY(byHand.open(QIODevice::WriteOnly));
+        byHand.close();
+        core::HjpzConfig config = testing::configUnderTest();
+        config.backupSchedule = core::BackupSchedule{backups.path(), QTime(22, 30), 2};
+        db::execute(m_set->connection(), "INSERT INTO zj (类型, 金额, 时间) VALUES (?, ?, ?)",
+                    {"自动备份测试", 12.5, "2026-06-15"});
+
+        const QString name = m_set->name();
+        auto own = [&] {
+            return QDir(backups.path()).entryList({name + "_自动备份_*.db"}, QDir::Files, QDir::Name);
+        };
+        auto at = [](int day, int hour, int minute) {
+            return QDateTime(QDate(2026, 6, day), QTime(hour, minute));
+        };
+        core::Clock::setFixed(at(15, 22, 29));
+        {
+            LoggedIn program(*m_set, {true, true, true, true, true, true}, config);
+            // The first start finds yesterday's run missing and makes it at once.
+            QCOMPARE(own(), QStringList{name + "_自动备份_20260615_222900.db"});
+            program.main()->checkScheduledBackup();
+            QCOMPARE(own().size(), 1);
+            core::Clock::setFixed(at(15, 22, 31));
+            program.main()->checkScheduledBackup();
+            QCOMPARE(own().size(), 2);
+            core::Clock::setFixed(at(15, 23, 59));
+            program.main()->checkScheduledBackup();
+            QCOMPARE(own().size(), 2);
+            // Closed over the 16th's time: the next check makes the missed one and keeps the newest two.
+            core::Clock::setFixed(at(17, 8, 0));
+            program.main()->checkScheduledBackup();
+            QCOMPARE(own(), (QStringList{name + "_自动备份_20260615_223100.db", name + "_自动备份_20260617_080000.db"}));
+            QVERIFY(byHand.exists());
+            QVERIFY(!program.main()->reminderText().contains("自动备份失败"));
+        }
+        core::Clock::setFixed(at(15, 9, 30));
+
+        db::execute(m_set->connection(), "DELETE FROM zj WHERE 类型 = ?", {"自动备份测试"});
+        const accountsets::RestoreOutcome restored =
+            accountsets::restore(m_set->connection(), QDir(backups.path()).filePath(own().constLast()));
+        QCOMPARE(restored.status, accountsets::RestoreOutcome::Status::Restored);
+        QCOMPARE(db::scalar(m_set->connection(), "SELECT 金额 FROM zj WHERE 类型 = ?", {"自动备份测试"}).toDouble(), 12.5);
+        db::execute(m_set->connection(), "DELETE FROM zj WHERE 类型 = ?", {"自动备份测试"});
+    }
+
+    // A backup that cannot be made is shown in the reminder panel, once, until one succeeds.
+    void scheduledBackupFailureShowsInThePanel()
+    {
+        QTemporaryDir folder;
+        const QString blocked = folder.filePath("备份");
+        QFile file(blocked); // a file where the folder should be
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        core::HjpzConfig config = testing::configUnderTest();
+        config.backupSchedule = core::BackupSchedule{blocked, QTime(8, 0), 7};
+        LoggedIn program(*m_set, {true, true, true, true, true, true}, config);
+        const QString failure = "自动备份失败：无法创建目录 " + QDir::toNativeSeparators(blocked);
+        QVERIFY2(program.main()->reminderText().contains(failure), qPrintable(program.main()->reminderText()));
+        QCOMPARE(program.messages.shown().size(), 0);
+
+        QVERIFY(QFile::remove(blocked));
+        core::Clock::setFixed(QDateTime(QDate(2026, 6, 16), QTime(8, 0)));
+        program.main()->checkScheduledBackup();
+        QVERIFY(!program.main()->reminderText().contains("自动备份失败"));
+        QCOMPARE(QDir(blocked).entryList(QDir::Files).size(), 1);
+        core::Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(9, 30)));
+    }
+
     void cleanupTestCase()
     {
         m_program.reset();

@@ -4,10 +4,14 @@
 #include "ui/actionrunner.h"
 #include "ui/datagrid.h"
 #include "ui/fields.h"
+#include "ui/gridexport.h"
 #include "ui/sqlpagemodel.h"
 #include "ui/testing/recordingmessages.h"
 
+#include <QAction>
 #include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace cropdesk;
@@ -63,6 +67,100 @@ private slots:
         QCOMPARE(model.value(0, "金额").toDouble(), 1.0);
 
         db::execute(c(), "DELETE FROM zj");
+    }
+
+    // The context menu exports every row of the grid's query in the order shown, not only the
+    // page read so far, with the visible columns under their titles.
+    void exportsFromTheContextMenu_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("csv") << "导出到CSV…" << "资金.csv" << "已导出 250 行到 %1。";
+        QTest::newRow("excel") << "导出到Excel…" << "资金.xlsx" << "已导出 250 行到 %1。";
+        QTest::newRow("missing folder") << "导出到CSV…" << "没有/资金.csv" << "导出失败：无法写入文件 %1：";
+    }
+    void exportsFromTheContextMenu()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        {
+            db::Transaction tx(c());
+            for (int i = 1; i <= 250; ++i)
+                db::execute(c(), "INSERT INTO zj (类型, 金额, 时间, 备注) VALUES (?, ?, ?, ?)",
+                            {QString("类%1").arg(i), i, QString("2026-06-%1").arg(i % 28 + 1, 2, 10, QChar('0')), "隐藏"});
+            tx.commit();
+        }
+        QTemporaryDir folder;
+        const QString path = folder.filePath(file);
+        ui::testing::RecordingMessages messages;
+        ui::setExportMessages(&messages);
+        QString suggested;
+        ui::setExportPathPicker([&](QWidget*, exporting::Format, const QString& name) {
+            suggested = name;
+            return path;
+        });
+
+        ui::SqlPageModel model;
+        ui::DataGrid grid;
+        grid.setAccessibleName("资金明细");
+        grid.setModel(&model);
+        model.setSelection(c(), {"SELECT rowid AS rowkey, 类型, 金额, 时间, 备注 FROM zj", {}, "\"ID\""});
+        model.setTitles({"资金来源/用途", "金额", "时间", "备注"});
+        grid.setColumnHidden(3, true);
+        grid.sortByTitle(1);
+        grid.sortByTitle(1); // descending
+        QCOMPARE(model.rowsRead(), ui::SqlPageModel::kPageSize);
+
+        QAction* command = nullptr;
+        for (QAction* candidate : grid.actions())
+            if (candidate->text() == action)
+                command = candidate;
+        QVERIFY(command);
+        QCOMPARE(command->shortcut(), QKeySequence(action.contains("CSV") ? "Ctrl+Shift+C" : "Ctrl+Shift+E"));
+        command->trigger();
+
+        QCOMPARE(suggested, "资金明细" + file.mid(file.lastIndexOf('.')));
+        QCOMPARE(messages.shown().size(), 1);
+        QVERIFY2(messages.lastText().startsWith(message.arg(QDir::toNativeSeparators(path))),
+                 qPrintable(messages.lastText()));
+        QFile written(path);
+        if (message.startsWith("导出失败")) {
+            QCOMPARE(messages.shown().constFirst().kind, ui::testing::RecordingMessages::Kind::Warning);
+            QVERIFY(!written.exists());
+        } else if (file.endsWith(".xlsx")) {
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QVERIFY(written.read(2) == "PK");
+        } else {
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            const QList<QByteArray> lines = written.readAll().split('\n');
+            QCOMPARE(lines.size(), 252); // titles, 250 rows, and the empty end after the last line
+            QCOMPARE(lines.at(0), QByteArray("\xEF\xBB\xBF资金来源/用途,金额,时间\r"));
+            QCOMPARE(lines.at(1), QByteArray("类250,250,2026-06-27\r"));
+            QCOMPARE(lines.at(250), QByteArray("类1,1,2026-06-02\r"));
+        }
+        ui::setExportPathPicker({});
+        ui::setExportMessages(nullptr);
+        db::execute(c(), "DELETE FROM zj");
+    }
+
+    // A grid over a plain model exports the rows it holds.
+    void exportsAPlainModel()
+    {
+        QStandardItemModel model(2, 2);
+        model.setHorizontalHeaderLabels({"名称", "数量"});
+        model.setData(model.index(0, 0), "甲");
+        model.setData(model.index(0, 1), 1.5);
+        model.setData(model.index(1, 0), "乙,丙");
+        ui::DataGrid grid;
+        grid.setModel(&model);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("plain.csv");
+        QVERIFY(ui::exportGrid(grid, exporting::Format::Csv, path).ok());
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("\xEF\xBB\xBF名称,数量\r\n甲,1.5\r\n\"乙,丙\",\r\n"));
     }
 
     void bindsParametersAndShowsDates()

@@ -1,0 +1,416 @@
+#include "export/tableexport.h"
+
+#include "db/connection.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "db/values.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlRecord>
+#include <memory>
+#include <xlsxwriter.h>
+
+namespace cropdesk::exporting {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("cropdesk::exporting", text);
+}
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A date column's value as a moment; invalid when it is not one.
+QDateTime momentOf(const QVariant& value, bool isDate)
+{
+    if (value.isNull())
+        return {};
+    if (isDate || value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+        return db::readDateTime(value);
+    return {};
+}
+
+// ---- writers ----
+
+class Writer
+{
+public:
+    virtual ~Writer() = default;
+    virtual void writeRow(const QVariantList& values) = 0;
+    virtual void writeTitles(const QStringList& titles) = 0;
+    // Closes the file; the error text, or empty.
+    virtual QString finish() = 0;
+};
+
+class CsvWriter final : public Writer
+{
+public:
+    CsvWriter(const QString& path, const QList<Column>& columns) : m_file(path), m_columns(columns)
+    {
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            m_file.write("\xEF\xBB\xBF"); // the BOM tells spreadsheet programs the text is UTF-8
+    }
+    bool isOpen() const { return m_file.isOpen(); }
+    QString openError() const { return m_file.errorString(); }
+
+    void writeTitles(const QStringList& titles) override { writeLine(titles); }
+
+    void writeRow(const QVariantList& values) override
+    {
+        QStringList fields;
+        fields.reserve(values.size());
+        for (qsizetype i = 0; i < values.size(); ++i)
+            fields << text(values.at(i), m_columns.at(i).isDate);
+        writeLine(fields);
+    }
+
+    QString finish() override
+    {
+        m_file.write(m_buffer);
+        m_buffer.clear();
+        const bool ok = m_file.flush() && m_file.error() == QFileDevice::NoError;
+        const QString error = ok ? QString() : m_file.errorString();
+        m_file.close();
+        return error;
+    }
+
+private:
+    // ISO dates and plain decimal numbers: every spreadsheet program reads them whatever its locale.
+    static QString text(const QVariant& value, bool isDate)
+    {
+        if (value.isNull())
+            return {};
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return db::formatNumber(value.toDouble());
+        const QDateTime moment = momentOf(value, isDate);
+        if (moment.isValid()) {
+            return moment.time() == QTime(0, 0) ? moment.date().toString(Qt::ISODate)
+                                                : moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        }
+        return value.toString().trimmed();
+    }
+
+    void writeLine(const QStringList& fields)
+    {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                m_buffer += ',';
+            const QString& field = fields.at(i);
+            if (field.contains(QLatin1Char('"')) || field.contains(QLatin1Char(',')) ||
+                field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'))) {
+                QString quoted = field;
+                quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                m_buffer += '"' + quoted.toUtf8() + '"';
+            } else {
+                m_buffer += field.toUtf8();
+            }
+        }
+        m_buffer += "\r\n";
+        if (m_buffer.size() >= 1 << 16) {
+            m_file.write(m_buffer);
+            m_buffer.clear();
+        }
+    }
+
+    QFile m_file;
+    QList<Column> m_columns;
+    QByteArray m_buffer;
+};
+
+class XlsxWriter final : public Writer
+{
+public:
+    XlsxWriter(const QString& path, const QList<Column>& columns) : m_columns(columns)
+    {
+        // Rows go straight to a temporary file beside the export instead of staying in memory.
+        m_tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = m_tmpdir.data();
+        options.use_zip64 = LXW_TRUE;
+        m_workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        if (!m_workbook)
+            return;
+        m_titleFormat = workbook_add_format(m_workbook);
+        format_set_bold(m_titleFormat);
+        m_dateFormat = workbook_add_format(m_workbook);
+        format_set_num_format(m_dateFormat, "yyyy-mm-dd");
+        m_momentFormat = workbook_add_format(m_workbook);
+        format_set_num_format(m_momentFormat, "yyyy-mm-dd hh:mm:ss");
+        addSheet();
+    }
+    ~XlsxWriter() override
+    {
+        if (m_workbook)
+            workbook_close(m_workbook);
+    }
+    bool isOpen() const { return m_workbook != nullptr; }
+
+    void writeTitles(const QStringList& titles) override
+    {
+        m_titles = titles;
+        writeTitleRow();
+    }
+
+    void writeRow(const QVariantList& values) override
+    {
+        if (m_row > kRowsPerSheet) {
+            addSheet();
+            writeTitleRow();
+        }
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QVariant& value = values.at(i);
+            const lxw_col_t column = lxw_col_t(i);
+            if (value.isNull())
+                continue;
+            if (isNumber(value)) {
+                check(worksheet_write_number(m_sheet, m_row, column, value.toDouble(), nullptr));
+                continue;
+            }
+            const QDateTime moment = momentOf(value, m_columns.at(i).isDate);
+            if (moment.isValid()) {
+                lxw_datetime when{moment.date().year(),
+                                  uint8_t(moment.date().month()),
+                                  uint8_t(moment.date().day()),
+                                  uint8_t(moment.time().hour()),
+                                  uint8_t(moment.time().minute()),
+                                  double(moment.time().second())};
+                check(worksheet_write_datetime(m_sheet, m_row, column, &when,
+                                               moment.time() == QTime(0, 0) ? m_dateFormat : m_momentFormat));
+                continue;
+            }
+            const QByteArray text = value.toString().trimmed().toUtf8();
+            check(worksheet_write_string(m_sheet, m_row, column, text.constData(), nullptr));
+        }
+        ++m_row;
+    }
+
+    QString finish() override
+    {
+        const lxw_error closed = workbook_close(m_workbook);
+        m_workbook = nullptr;
+        if (m_error != LXW_NO_ERROR)
+            return QString::fromUtf8(lxw_strerror(m_error));
+        return closed == LXW_NO_ERROR ? QString() : QString::fromUtf8(lxw_strerror(closed));
+    }
+
+private:
+    void addSheet()
+    {
+        ++m_sheets;
+        const QByteArray name = QStringLiteral("Sheet%1").arg(m_sheets).toUtf8();
+        m_sheet = workbook_add_worksheet(m_workbook, name.constData());
+        m_row = 0;
+    }
+    void writeTitleRow()
+    {
+        for (qsizetype i = 0; i < m_titles.size(); ++i)
+            check(worksheet_write_string(m_sheet, 0, lxw_col_t(i), m_titles.at(i).toUtf8().constData(),
+                                         m_titleFormat));
+        m_row = 1;
+    }
+    void check(lxw_error error)
+    {
+        if (error != LXW_NO_ERROR && m_error == LXW_NO_ERROR)
+            m_error = error;
+    }
+
+    QList<Column> m_columns;
+    QByteArray m_tmpdir;
+    lxw_workbook* m_workbook = nullptr;
+    lxw_worksheet* m_sheet = nullptr;
+    lxw_format* m_titleFormat = nullptr;
+    lxw_format* m_dateFormat = nullptr;
+    lxw_format* m_momentFormat = nullptr;
+    QStringList m_titles;
+    lxw_row_t m_row = 0;
+    int m_sheets = 0;
+    lxw_error m_error = LXW_NO_ERROR;
+};
+
+// ---- reading ----
+
+// Reads the selection forward only. A driver that knows a result's size up front (QPSQL) has
+// pulled all of it into memory, so for it the rows are read a page at a time.
+class SelectionReader
+{
+public:
+    SelectionReader(const db::Connection& connection, const db::Selection& selection,
+                    const QList<Column>& columns)
+        : m_connection(connection), m_selection(selection), m_columns(columns),
+          m_paged(connection.handle().driver()->hasFeature(QSqlDriver::QuerySize))
+    {
+    }
+
+    qint64 total() const
+    {
+        return db::scalar(m_connection,
+                          QStringLiteral("SELECT count(*) FROM (") + m_selection.sql +
+                              QStringLiteral(") AS exported"),
+                          m_selection.params)
+            .toLongLong();
+    }
+
+    // Calls `row` for each row in order; stops when it returns false. Throws DbError.
+    void read(const std::function<bool(const QVariantList&)>& row)
+    {
+        const QString order =
+            m_selection.orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + m_selection.orderBy;
+        qint64 offset = 0;
+        for (;;) {
+            db::Query query(m_connection, m_selection.sql + order +
+                                              (m_paged ? QStringLiteral(" LIMIT ? OFFSET ?") : QString()));
+            query.bindAll(m_selection.params);
+            if (m_paged)
+                query.bind(kExportPageSize).bind(offset);
+            query.exec();
+            const QList<int> positions = positionsIn(query.raw().record());
+            qint64 read = 0;
+            QVariantList values;
+            while (query.next()) {
+                values.clear();
+                for (int position : positions)
+                    values << (position < 0 ? QVariant() : query.value(position));
+                ++read;
+                if (!row(values))
+                    return;
+            }
+            if (!m_paged || read < kExportPageSize)
+                return;
+            offset += read;
+        }
+    }
+
+private:
+    QList<int> positionsIn(const QSqlRecord& record) const
+    {
+        QList<int> positions;
+        for (const Column& column : m_columns)
+            positions << record.indexOf(column.name);
+        return positions;
+    }
+
+    const db::Connection& m_connection;
+    db::Selection m_selection;
+    QList<Column> m_columns;
+    bool m_paged;
+};
+
+// The temporary name the file is written under until it is complete.
+QString partialName(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
+}
+
+} // namespace
+
+Result exportTable(const Source& source, const QList<Column>& columns, Format format, const QString& path,
+                   const Progress& progress)
+{
+    Result result;
+    const QString partial = partialName(path);
+    QFile::remove(partial);
+
+    std::unique_ptr<Writer> writer;
+    if (format == Format::Csv) {
+        auto csv = std::make_unique<CsvWriter>(partial, columns);
+        if (!csv->isOpen()) {
+            result.error = tr("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), csv->openError());
+            return result;
+        }
+        writer = std::move(csv);
+    } else {
+        // libxlsxwriter opens its file only when closing; find out now whether it can be written.
+        QFile probe(partial);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            result.error = tr("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), probe.errorString());
+            return result;
+        }
+        probe.close();
+        auto xlsx = std::make_unique<XlsxWriter>(partial, columns);
+        if (!xlsx->isOpen()) {
+            QFile::remove(partial);
+            result.error = tr("无法写入文件 %1").arg(QDir::toNativeSeparators(path));
+            return result;
+        }
+        writer = std::move(xlsx);
+    }
+
+    QStringList titles;
+    for (const Column& column : columns)
+        titles << column.title;
+    writer->writeTitles(titles);
+
+    auto writeRow = [&](const QVariantList& values, qint64 total) {
+        writer->writeRow(values);
+        ++result.rows;
+        if (progress && result.rows % 1000 == 0 && !progress(result.rows, total)) {
+            result.cancelled = true;
+            return false;
+        }
+        return true;
+    };
+
+    try {
+        if (source.connection) {
+            SelectionReader reader(*source.connection, source.selection, columns);
+            const qint64 total = progress ? reader.total() : 0;
+            if (progress && !progress(0, total))
+                result.cancelled = true;
+            else
+                reader.read([&](const QVariantList& values) { return writeRow(values, total); });
+        } else {
+            const qint64 total = source.rows.size();
+            for (const QVariantList& values : source.rows) {
+                if (!writeRow(values, total))
+                    break;
+            }
+        }
+    } catch (const db::Error& failure) {
+        result.error = failure.message();
+    }
+
+    const QString closing = writer->finish();
+    writer.reset();
+    if (result.error.isEmpty() && !closing.isEmpty())
+        result.error = tr("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), closing);
+    if (!result.ok()) {
+        QFile::remove(partial);
+        return result;
+    }
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        QFile::remove(partial);
+        result.error = tr("无法替换文件 %1").arg(QDir::toNativeSeparators(path));
+        return result;
+    }
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        result.error = tr("无法写入文件 %1").arg(QDir::toNativeSeparators(path));
+        return result;
+    }
+    if (progress)
+        progress(result.rows, result.rows);
+    return result;
+}
+
+} // namespace cropdesk::exporting
