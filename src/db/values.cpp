@@ -170,6 +170,23 @@ double roundToCents(double value)
     return fromCents(toCents(value));
 }
 
+bool isNumeric(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString readText(const QVariant& value)
 {
     return value.isNull() ? QString() : value.toString().trimmed();

@@ -69,6 +69,9 @@ double fromCents(qint64 cents);
 // Values of 1e15 and beyond, infinity and NaN come back unchanged.
 double roundToCents(double value);
 
+// True for a value the driver returned as a number (any integer or floating type).
+bool isNumeric(const QVariant& value);
+
 // A text column's value with surrounding blanks removed; NULL reads as empty.
 QString readText(const QVariant& value);
 

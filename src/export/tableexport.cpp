@@ -23,21 +23,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("cropdesk::exporting", text);
 }
 
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A date column's value as a moment; invalid when it is not one.
 QDateTime momentOf(const QVariant& value, bool isDate)
 {
@@ -181,7 +166,7 @@ public:
             const lxw_col_t column = lxw_col_t(i);
             if (value.isNull())
                 continue;
-            if (isNumber(value)) {
+            if (db::isNumeric(value)) {
                 check(worksheet_write_number(m_sheet, m_row, column, value.toDouble(), nullptr));
                 continue;
             }

@@ -30,23 +30,6 @@ QString formatDate(const QDate& date)
     return db::shortDate(date, reportLocale());
 }
 
-bool isNumeric(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString formatValue(const QVariant& value, FieldKind kind)
 {
     if (value.isNull())
@@ -56,7 +39,7 @@ QString formatValue(const QVariant& value, FieldKind kind)
         return formatMoment(db::readDateTime(value));
     if (type == QMetaType::Double || type == QMetaType::Float)
         return db::formatNumber(value.toDouble());
-    if (isNumeric(value))
+    if (db::isNumeric(value))
         return value.toString();
 
     const QString text = value.toString().trimmed();
@@ -78,7 +61,7 @@ double numericValue(const QVariant& value)
 {
     if (value.isNull())
         return 0;
-    if (isNumeric(value))
+    if (db::isNumeric(value))
         return value.toDouble();
     bool ok = false;
     const double number = value.toString().trimmed().toDouble(&ok);

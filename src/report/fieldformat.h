@@ -21,9 +21,6 @@ QString formatDate(const QDate& date);
 // blanks, NULL as nothing.
 QString formatValue(const QVariant& value, FieldKind kind = FieldKind::Auto);
 
-// Whether a value is of a numeric type (as PostgreSQL returns numbers; SQLite may give texts).
-bool isNumeric(const QVariant& value);
-
 // A value as a summand: empty, NULL and texts that are no number count as zero.
 double numericValue(const QVariant& value);
 

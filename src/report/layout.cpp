@@ -193,7 +193,7 @@ private:
         const Content& content = item.content;
         number = item.kind == FieldKind::Number;
         const auto field = [&](const QVariant& value) {
-            number = number || (item.kind == FieldKind::Auto && isNumeric(value));
+            number = number || (item.kind == FieldKind::Auto && db::isNumeric(value));
             return formatValue(value, item.kind);
         };
         QString value;
