@@ -1,5 +1,7 @@
 #include "ui/controls.h"
 
+#include "ui/datagrid.h"
+
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +22,15 @@ void placeCaptioned(QGridLayout* grid, QWidget* control, const QString& caption,
 {
     grid->addWidget(captionFor(control, caption, grid->parentWidget()), row, column * 2);
     grid->addWidget(control, row, column * 2 + 1, 1, span);
+}
+
+DataGrid* makeSortingGrid(QAbstractItemModel* model, const QString& name, QWidget* parent)
+{
+    auto* grid = new DataGrid(parent);
+    grid->setModel(model);
+    grid->setTitleSorting(true);
+    grid->setAccessibleName(name);
+    return grid;
 }
 
 QPushButton* makeButton(const QString& text, QWidget* parent)

@@ -2,12 +2,15 @@
 
 #include <QString>
 
+class QAbstractItemModel;
 class QGridLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
 
 namespace cropdesk::ui {
+
+class DataGrid;
 
 // A label in front of `control`, whose accessible name becomes the caption: screen readers and
 // tests find fields by the words in front of them.
@@ -19,6 +22,9 @@ void placeCaptioned(QGridLayout* grid, QWidget* control, const QString& caption,
 
 // A button whose accessible name is its text.
 QPushButton* makeButton(const QString& text, QWidget* parent = nullptr);
+
+// A grid over `model` that sorts by a title click, named `name` for screen readers.
+DataGrid* makeSortingGrid(QAbstractItemModel* model, const QString& name, QWidget* parent);
 
 // Gives every button, check box and group box below `root` that has no accessible name yet its
 // own text as one.

@@ -1,5 +1,7 @@
 #include "ui/datagrid.h"
 
+#include <algorithm>
+
 #include "ui/gridexport.h"
 
 #include <QAction>
@@ -180,6 +182,17 @@ void DataGrid::fitColumns(int fromRow, int toRow, bool widenOnly)
             widest = qMax(widest, cells.horizontalAdvance(m_proxy->index(row, column).data().toString()) + margins);
         setColumnWidth(column, widest + 5);
     }
+}
+
+void DataGrid::standOnRow(int row)
+{
+    if (!m_source)
+        return;
+    while (m_source->canFetchMore({}) && row >= m_source->rowCount())
+        m_source->fetchMore({});
+    const int rows = m_proxy->rowCount();
+    if (rows > 0)
+        setCurrentIndex(m_proxy->index(std::clamp(row, 0, rows - 1), 0));
 }
 
 int DataGrid::currentRow() const

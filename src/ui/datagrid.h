@@ -47,6 +47,9 @@ public:
     void fitColumns();
     // The source row of the current index, or -1.
     int currentRow() const;
+    // Makes `row` (clamped to the rows there are) the current row, reading further pages of the
+    // model only as far as that row; does nothing on an empty grid.
+    void standOnRow(int row);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

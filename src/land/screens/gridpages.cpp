@@ -5,7 +5,6 @@
 
 #include <QItemSelectionModel>
 
-#include <algorithm>
 
 namespace cropdesk::land {
 
@@ -15,10 +14,7 @@ void showRows(ui::DataGrid* grid, ui::SqlPageModel* model, const db::Connection&
     model->setSelection(connection, selection);
     if (!row)
         return;
-    while (model->canFetchMore() && *row >= model->rowCount())
-        model->fetchMore();
-    if (model->rowCount() > 0)
-        grid->setCurrentIndex(grid->model()->index(std::clamp(*row, 0, model->rowCount() - 1), 0));
+    grid->standOnRow(*row);
 }
 
 std::optional<qint64> currentKey(const ui::DataGrid* grid, const ui::SqlPageModel* model)

@@ -28,15 +28,6 @@ enum Page
     PlantingPage = 1
 };
 
-ui::DataGrid* makeGrid(ui::SqlPageModel* model, const QString& name, QWidget* parent)
-{
-    auto* grid = new ui::DataGrid(parent);
-    grid->setModel(model);
-    grid->setTitleSorting(true);
-    grid->setAccessibleName(name);
-    return grid;
-}
-
 } // namespace
 
 Tgzrzf::Tgzrzf(ui::AppContext& context, QWidget* parent)
@@ -46,7 +37,7 @@ Tgzrzf::Tgzrzf(ui::AppContext& context, QWidget* parent)
 
     auto* page = new QWidget;
     m_recordModel = new ui::SqlPageModel(this);
-    m_recordGrid = makeGrid(m_recordModel, QStringLiteral("工作情况记录"), page);
+    m_recordGrid = ui::makeSortingGrid(m_recordModel, QStringLiteral("工作情况记录"), page);
     m_recordGrid->setMinimumSize(760, 180);
 
     m_recordButton = ui::makeButton(QStringLiteral("记录工作"), page);
@@ -137,7 +128,7 @@ QWidget* Tgzrzf::makeInnerPages()
             "请从下表中选择此工作中使用的生产资料，并输入使用数量！使用多种生产资料请输入多条工作信息！"),
         stock);
     m_stockModel = new ui::SqlPageModel(this);
-    m_stockGrid = makeGrid(m_stockModel, QStringLiteral("生产资料库存"), stock);
+    m_stockGrid = ui::makeSortingGrid(m_stockModel, QStringLiteral("生产资料库存"), stock);
     m_stockGrid->setMinimumHeight(160);
     m_quantity = new ui::NumberField(stock);
     auto* quantityRow = new QHBoxLayout;
@@ -151,7 +142,7 @@ QWidget* Tgzrzf::makeInnerPages()
 
     auto* plantings = new QWidget;
     m_plantingModel = new ui::SqlPageModel(this);
-    m_plantingGrid = makeGrid(m_plantingModel, QStringLiteral("土地种植信息"), plantings);
+    m_plantingGrid = ui::makeSortingGrid(m_plantingModel, QStringLiteral("土地种植信息"), plantings);
     auto* plantingLayout = new QVBoxLayout(plantings);
     plantingLayout->addWidget(m_plantingGrid);
 

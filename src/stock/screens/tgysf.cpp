@@ -126,10 +126,7 @@ void Tgysf::clearFields()
 void Tgysf::reload(int row)
 {
     m_model->setSelection(connection(), m_suppliers.list());
-    while (m_model->canFetchMore() && row >= m_model->rowCount())
-        m_model->fetchMore();
-    if (m_model->rowCount() > 0)
-        m_grid->setCurrentIndex(m_grid->model()->index(std::clamp(row, 0, m_model->rowCount() - 1), 0));
+    m_grid->standOnRow(row);
 }
 
 void Tgysf::rowClicked()

@@ -199,10 +199,7 @@ void Trkf::showLines(const InboundQuery& filter, int row)
 {
     m_shown = filter;
     m_lines->setSelection(connection(), m_stock.lines(filter));
-    while (m_lines->canFetchMore() && row >= m_lines->rowCount())
-        m_lines->fetchMore();
-    if (m_lines->rowCount() > 0)
-        m_details->setCurrentIndex(m_details->model()->index(std::clamp(row, 0, m_lines->rowCount() - 1), 0));
+    m_details->standOnRow(row);
     m_status->setText(m_stock.summarise(filter).statusLine);
 }
 

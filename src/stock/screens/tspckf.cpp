@@ -36,15 +36,6 @@ QLineEdit* readOnlyField(QWidget* parent)
     return field;
 }
 
-ui::DataGrid* makeGrid(ui::SqlPageModel* model, const QString& name, QWidget* parent)
-{
-    auto* grid = new ui::DataGrid(parent);
-    grid->setModel(model);
-    grid->setTitleSorting(true);
-    grid->setAccessibleName(name);
-    return grid;
-}
-
 } // namespace
 
 Tspckf::Tspckf(ui::AppContext& context, QWidget* parent)
@@ -169,10 +160,10 @@ QWidget* Tspckf::makeGrids()
     m_lots = new ui::SqlPageModel(this);
     m_issues = new ui::SqlPageModel(this);
     m_damages = new ui::SqlPageModel(this);
-    m_lotGrid = makeGrid(m_lots, kStockTab, m_grids);
+    m_lotGrid = ui::makeSortingGrid(m_lots, kStockTab, m_grids);
     m_lotGrid->setMinimumSize(900, 240);
-    m_issueGrid = makeGrid(m_issues, kIssuesTab, m_grids);
-    m_damageGrid = makeGrid(m_damages, kDamagesTab, m_grids);
+    m_issueGrid = ui::makeSortingGrid(m_issues, kIssuesTab, m_grids);
+    m_damageGrid = ui::makeSortingGrid(m_damages, kDamagesTab, m_grids);
     // Pointing at a grid tells whether "删除出库记录" would act on an issue line.
     m_lotGrid->viewport()->installEventFilter(this);
     m_issueGrid->viewport()->installEventFilter(this);
