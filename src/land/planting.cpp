@@ -69,12 +69,12 @@ QString usedOn(const QString& unit, const QString& plot)
     return QStringLiteral("用于地：") + unit + plot;
 }
 
-// The cpzz columns a grid shows; the photo is read on its own when its row is chosen.
-QString plantingColumns()
-{
-    return QStringLiteral("土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 金额, 种植时间, 采收时间, "
-                          "调查时间, 备注");
-}
+// The cpzz columns the planted and the survey grid show; a photo is read on its own when its
+// row is chosen.
+const QString kPlantedColumns =
+    QStringLiteral("所属单位, 土地编号, 土地面积, 类型, 名称, 规格, 数量, 单位, 金额, 种植时间, 采收时间, 备注");
+const QString kSurveyColumns =
+    QStringLiteral("土地编号, 土地面积, 所属单位, 类型, 名称, 规格, 数量, 单位, 调查时间, 种植时间, 采收时间, 备注");
 
 // A 种植时间 typed into the grid: a date, optionally followed by hh:mm or hh:mm:ss.
 QDateTime readTypedMoment(const QString& text)
@@ -142,7 +142,7 @@ db::Selection Planting::lots() const
 
 db::Selection Planting::plantings() const
 {
-    return {QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") + plantingColumns() +
+    return {QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") + kPlantedColumns +
                 QStringLiteral(" FROM cpzz WHERE ") + trimmed(QStringLiteral("备注")) + QStringLiteral(" = ?"),
             {kInitial},
             QStringLiteral("土地编号 DESC, ") + rowKey()};
@@ -375,18 +375,16 @@ db::Outcome Planting::restartCycle(std::optional<qint64> plantingKey, const QDat
 
 bool Planting::isAmendable(const QString& column)
 {
-    return column == QStringLiteral("种植时间") || column == QStringLiteral("采收时间") ||
-           column == QStringLiteral("备注");
+    // 备注 is not among them: it tells a planting from a survey, and a planting whose mark changed
+    // would vanish from both windows while still holding its plot.
+    return column == QStringLiteral("种植时间") || column == QStringLiteral("采收时间");
 }
 
 db::Outcome Planting::amend(qint64 plantingKey, const QString& column, const QString& text)
 {
     const QString typed = text.trimmed();
     QVariant value;
-    if (column == QStringLiteral("备注")) {
-        schema::checkWidth(kTable, column, typed, column);
-        value = typed;
-    } else if (column == QStringLiteral("种植时间") || column == QStringLiteral("采收时间")) {
+    if (column == QStringLiteral("种植时间") || column == QStringLiteral("采收时间")) {
         if (!typed.isEmpty()) {
             const QDateTime moment =
                 column == QStringLiteral("种植时间") ? readTypedMoment(typed) : QDateTime(db::readTypedDate(typed), {});
@@ -441,7 +439,7 @@ bool Planting::isSinglePlantPlot(const QString& plot) const
 
 db::Selection Planting::surveys(const QString& plot, const QString& product) const
 {
-    QString sql = QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") + plantingColumns() +
+    QString sql = QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") + kSurveyColumns +
                   QStringLiteral(" FROM cpzz WHERE ") + trimmed(QStringLiteral("备注")) + QStringLiteral(" = ?");
     QVariantList params{kActual};
     if (!plot.trimmed().isEmpty()) {

@@ -94,7 +94,8 @@ public:
     db::Selection plots() const;
     // The materials grid: seed and seedling lots, the fullest first (rowkey and all sprk columns).
     db::Selection lots() const;
-    // The planted grid: the initial rows, by plot identifier descending (rowkey, cpzz without 照片).
+    // The planted grid: the initial rows, by plot identifier descending. Columns: rowkey (hidden),
+    // 所属单位, 土地编号, 土地面积, 类型, 名称, 规格, 数量, 单位, 金额, 种植时间, 采收时间, 备注.
     db::Selection plantings() const;
     // 备注 of the td row, blanks removed; empty when it is gone.
     QString plotMarker(qint64 plotKey) const;
@@ -114,8 +115,8 @@ public:
     db::Outcome restartCycle(std::optional<qint64> plantingKey, const QDateTime& now);
     // The checks that come before the undo question, so the user is not asked in vain.
     db::Outcome checkUndo(std::optional<qint64> plantingKey) const;
-    // An edit of the planted grid: `column` is 种植时间, 采收时间 or 备注, `text` as typed (dates in
-    // the short form or yyyy-MM-dd, 种植时间 optionally with hh:mm:ss; empty clears a date).
+    // An edit of the planted grid: `column` is 种植时间 or 采收时间, `text` as typed (the short form
+    // or yyyy-MM-dd, 种植时间 optionally with hh:mm:ss; empty clears the date).
     db::Outcome amend(qint64 plantingKey, const QString& column, const QString& text);
     static bool isAmendable(const QString& column);
 
@@ -125,6 +126,8 @@ public:
     // Whether the identifier is a single plant in the register.
     bool isSinglePlantPlot(const QString& plot) const;
     // Actual rows, all or one identifier's (and product's), by survey time then name descending.
+    // Columns: rowkey (hidden), 土地编号, 土地面积, 所属单位, 类型, 名称, 规格, 数量, 单位, 调查时间,
+    // 种植时间, 采收时间, 备注.
     // The photo column is never selected; photo() reads one when its row is chosen.
     db::Selection surveys(const QString& plot = {}, const QString& product = {}) const;
     SurveyPhoto photo(qint64 surveyKey) const;

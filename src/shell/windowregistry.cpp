@@ -3,6 +3,8 @@
 #include "accountsets/screens/datamanagement.h"
 #include "accountsets/screens/tztglf.h"
 #include "finance/screens/tcwf.h"
+#include "land/screens/tcpdcf.h"
+#include "land/screens/tcpzzf.h"
 #include "land/screens/tgzrzf.h"
 #include "land/screens/tgzzlf.h"
 #include "land/screens/ttdfpf.h"
@@ -68,6 +70,9 @@ void WindowRegistry::createAll()
     openFrom(QStringLiteral("人事类基础信息|供应商管理"), create<stock::Tgysf>(QStringLiteral("Tgysf"), m_context));
     openFrom(QStringLiteral("生产类基础信息|土地信息"), create<land::Ttdxxf>(QStringLiteral("Ttdxxf"), m_context));
     openFrom(QStringLiteral("生产类基础信息|土地分配"), create<land::Ttdfpf>(QStringLiteral("Ttdfpf"), m_context));
+    auto* planting = create<land::Tcpzzf>(QStringLiteral("Tcpzzf"), m_context);
+    openFrom(QStringLiteral("生产劳动|产品种植"), planting);
+    openFrom(QStringLiteral("生产劳动|规格和产量变化记录"), create<land::Tcpdcf>(QStringLiteral("Tcpdcf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|职工类型设置"), create<personnel::Trylxf>(QStringLiteral("Trylxf"), m_context));
     openFrom(QStringLiteral("进销存管理|生产资料出库"), create<stock::Tspckf>(QStringLiteral("Tspckf"), m_context));
     openFrom(QStringLiteral("进销存管理|生产资料采购申请"), create<stock::Tcgsqf>(QStringLiteral("Tcgsqf"), m_context));
@@ -83,6 +88,8 @@ void WindowRegistry::createAll()
     openFrom(QStringLiteral("数据管理|帐套管理"), create<accountsets::Tztglf>(QStringLiteral("Tztglf"), m_context));
     auto* workRecords = create<land::Tgzrzf>(QStringLiteral("Tgzrzf"), m_context);
     workRecords->setWageOpener([wages](const QString& plot) { wages->openForPlot(plot); });
+    planting->setPlotOpeners([wages](const QString& plot) { wages->openForPlot(plot); },
+                             [workRecords](const QString& plot) { workRecords->openForPlot(plot); });
     openFrom(QStringLiteral("生产劳动|工作情况记录"), workRecords);
     openFrom(QStringLiteral("人事类基础信息|修改当前登陆用户密码"), create<Txgmm>(QStringLiteral("Txgmm"), m_context));
     openFrom(QStringLiteral("生产类基础信息|工作种类"), create<land::Tgzzlf>(QStringLiteral("Tgzzlf"), m_context));

@@ -310,15 +310,13 @@ private slots:
         QTest::newRow("planted at, short date") << "种植时间" << "2026/5/2" << "2026-05-02 00:00:00";
         QTest::newRow("harvest") << "采收时间" << "2026/10/1" << "2026-10-01 00:00:00";
         QTest::newRow("harvest cleared") << "采收时间" << "" << "-";
-        QTest::newRow("note") << "备注" << "已补苗" << "已补苗";
         QTest::newRow("impossible day") << "采收时间" << "2026-02-30"
                                         << "“采收时间”中的“2026-02-30”不是有效的日期，请按“2026-06-15”的格式重新输入！";
         QTest::newRow("words") << "种植时间" << "昨天"
                                << "“种植时间”中的“昨天”不是有效的日期，请按“2026-06-15 08:30:00”的格式重新输入！";
+        QTest::newRow("the kind of row") << "备注" << "已补苗" << "“备注”不能在此修改！";
         QTest::newRow("bad time") << "种植时间" << "2026-05-02 25:00"
                                   << "“种植时间”中的“2026-05-02 25:00”不是有效的日期，请按“2026-06-15 08:30:00”的格式重新输入！";
-        QTest::newRow("note too long") << "备注" << "一二三四五六七八九十一二三"
-                                       << "“备注”最多只能输入12个字符，现在输入了13个字符，请修改后再保存！";
     }
     void amendingTheGrid()
     {
@@ -336,6 +334,7 @@ private slots:
             QCOMPARE(rows("cpzz", column), QStringList{stored});
         }
         QVERIFY(!Planting::isAmendable("数量"));
+        QVERIFY(!Planting::isAmendable("备注"));
     }
 
     // A plot surveyed twice gets two actual rows, each copying the planting's dates and unit; a

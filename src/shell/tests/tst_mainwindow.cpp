@@ -193,7 +193,7 @@ private slots:
         LoggedIn program(*m_set);
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
-                              "Trylxf", "Tspckf", "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Tlgxxf",
+                              "Tcpzzf", "Tcpdcf", "Trylxf", "Tspckf", "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Tlgxxf",
                               "Tlggzf", "Tztglf", "Tgzrzf", "Txgmm", "Tgzzlf"}));
     }
 
@@ -221,6 +221,8 @@ private slots:
         QTest::newRow("chat") << "网络通讯|文字聊天" << "Tltf";
         QTest::newRow("memo") << "生产劳动|个人备忘录" << "Tmmxxf";
         QTest::newRow("work records") << "生产劳动|工作情况记录" << "Tgzrzf";
+        QTest::newRow("planting") << "生产劳动|产品种植" << "Tcpzzf";
+        QTest::newRow("surveys") << "生产劳动|规格和产量变化记录" << "Tcpdcf";
     }
     void menuItemsOpenTheirScreens()
     {
@@ -262,6 +264,8 @@ private slots:
         QTest::newRow("temporary workers") << "临工管理" << "Tlgxxf";
         QTest::newRow("publish notice") << "发布通知" << "Ttzf";
         QTest::newRow("work records") << "工作情况记录" << "Tgzrzf";
+        QTest::newRow("planting") << "产品种植" << "Tcpzzf";
+        QTest::newRow("surveys") << "规格和产量变化记录" << "Tcpdcf";
     }
     void panelButtonsOpenTheirScreens()
     {
@@ -300,6 +304,33 @@ private slots:
         QCOMPARE(program.messages.texts(), (QStringList{"如果此劳动产生了人工工资，请在临工工资登记中输入工资信息！",
                                                         "你确定没有使用生产资料？"}));
         db::execute(m_set->connection(), "DELETE FROM td");
+    }
+
+    // A planting opens the wage window and the work-record window on its plot.
+    void plantingOpensWagesAndWorkRecordsOnItsPlot()
+    {
+        db::execute(m_set->connection(), "INSERT INTO td (土地编号, 面积, 所属单位) VALUES ('W1', 2, '一分场')");
+        db::execute(m_set->connection(), "INSERT INTO sprk (入库单号, 商品类型, 商品名称, 商品数量, 商品单位, 商品单价, "
+                                         "金额) VALUES ('SPRK202606011', '种子', '玉米种', 5, '斤', 2, 10)");
+        LoggedIn program(*m_set);
+        program.main()->action("生产劳动|产品种植")->trigger();
+        QWidget* planting = program.windows.window("Tcpzzf");
+        QWidget* records = program.windows.window("Tgzrzf");
+        QWidget* wages = program.windows.window("Tlggzf");
+        findControl<QLineEdit>(planting, "种植数量")->setText("2");
+        findControl<QPushButton>(planting, "添加种植记录")->click();
+        QCOMPARE(program.messages.texts(), QStringList{"此生产资料已自动出库！"});
+        QVERIFY(wages->isVisible());
+        QVERIFY(records->isVisible());
+        QStringList chosen;
+        for (QComboBox* plot : wages->findChildren<QComboBox*>()) {
+            if (plot->accessibleName() == "土地")
+                chosen << plot->currentText();
+        }
+        chosen << findControl<QComboBox>(records, "土地/单株编号")->currentText();
+        QCOMPARE(chosen, (QStringList{"W1", "W1", "W1"}));
+        for (const char* table : {"td", "sprk", "spck", "cpzz"})
+            db::execute(m_set->connection(), QString("DELETE FROM ") + table);
     }
 
     void permissionTableGatesEveryItem_data()

@@ -4,6 +4,8 @@
 #include "db/textwidth.h"
 #include "db/values.h"
 #include "land/landregister.h"
+#include "land/screens/tcpdcf.h"
+#include "land/screens/tcpzzf.h"
 #include "land/screens/tgzrzf.h"
 #include "land/screens/tgzzlf.h"
 #include "land/screens/ttdfpf.h"
@@ -13,8 +15,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlRecord>
@@ -52,6 +58,7 @@ class TestLandScreens : public QObject
     std::unique_ptr<ScreenRun> m_run;
     std::unique_ptr<QWidget> m_window;
     QStringList m_wagesOpenedFor;
+    QTemporaryDir m_photos;
 
     db::Connection& c() { return m_set->connection(); }
     template <class T = QWidget> T* control(const QString& name)
@@ -679,6 +686,323 @@ private slots:
         QCOMPARE(grid("工作情况记录")->model()->rowCount(), 2);
         ScreenRun::click(button("查看全部工作记录"));
         QCOMPARE(grid("工作情况记录")->model()->rowCount(), 3);
+    }
+
+    // ---- 产品种植管理 ----
+
+    land::Tcpzzf* openPlanting()
+    {
+        db::execute(c(), "INSERT INTO td (土地编号, 面积, 土地类型, 所属单位, 备注) VALUES "
+                         "('A1', 3, '自营地', '一分场', '土地编号'), ('Z9', 2, '租出地', '一分场', '土地编号'), "
+                         "('S1', 0, '自营地', '二分场', '单株编号'), ('B2', 5, '租入地', '一分场', '土地编号')");
+        db::execute(c(), "INSERT INTO sprk (入库单号, 商品类型, 商品名称, 商品规格, 商品数量, 商品单位, 商品单价, 金额) "
+                         "VALUES ('SPRK202606011', '种子', '玉米种', '一级', 25, '斤', 2, 50), "
+                         "('SPRK202606012', '肥料', '复合肥', '', 10, '袋', 50, 500)");
+        auto* window = open<land::Tcpzzf>();
+        if (window)
+            window->setPlotOpeners([this](const QString& plot) { m_wagesOpenedFor << "工资:" + plot; },
+                                   [this](const QString& plot) { m_wagesOpenedFor << "工作:" + plot; });
+        return window;
+    }
+    QStringList plantingRows()
+    {
+        return rows("SELECT 土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 金额, 备注 FROM cpzz");
+    }
+
+    // Leased-out land is not offered, only seed and seedlings are; a single plant fixes the
+    // quantity at 1. Planting 10 of 25 at 2 issues them, then opens the wage and work windows on
+    // the plot; 30 more from the 15 left is refused untouched; the undo puts exactly 10 back.
+    void plantingFromTheChosenLot()
+    {
+        QVERIFY(openPlanting());
+        QCOMPARE(m_window->windowTitle(), QString("产品种植管理"));
+        QCOMPARE(titles(grid("选择土地/单株编号")),
+                 (QStringList{"所属单位", "编号", "面积", "其它说明", "土地类型", "每生产周期租金", "备     注"}));
+        QCOMPARE(titles(grid("已种植信息")), (QStringList{"所属单位", "编号", "土地面积", "类型", "名称", "规格", "数量",
+                                                      "单位", "金额", "种植时间", "采收时间", "备注"}));
+        QCOMPARE(titles(grid("选择生产资料")).first(), QString("入  库  单  号"));
+        QCOMPARE(grid("选择土地/单株编号")->model()->rowCount(), 3);
+        QCOMPARE(grid("选择生产资料")->model()->rowCount(), 1);
+        QCOMPARE(control<QDateEdit>("预计采收日期")->date(), core::Clock::today());
+        QCOMPARE(grid("已种植信息")->toolTip(), QString("点击蓝色列可以修改数据，请正确输入数据格式，否则将会出错！！！"));
+
+        auto* quantity = field("种植数量");
+        ScreenRun::clickRow(grid("选择土地/单株编号"), 1);
+        QCOMPARE(quantity->text(), QString("1"));
+        QVERIFY(quantity->isReadOnly());
+        QCOMPARE(quantity->toolTip(), QString("当前选择的是单株编号，种植数量只能为1."));
+        ScreenRun::clickRow(grid("选择土地/单株编号"), 0);
+        QVERIFY(!quantity->isReadOnly());
+        QCOMPARE(quantity->text(), QString());
+        QCOMPARE(quantity->toolTip(), QString("当前选择的是土地编号"));
+
+        ScreenRun::type(quantity, ".");
+        ScreenRun::click(button("添加种植记录"));
+        ScreenRun::type(quantity, "00");
+        ScreenRun::click(button("添加种植记录"));
+        QCOMPARE(m_run->messages.texts(), (QStringList{db::notANumberMessage("种植数量", "."), "请输入种植数量！"}));
+        QCOMPARE(plantingRows(), QStringList{});
+
+        m_run->messages.clear();
+        control<QDateEdit>("预计采收日期")->setDate(QDate(2026, 9, 1));
+        ScreenRun::type(quantity, "10");
+        ScreenRun::click(button("添加种植记录"));
+        QCOMPARE(m_run->messages.texts(), QStringList{"此生产资料已自动出库！"});
+        QCOMPARE(m_wagesOpenedFor, (QStringList{"工资:A1", "工作:A1"}));
+        QCOMPARE(plantingRows(), QStringList{"A1|一分场|3|种子|玉米种|一级|10|斤|20|原始种植信息"});
+        QCOMPARE(db::readDate(db::scalar(c(), "SELECT 采收时间 FROM cpzz")), QDate(2026, 9, 1));
+        QCOMPARE(rows("SELECT 商品数量, 金额 FROM sprk WHERE 商品类型 = '种子'"), QStringList{"15|30"});
+        QCOMPARE(rows("SELECT 数量, 经办人, 备注 FROM spck"), QStringList{"10|张三|用于地：一分场A1"});
+        QCOMPARE(quantity->text(), QString());
+        QCOMPARE(grid("已种植信息")->model()->rowCount(), 1);
+
+        m_run->messages.clear();
+        ScreenRun::clickRow(grid("选择土地/单株编号"), 2);
+        ScreenRun::type(quantity, "30");
+        ScreenRun::click(button("添加种植记录"));
+        QCOMPARE(m_run->messages.texts(), QStringList{"库存商品数量不足！"});
+        QCOMPARE(plantingRows().size(), 1);
+        QCOMPARE(rows("SELECT 数量 FROM spck"), QStringList{"10"});
+
+        m_run->messages.clear();
+        m_wagesOpenedFor.clear();
+        ScreenRun::clickRow(grid("已种植信息"), 0);
+        m_run->messages.answer(true);
+        m_run->messages.answer(true);
+        ScreenRun::click(button("删除种植记录并重新入库"));
+        QCOMPARE(m_run->messages.shown().size(), 2);
+        QCOMPARE(m_run->messages.shown()[0].title, QString("你确定要删除此种植记录？"));
+        QCOMPARE(m_run->messages.shown()[0].text,
+                 QString("如果确定要删除此记录，系统将自动进行生产资料入库操作，但会丢失部分生产资料信息！"));
+        QCOMPARE(m_run->messages.shown()[1].title, QString("是否需要删除人工工资及使用的其他生产资料记录？"));
+        QCOMPARE(m_run->messages.shown()[1].text, QString("可能有人工工资及使用的其他生产资料等信息需要删除！"));
+        QCOMPARE(m_wagesOpenedFor, (QStringList{"工作:A1", "工资:A1"}));
+        QCOMPARE(plantingRows(), QStringList{});
+        QCOMPARE(rows("SELECT 数量 FROM spck"), QStringList{});
+        QCOMPARE(rows("SELECT 入库单号, 商品数量, 商品单价, 金额, 经办人, 备注 FROM sprk WHERE 商品类型 = '种子'"),
+                 (QStringList{"SPRK202606011|15|2|30||", "SPRK202606013|10|2|20|张三|误种植并重新入库商品"}));
+        QCOMPARE(grid("选择生产资料")->model()->rowCount(), 2);
+        QCOMPARE(grid("已种植信息")->model()->rowCount(), 0);
+
+        m_run->messages.clear();
+        ScreenRun::click(button("彻底删除种植记录"));
+        ScreenRun::click(button("删除种植记录并合并到所选生产资料中"));
+        QCOMPARE(m_run->messages.texts(), (QStringList{"已经没有记录了！", "已经没有记录了！"}));
+    }
+
+    // With a survey on the plot every undo and end-of-cycle button refuses, asking nothing.
+    void plantingWithSurveysCannotBeUndone()
+    {
+        QVERIFY(openPlanting());
+        ScreenRun::type(field("种植数量"), "10");
+        ScreenRun::click(button("添加种植记录"));
+        db::execute(c(), "INSERT INTO cpzz (土地编号, 名称, 备注) VALUES ('A1', '玉米种', '实际信息')");
+        m_run->messages.clear();
+        ScreenRun::clickRow(grid("已种植信息"), 0);
+        for (const char* action : {"删除种植记录并重新入库", "删除种植记录并合并到所选生产资料中", "彻底删除种植记录",
+                                   "原种植记录不变新生产周期开始"})
+            ScreenRun::click(button(action));
+        QCOMPARE(m_run->messages.texts(),
+                 (QStringList{"目前此地块还有实际信息，不能删除！", "目前此地块还有实际信息，不能删除！",
+                              "目前此地块还有实际信息，不能删除！", "目前此地块还有实际信息，不能开始新的生产周期！"}));
+        QCOMPARE(plantingRows().size(), 2);
+    }
+
+    // 种植时间 and 采收时间 are edited in place and stored when the edit is committed; a date that
+    // is none is refused with its message and the cell shows what is stored. 备注 marks the row's
+    // kind and stays as it is.
+    void editingThePlantedGrid_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("harvest") << 10 << "2026/10/1" << "2026/10/1" << QStringList{};
+        QTest::newRow("planted at") << 9 << "2026-05-02 07:30:00" << "2026/5/2 07:30" << QStringList{};
+        QTest::newRow("bad harvest")
+            << 10 << "2026-13-01" << "2026/9/1"
+            << QStringList{"“采收时间”中的“2026-13-01”不是有效的日期，请按“2026-06-15”的格式重新输入！"};
+    }
+    void editingThePlantedGrid()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, messages);
+        db::execute(c(), "INSERT INTO cpzz (土地编号, 名称, 数量, 种植时间, 采收时间, 备注) VALUES "
+                         "('A1', '玉米种', 10, ?, ?, '原始种植信息')",
+                    {db::dateTimeValue(QDateTime(QDate(2026, 6, 1), QTime(8, 0))), db::dateValue(QDate(2026, 9, 1))});
+        QVERIFY(open<land::Tcpzzf>());
+        ui::DataGrid* planted = grid("已种植信息");
+        for (const int readOnly : {6, 11})
+            QVERIFY(!(planted->model()->flags(planted->model()->index(0, readOnly)) & Qt::ItemIsEditable));
+        QCOMPARE(planted->model()->headerData(10, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
+                 QColor(Qt::blue));
+        planted->setCurrentIndex(planted->model()->index(0, column));
+        planted->setFocus();
+        QTest::keyClick(planted, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->setText(typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(m_run->messages.texts(), messages);
+        QTRY_COMPARE(planted->model()->index(0, column).data().toString(), shown);
+        QCOMPARE(rows("SELECT 备注 FROM cpzz"), QStringList{"原始种植信息"});
+    }
+
+    // ---- 规格或产量变化记录 ----
+
+    land::Tcpdcf* openSurveys()
+    {
+        db::execute(c(), "INSERT INTO td (土地编号, 面积, 所属单位, 备注) VALUES ('A1', 3, '一分场', '土地编号'), "
+                         "('S1', 0, '二分场', '单株编号')");
+        db::execute(c(), "INSERT INTO cpzz (土地编号, 所属单位, 土地面积, 类型, 名称, 数量, 种植时间, 采收时间, 备注) VALUES "
+                         "('A1', '一分场', 3, '种子', '玉米种', 10, ?, ?, '原始种植信息'), "
+                         "('S1', '二分场', 0, '苗木', '红枫', 1, ?, ?, '原始种植信息')",
+                    {db::dateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(8, 0))), db::dateValue(QDate(2026, 9, 1)),
+                     db::dateTimeValue(QDateTime(QDate(2026, 3, 2), QTime(9, 0))), db::dateValue(QDate(2027, 9, 1))});
+        return open<land::Tcpdcf>();
+    }
+    QString photoFile(const QString& name, const char* format, int width = 64)
+    {
+        QImage image(width, width / 2, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 37) % 256, (y * 91) % 256, (x * y) % 256));
+        const QString path = m_photos.filePath(name);
+        image.save(path, format);
+        return path;
+    }
+    QStringList surveyRows()
+    {
+        return rows("SELECT 土地编号, 名称, 数量, 规格, 单位, 类型, 土地面积, 所属单位 FROM cpzz WHERE 备注 = '实际信息'");
+    }
+
+    // A plot surveyed twice gets two rows; the chosen photo is stored as the file's own bytes and
+    // shown when its row is clicked; a row without one clears the picture.
+    void surveyingAPlotWithAPhoto()
+    {
+        auto* window = openSurveys();
+        QVERIFY(window);
+        QCOMPARE(list("土地/单株编号")->currentText(), QString("A1"));
+        QCOMPARE(list("产品")->currentText(), QString("玉米种"));
+        QVERIFY(!field("数量")->isReadOnly());
+        QCOMPARE(titles(grid("实际信息")), (QStringList{"土地/单株编号", "土地面积", "所属单位", "类型", "名称", "规格",
+                                                    "数量", "单位", "调查时间", "种植时间", "采收时间", "备注"}));
+
+        ScreenRun::type(field("数量"), "9");
+        ScreenRun::type(field("单位"), "株");
+        ScreenRun::click(button("记录"));
+        QCOMPARE(m_run->messages.texts(), QStringList{"请输入全部相关信息！"});
+        QCOMPARE(field("数量")->text(), QString("9"));
+        QCOMPARE(surveyRows(), QStringList{});
+
+        const QString jpeg = photoFile("a.jpg", "JPEG");
+        window->setPhotoPicker([&] { return jpeg; });
+        ScreenRun::click(control<QToolButton>("..."));
+        QCOMPARE(field("选择照片")->text(), jpeg);
+        QVERIFY(!window->shownPhoto().isNull());
+        ScreenRun::type(field("规格"), "二级");
+        m_run->messages.clear();
+        ScreenRun::click(button("记录"));
+        QCOMPARE(m_run->messages.texts(), QStringList{});
+        QCOMPARE(field("选择照片")->text(), QString());
+        QCOMPARE(field("规格")->text(), QString());
+        QFile file(jpeg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(db::scalar(c(), "SELECT 照片 FROM cpzz WHERE 备注 = '实际信息'").toByteArray(), file.readAll());
+
+        core::Clock::setFixed(core::Clock::now().addSecs(3600));
+        ScreenRun::type(field("数量"), "8");
+        ScreenRun::type(field("规格"), "一级");
+        ScreenRun::type(field("单位"), "株");
+        ScreenRun::click(button("记录"));
+        QCOMPARE(surveyRows(), (QStringList{"A1|玉米种|9|二级|株|种子|3|一分场", "A1|玉米种|8|一级|株|种子|3|一分场"}));
+        QCOMPARE(rows("SELECT 种植时间 FROM cpzz WHERE 备注 = '实际信息' AND 照片 IS NULL").size(), 1);
+        QCOMPARE(db::readDateTime(db::scalar(c(), "SELECT max(种植时间) FROM cpzz WHERE 备注 = '实际信息'")),
+                 QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
+
+        ui::DataGrid* surveys = grid("实际信息");
+        QCOMPARE(surveys->model()->rowCount(), 2);
+        ScreenRun::clickRow(surveys, 0);
+        QVERIFY(!window->shownPhoto().isNull());
+        QVERIFY(control<QLabel>("产品照片")->accessibleDescription().startsWith("照片拍摄时间为：2026/6/15"));
+        ScreenRun::clickRow(surveys, 1);
+        QVERIFY(window->shownPhoto().isNull());
+        QVERIFY(control<QLabel>("产品照片")->pixmap().isNull());
+
+        m_run->messages.answer(true);
+        ScreenRun::click(button("删除记录"));
+        QCOMPARE(m_run->messages.lastTitle(), QString("确定删除信息吗？"));
+        QCOMPARE(m_run->messages.lastText(), QString("请谨慎操作！"));
+        QCOMPARE(surveyRows(), QStringList{"A1|玉米种|9|二级|株|种子|3|一分场"});
+    }
+
+    // A PNG named .jpg and a 5 MB JPEG are refused when chosen and never stored.
+    void photosThatAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("png renamed") << "png" << "所选文件不是JPEG照片，请重新选择！";
+        QTest::newRow("5 MB jpeg") << "large" << "照片文件不能大于2MB，请选择小文件照片！";
+        QTest::newRow("not a picture") << "text" << "所选文件不是JPEG照片，请重新选择！";
+    }
+    void photosThatAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        auto* window = openSurveys();
+        QVERIFY(window);
+        QString path;
+        if (kind == "png") {
+            path = photoFile("p.jpg", "PNG");
+        } else if (kind == "large") {
+            path = photoFile("big.jpg", "JPEG");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(QByteArray(5 * 1024 * 1024, '\0'));
+        } else {
+            path = m_photos.filePath("t.jpg");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("\xFF\xD8\xFF\xE0 not really a picture", 26));
+        }
+        window->setPhotoPicker([&] { return path; });
+        ScreenRun::click(control<QToolButton>("..."));
+        QCOMPARE(m_run->messages.texts(), QStringList{message});
+        QCOMPARE(field("选择照片")->text(), QString());
+        QVERIFY(window->shownPhoto().isNull());
+        ScreenRun::type(field("数量"), "9");
+        ScreenRun::type(field("规格"), "二级");
+        ScreenRun::type(field("单位"), "株");
+        ScreenRun::click(button("记录"));
+        QCOMPARE(rows("SELECT 照片 FROM cpzz WHERE 备注 = '实际信息'"), QStringList{""});
+    }
+
+    // A single plant's quantity is 1 and fixed; its second survey updates the first.
+    void surveyingASinglePlant()
+    {
+        QVERIFY(openSurveys());
+        list("土地/单株编号")->setCurrentIndex(1);
+        QCOMPARE(list("产品")->currentText(), QString("红枫"));
+        QCOMPARE(field("数量")->text(), QString("1"));
+        QVERIFY(field("数量")->isReadOnly());
+        for (const char* spec : {"高1米", "高2米"}) {
+            ScreenRun::type(field("规格"), spec);
+            ScreenRun::type(field("单位"), "棵");
+            ScreenRun::click(button("记录"));
+            QCOMPARE(field("数量")->text(), QString("1"));
+        }
+        QCOMPARE(m_run->messages.texts(), QStringList{});
+        QCOMPARE(surveyRows(), QStringList{"S1|红枫|1|高2米|棵|苗木|0|二分场"});
+
+        ScreenRun::click(button("查看全部"));
+        QCOMPARE(grid("实际信息")->model()->rowCount(), 1);
+        db::execute(c(), "DELETE FROM cpzz WHERE 备注 = '实际信息'");
+        ScreenRun::click(button("查看全部"));
+        m_run->messages.answer(true);
+        ScreenRun::click(button("删除记录"));
+        QCOMPARE(m_run->messages.lastText(), QString("已经没有可删除的信息了！"));
     }
 };
 
