@@ -195,8 +195,11 @@ db::Outcome Planting::plant(const PlantingEntry& entry, const QDateTime& now)
     if (rowsOfPlot(plot) > 0)
         return db::Outcome::refused(kAlreadyPlanted);
 
-    // Holding the lot's row first keeps what is read here true until the issue below, so the
-    // planting is priced from the lot as it is issued even while another workstation takes from it.
+    // The issue number is taken before the lot is held, in the order every issue takes them, so a
+    // planting and an issue in the stock window never wait for each other. Holding the lot's row
+    // then keeps what is read here true until the issue below: the planting is priced from the lot
+    // as it is issued even while another workstation takes from it.
+    const QString issueNumber = stock::DocumentNumbers(m_connection).next(stock::DocumentKind::MaterialsIssue);
     db::execute(m_connection,
                 QStringLiteral("UPDATE sprk SET 商品数量 = 商品数量 WHERE ") + rowKey() + QStringLiteral(" = ?"),
                 {*entry.lotKey});
@@ -228,7 +231,7 @@ db::Outcome Planting::plant(const PlantingEntry& entry, const QDateTime& now)
 
     const stock::IssueResult issued = stock::MaterialsIssue(m_connection)
                                           .issue(*entry.lotKey, quantity,
-                                                 {stock::MaterialsIssue::kNewIssue, entry.handledBy,
+                                                 {issueNumber, entry.handledBy,
                                                   now.date(), usedOn(unit, plot)});
     if (!issued.issued())
         return db::Outcome::refused(kNotEnoughStock);

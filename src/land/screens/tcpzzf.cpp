@@ -238,7 +238,7 @@ void Tcpzzf::refresh()
 void Tcpzzf::plotChosen()
 {
     const std::optional<qint64> plot = currentKey(m_plotGrid, m_plots);
-    const bool single = plot && Planting::isSinglePlant(m_plots->value(m_plotGrid->currentRow(), "备注").toString());
+    const bool single = plot && Planting::isSinglePlant(m_plots->value(m_plotGrid->currentRow(), QStringLiteral("备注")).toString());
     if (single)
         m_quantity->setText(QStringLiteral("1"));
     else

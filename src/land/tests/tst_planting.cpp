@@ -419,10 +419,18 @@ private slots:
         QCOMPARE(Planting::photoRefusal(jpegBytes(Planting::kPhotoLimit + 1)), Planting::kPhotoTooLarge);
     }
 
-    // Two workstations plant 10 each from the same lots of 15 at once, each on plots of its own:
-    // for every lot exactly one is refused, and no lot ever goes below zero.
-    void twoWorkstationsPlantingFromOneLot()
+    // Two workstations take 10 each from the same lots of 15 at once, each planting on plots of its
+    // own, or one of them issuing in the stock window: for every lot exactly one is refused, no lot
+    // ever goes below zero, and neither waits for the other for ever.
+    void twoWorkstationsTakingFromOneLot_data()
     {
+        QTest::addColumn<bool>("secondIssues");
+        QTest::newRow("two plantings") << false;
+        QTest::newRow("a planting and an issue") << true;
+    }
+    void twoWorkstationsTakingFromOneLot()
+    {
+        QFETCH(bool, secondIssues);
         constexpr int kLots = 12;
         QStringList pairs[2];
         QList<qint64> lotKeys;
@@ -430,7 +438,9 @@ private slots:
             const qint64 key = lot(15, 2);
             lotKeys << key;
             for (int side = 0; side < 2; ++side)
-                pairs[side] << QString("%1:%2").arg(plot(QString("%1%2").arg(side ? "B" : "A").arg(i))).arg(key);
+                pairs[side] << (side && secondIssues
+                                    ? QString("issue:%1").arg(key)
+                                    : QString("%1:%2").arg(plot(QString("%1%2").arg(side ? "B" : "A").arg(i))).arg(key));
         }
         QProcess workstations[2];
         for (int side = 0; side < 2; ++side) {
@@ -439,6 +449,7 @@ private slots:
                                      QStringList{m_set->name(), m_set->location().dataFolder} + pairs[side]);
         }
         int accepted = 0;
+        int planted = 0;
         for (QProcess& workstation : workstations) {
             QVERIFY2(workstation.waitForFinished(240000), "a planting workstation did not finish in time");
             QCOMPARE(workstation.exitCode(), 0);
@@ -446,13 +457,16 @@ private slots:
                 QString::fromUtf8(workstation.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
             QCOMPARE(lines.size(), kLots);
             accepted += lines.count("A");
+            planted += &workstation == &workstations[0] || !secondIssues ? lines.count("A") : 0;
             QCOMPARE(lines.count("A") + lines.count("R"), kLots);
         }
         QCOMPARE(accepted, kLots);
         for (const qint64 key : lotKeys)
             QCOMPARE(rows("sprk", "商品数量, 金额", db::Dialect::rowKey() + " = " + QString::number(key)),
                      QStringList{"5|10"});
-        QCOMPARE(rows("cpzz", "count(*), sum(数量), sum(金额)"), QStringList{"12|120|240"});
+        QCOMPARE(rows("cpzz", "count(*)"), QStringList{QString::number(planted)});
+        if (!secondIssues)
+            QCOMPARE(rows("cpzz", "count(*), sum(数量), sum(金额)"), QStringList{"12|120|240"});
         QCOMPARE(rows("spck", "count(*), sum(数量)"), QStringList{"12|120"});
     }
 };
