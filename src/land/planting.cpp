@@ -25,7 +25,8 @@ const QString Planting::kIssued = QStringLiteral("此生产资料已自动出库
 const QString Planting::kNoPlot = QStringLiteral("请选择要种植的土地/单株编号！");
 const QString Planting::kCannotDeleteActual = QStringLiteral("在此不能删除实际信息！");
 const QString Planting::kHasActual = QStringLiteral("目前此地块还有实际信息，不能删除！");
-const QString Planting::kHasActualNoRestart = QStringLiteral("目前此地块还有实际信息，不能开始新的生产周期！");
+const QString Planting::kHasActualNoRestart =
+    QStringLiteral("目前此地块还有实际信息，不能开始新的生产周期！");
 const QString Planting::kNoRecord = QStringLiteral("已经没有记录了！");
 const QString Planting::kIssueLineGone =
     QStringLiteral("找不到此种植记录的出库记录，生产资料无法自动入库，此记录没有删除！");
@@ -36,8 +37,10 @@ const QString Planting::kRestockQuestion =
     QStringLiteral("如果确定要删除此记录，系统将自动进行生产资料入库操作，但会丢失部分生产资料信息！");
 const QString Planting::kMergeQuestion =
     QStringLiteral("如果确定要删除此记录，系统将自动进行生产资料入库操作，并合并所选生产资料信息！");
-const QString Planting::kFollowUpQuestionTitle = QStringLiteral("是否需要删除人工工资及使用的其他生产资料记录？");
-const QString Planting::kFollowUpQuestion = QStringLiteral("可能有人工工资及使用的其他生产资料等信息需要删除！");
+const QString Planting::kFollowUpQuestionTitle =
+    QStringLiteral("是否需要删除人工工资及使用的其他生产资料记录？");
+const QString Planting::kFollowUpQuestion =
+    QStringLiteral("可能有人工工资及使用的其他生产资料等信息需要删除！");
 const QString Planting::kRestockNote = QStringLiteral("误种植并重新入库商品");
 const QString Planting::kSinglePlantHint = QStringLiteral("当前选择的是单株编号，种植数量只能为1.");
 const QString Planting::kPlotHint = QStringLiteral("当前选择的是土地编号");
@@ -71,10 +74,10 @@ QString usedOn(const QString& unit, const QString& plot)
 
 // The cpzz columns the planted and the survey grid show; a photo is read on its own when its
 // row is chosen.
-const QString kPlantedColumns =
-    QStringLiteral("所属单位, 土地编号, 土地面积, 类型, 名称, 规格, 数量, 单位, 金额, 种植时间, 采收时间, 备注");
-const QString kSurveyColumns =
-    QStringLiteral("土地编号, 土地面积, 所属单位, 类型, 名称, 规格, 数量, 单位, 调查时间, 种植时间, 采收时间, 备注");
+const QString kPlantedColumns = QStringLiteral(
+    "所属单位, 土地编号, 土地面积, 类型, 名称, 规格, 数量, 单位, 金额, 种植时间, 采收时间, 备注");
+const QString kSurveyColumns = QStringLiteral(
+    "土地编号, 土地面积, 所属单位, 类型, 名称, 规格, 数量, 单位, 调查时间, 种植时间, 采收时间, 备注");
 
 // A 种植时间 typed into the grid: a date, optionally followed by hh:mm or hh:mm:ss.
 QDateTime readTypedMoment(const QString& text)
@@ -143,23 +146,24 @@ db::Selection Planting::lots() const
 db::Selection Planting::plantings() const
 {
     return {QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") + kPlantedColumns +
-                QStringLiteral(" FROM cpzz WHERE ") + trimmed(QStringLiteral("备注")) + QStringLiteral(" = ?"),
+                QStringLiteral(" FROM cpzz WHERE ") + trimmed(QStringLiteral("备注")) +
+                QStringLiteral(" = ?"),
             {kInitial},
             QStringLiteral("土地编号 DESC, ") + rowKey()};
 }
 
 QString Planting::plotMarker(qint64 plotKey) const
 {
-    return db::readText(
-        db::scalar(m_connection, QStringLiteral("SELECT 备注 FROM td WHERE ") + rowKey() + QStringLiteral(" = ?"),
-                   {plotKey}));
+    return db::readText(db::scalar(
+        m_connection, QStringLiteral("SELECT 备注 FROM td WHERE ") + rowKey() + QStringLiteral(" = ?"),
+        {plotKey}));
 }
 
 int Planting::rowsOfPlot(const QString& plot) const
 {
     return db::scalar(m_connection,
-                      QStringLiteral("SELECT count(*) FROM cpzz WHERE ") + trimmed(QStringLiteral("土地编号")) +
-                          QStringLiteral(" = ?"),
+                      QStringLiteral("SELECT count(*) FROM cpzz WHERE ") +
+                          trimmed(QStringLiteral("土地编号")) + QStringLiteral(" = ?"),
                       {plot})
         .toInt();
 }
@@ -183,8 +187,8 @@ db::Outcome Planting::plant(const PlantingEntry& entry, const QDateTime& now)
     db::Transaction transaction(m_connection);
     // Two workstations planting the same plot at once must not both pass the check.
     m_connection.dialect().lockKeyInTransaction(m_connection, kTable);
-    db::Query plotRow(m_connection, QStringLiteral("SELECT 土地编号, 所属单位, 面积 FROM td WHERE ") + rowKey() +
-                                        QStringLiteral(" = ?"));
+    db::Query plotRow(m_connection, QStringLiteral("SELECT 土地编号, 所属单位, 面积 FROM td WHERE ") +
+                                        rowKey() + QStringLiteral(" = ?"));
     plotRow.bind(*entry.plotKey).exec();
     if (!plotRow.next())
         return db::Outcome::refused(kNoPlot);
@@ -199,13 +203,16 @@ db::Outcome Planting::plant(const PlantingEntry& entry, const QDateTime& now)
     // planting and an issue in the stock window never wait for each other. Holding the lot's row
     // then keeps what is read here true until the issue below: the planting is priced from the lot
     // as it is issued even while another workstation takes from it.
-    const QString issueNumber = stock::DocumentNumbers(m_connection).next(stock::DocumentKind::MaterialsIssue);
+    const QString issueNumber =
+        stock::DocumentNumbers(m_connection).next(stock::DocumentKind::MaterialsIssue);
     db::execute(m_connection,
-                QStringLiteral("UPDATE sprk SET 商品数量 = 商品数量 WHERE ") + rowKey() + QStringLiteral(" = ?"),
+                QStringLiteral("UPDATE sprk SET 商品数量 = 商品数量 WHERE ") + rowKey() +
+                    QStringLiteral(" = ?"),
                 {*entry.lotKey});
-    db::Query lot(m_connection, QStringLiteral("SELECT 商品类型, 商品名称, 商品规格, 商品单位, COALESCE(商品单价, 0), "
-                                               "COALESCE(金额, 0), COALESCE(商品数量, 0) FROM sprk WHERE ") +
-                                    rowKey() + QStringLiteral(" = ?"));
+    db::Query lot(m_connection,
+                  QStringLiteral("SELECT 商品类型, 商品名称, 商品规格, 商品单位, COALESCE(商品单价, 0), "
+                                 "COALESCE(金额, 0), COALESCE(商品数量, 0) FROM sprk WHERE ") +
+                      rowKey() + QStringLiteral(" = ?"));
     lot.bind(*entry.lotKey).exec();
     if (!lot.next())
         return db::Outcome::refused(kNotEnoughStock);
@@ -229,17 +236,17 @@ db::Outcome Planting::plant(const PlantingEntry& entry, const QDateTime& now)
     const double amount = whole ? lotAmount : db::roundToCents(quantity * price);
     db::checkMagnitude(QStringLiteral("金额"), amount);
 
-    const stock::IssueResult issued = stock::MaterialsIssue(m_connection)
-                                          .issue(*entry.lotKey, quantity,
-                                                 {issueNumber, entry.handledBy,
-                                                  now.date(), usedOn(unit, plot)});
+    const stock::IssueResult issued =
+        stock::MaterialsIssue(m_connection)
+            .issue(*entry.lotKey, quantity, {issueNumber, entry.handledBy, now.date(), usedOn(unit, plot)});
     if (!issued.issued())
         return db::Outcome::refused(kNotEnoughStock);
-    db::execute(m_connection,
-                QStringLiteral("INSERT INTO cpzz (土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 金额, "
-                               "种植时间, 采收时间, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {plot, unit, area, type, name, spec, quantity, lotUnit, amount, db::dateTimeValue(now),
-                 db::dateValue(entry.harvestDate), kInitial});
+    db::execute(
+        m_connection,
+        QStringLiteral("INSERT INTO cpzz (土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 金额, "
+                       "种植时间, 采收时间, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {plot, unit, area, type, name, spec, quantity, lotUnit, amount, db::dateTimeValue(now),
+         db::dateValue(entry.harvestDate), kInitial});
     transaction.commit();
     return db::Outcome::finished(kIssued);
 }
@@ -284,15 +291,15 @@ db::Outcome Planting::restock(std::optional<qint64> plantingKey, const QDate& to
     return undo(plantingKey, std::nullopt, today, handledBy);
 }
 
-db::Outcome Planting::merge(std::optional<qint64> plantingKey, std::optional<qint64> lotKey, const QDate& today,
-                            const QString& handledBy)
+db::Outcome Planting::merge(std::optional<qint64> plantingKey, std::optional<qint64> lotKey,
+                            const QDate& today, const QString& handledBy)
 {
     // No chosen lot is a lot that is gone: the material comes back as a lot of its own.
     return undo(plantingKey, lotKey.value_or(0), today, handledBy);
 }
 
-db::Outcome Planting::undo(std::optional<qint64> plantingKey, std::optional<qint64> mergeInto, const QDate& today,
-                           const QString& handledBy)
+db::Outcome Planting::undo(std::optional<qint64> plantingKey, std::optional<qint64> mergeInto,
+                           const QDate& today, const QString& handledBy)
 {
     schema::checkWidth(QStringLiteral("sprk"), QStringLiteral("经办人"), handledBy.trimmed(),
                        QStringLiteral("经办人"));
@@ -314,7 +321,8 @@ db::Outcome Planting::undo(std::optional<qint64> plantingKey, std::optional<qint
                    {row.name, row.quantity, row.unit, row.type, usedOn(row.owner, row.plot)});
     if (line.isNull())
         return db::Outcome::refused(kIssueLineGone);
-    db::Query dropLine(m_connection, QStringLiteral("DELETE FROM spck WHERE ") + rowKey() + QStringLiteral(" = ?"));
+    db::Query dropLine(m_connection,
+                       QStringLiteral("DELETE FROM spck WHERE ") + rowKey() + QStringLiteral(" = ?"));
     dropLine.bind(line.toLongLong()).exec();
     if (dropLine.rowsAffected() != 1)
         return db::Outcome::refused(kIssueLineGone);
@@ -323,21 +331,24 @@ db::Outcome Planting::undo(std::optional<qint64> plantingKey, std::optional<qint
     if (mergeInto) {
         db::Query add(m_connection,
                       QStringLiteral("UPDATE sprk SET 商品数量 = COALESCE(商品数量, 0) + ?, 金额 = ") +
-                          db::roundedToCents(QStringLiteral("COALESCE(金额, 0) + ?")) + QStringLiteral(" WHERE ") +
-                          rowKey() + QStringLiteral(" = ?"));
+                          db::roundedToCents(QStringLiteral("COALESCE(金额, 0) + ?")) +
+                          QStringLiteral(" WHERE ") + rowKey() + QStringLiteral(" = ?"));
         add.bindAll({row.quantity, row.amount, *mergeInto}).exec();
         merged = add.rowsAffected() == 1;
     }
     if (!merged) {
-        const QString number = stock::DocumentNumbers(m_connection).next(stock::DocumentKind::MaterialsReceipt);
+        const QString number =
+            stock::DocumentNumbers(m_connection).next(stock::DocumentKind::MaterialsReceipt);
         const QVariant price = row.quantity > 0 ? QVariant(row.amount / row.quantity) : QVariant();
         db::execute(m_connection,
-                    QStringLiteral("INSERT INTO sprk (入库单号, 商品名称, 商品单价, 商品数量, 金额, 入库时间, 经办人, "
-                                   "备注, 商品单位, 商品类型, 商品规格) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {number, row.name, price, row.quantity, row.amount, db::dateValue(today), handledBy.trimmed(),
-                     kRestockNote, row.unit, row.type, row.spec});
+                    QStringLiteral(
+                        "INSERT INTO sprk (入库单号, 商品名称, 商品单价, 商品数量, 金额, 入库时间, 经办人, "
+                        "备注, 商品单位, 商品类型, 商品规格) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {number, row.name, price, row.quantity, row.amount, db::dateValue(today),
+                     handledBy.trimmed(), kRestockNote, row.unit, row.type, row.spec});
     }
-    db::Query erase(m_connection, QStringLiteral("DELETE FROM cpzz WHERE ") + rowKey() + QStringLiteral(" = ?"));
+    db::Query erase(m_connection,
+                    QStringLiteral("DELETE FROM cpzz WHERE ") + rowKey() + QStringLiteral(" = ?"));
     erase.bind(*plantingKey).exec();
     if (erase.rowsAffected() != 1)
         return db::Outcome::refused(kNoRecord);
@@ -389,15 +400,17 @@ db::Outcome Planting::amend(qint64 plantingKey, const QString& column, const QSt
     QVariant value;
     if (column == QStringLiteral("种植时间") || column == QStringLiteral("采收时间")) {
         if (!typed.isEmpty()) {
-            const QDateTime moment =
-                column == QStringLiteral("种植时间") ? readTypedMoment(typed) : QDateTime(db::readTypedDate(typed), {});
+            const QDateTime moment = column == QStringLiteral("种植时间")
+                                         ? readTypedMoment(typed)
+                                         : QDateTime(db::readTypedDate(typed), {});
             if (!moment.isValid())
                 throw db::InputError(QStringLiteral("“%1”中的“%2”不是有效的日期，请按“%3”的格式重新输入！")
                                          .arg(column, typed,
                                               column == QStringLiteral("种植时间")
                                                   ? QStringLiteral("2026-06-15 08:30:00")
                                                   : QStringLiteral("2026-06-15")));
-            value = column == QStringLiteral("种植时间") ? db::dateTimeValue(moment) : db::dateValue(moment.date());
+            value = column == QStringLiteral("种植时间") ? db::dateTimeValue(moment)
+                                                         : db::dateValue(moment.date());
         } else {
             value = db::dateValue(QDate());
         }
@@ -406,8 +419,8 @@ db::Outcome Planting::amend(qint64 plantingKey, const QString& column, const QSt
     }
 
     db::Transaction transaction(m_connection);
-    db::Query update(m_connection, QStringLiteral("UPDATE cpzz SET ") + column + QStringLiteral(" = ? WHERE ") +
-                                       rowKey() + QStringLiteral(" = ?"));
+    db::Query update(m_connection, QStringLiteral("UPDATE cpzz SET ") + column +
+                                       QStringLiteral(" = ? WHERE ") + rowKey() + QStringLiteral(" = ?"));
     update.bindAll({value, plantingKey}).exec();
     if (update.rowsAffected() != 1)
         return db::Outcome::refused(kNoRecord);
@@ -417,33 +430,36 @@ db::Outcome Planting::amend(qint64 plantingKey, const QString& column, const QSt
 
 QStringList Planting::surveyPlots() const
 {
-    return db::distinctTexts(m_connection, QStringLiteral("SELECT trim(土地编号) FROM cpzz GROUP BY trim(土地编号) "
-                                                          "ORDER BY min(") +
-                                               rowKey() + QLatin1Char(')'));
+    return db::distinctTexts(m_connection,
+                             QStringLiteral("SELECT trim(土地编号) FROM cpzz GROUP BY trim(土地编号) "
+                                            "ORDER BY min(") +
+                                 rowKey() + QLatin1Char(')'));
 }
 
 QStringList Planting::surveyProducts(const QString& plot) const
 {
-    return db::distinctTexts(m_connection,
-                             QStringLiteral("SELECT trim(名称) FROM cpzz WHERE ") + trimmed(QStringLiteral("土地编号")) +
-                                 QStringLiteral(" = ? GROUP BY trim(名称) ORDER BY min(") + rowKey() +
-                                 QLatin1Char(')'),
-                             {plot.trimmed()});
+    return db::distinctTexts(
+        m_connection,
+        QStringLiteral("SELECT trim(名称) FROM cpzz WHERE ") + trimmed(QStringLiteral("土地编号")) +
+            QStringLiteral(" = ? GROUP BY trim(名称) ORDER BY min(") + rowKey() + QLatin1Char(')'),
+        {plot.trimmed()});
 }
 
 bool Planting::isSinglePlantPlot(const QString& plot) const
 {
     return !db::scalar(m_connection,
                        QStringLiteral("SELECT 1 FROM td WHERE ") + trimmed(QStringLiteral("土地编号")) +
-                           QStringLiteral(" = ? AND ") + trimmed(QStringLiteral("备注")) + QStringLiteral(" = ?"),
+                           QStringLiteral(" = ? AND ") + trimmed(QStringLiteral("备注")) +
+                           QStringLiteral(" = ?"),
                        {plot.trimmed(), LandRegister::kSinglePlantMarker})
                 .isNull();
 }
 
 db::Selection Planting::surveys(const QString& plot, const QString& product) const
 {
-    QString sql = QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") + kSurveyColumns +
-                  QStringLiteral(" FROM cpzz WHERE ") + trimmed(QStringLiteral("备注")) + QStringLiteral(" = ?");
+    QString sql = QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") +
+                  kSurveyColumns + QStringLiteral(" FROM cpzz WHERE ") + trimmed(QStringLiteral("备注")) +
+                  QStringLiteral(" = ?");
     QVariantList params{kActual};
     if (!plot.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND ") + trimmed(QStringLiteral("土地编号")) + QStringLiteral(" = ?");
@@ -458,8 +474,8 @@ db::Selection Planting::surveys(const QString& plot, const QString& product) con
 
 SurveyPhoto Planting::photo(qint64 surveyKey) const
 {
-    db::Query query(m_connection,
-                    QStringLiteral("SELECT 照片, 调查时间 FROM cpzz WHERE ") + rowKey() + QStringLiteral(" = ?"));
+    db::Query query(m_connection, QStringLiteral("SELECT 照片, 调查时间 FROM cpzz WHERE ") + rowKey() +
+                                      QStringLiteral(" = ?"));
     query.bind(surveyKey).exec();
     if (!query.next())
         return {};
@@ -484,7 +500,8 @@ db::Outcome Planting::recordSurvey(const SurveyEntry& entry, const QDateTime& no
         if (const QString refusal = photoRefusal(entry.photo); !refusal.isEmpty())
             return db::Outcome::refused(refusal);
     }
-    const QVariant photo = entry.photo.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(entry.photo);
+    const QVariant photo =
+        entry.photo.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(entry.photo);
 
     db::Transaction transaction(m_connection);
     m_connection.dialect().lockKeyInTransaction(m_connection, kTable);
@@ -527,8 +544,9 @@ db::Outcome Planting::recordSurvey(const SurveyEntry& entry, const QDateTime& no
             return db::Outcome::refused(kSurveyConflict);
     }
     db::execute(m_connection,
-                QStringLiteral("INSERT INTO cpzz (土地编号, 名称, 数量, 规格, 调查时间, 种植时间, 采收时间, 单位, 类型, "
-                               "土地面积, 所属单位, 备注, 照片) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                QStringLiteral(
+                    "INSERT INTO cpzz (土地编号, 名称, 数量, 规格, 调查时间, 种植时间, 采收时间, 单位, 类型, "
+                    "土地面积, 所属单位, 备注, 照片) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {plot, product, quantity, spec, db::dateTimeValue(now), db::dateTimeValue(plantedAt),
                  db::dateTimeValue(harvestAt), unit, type, area, plotUnit, kActual, photo});
     transaction.commit();
@@ -540,8 +558,9 @@ db::Outcome Planting::removeSurvey(std::optional<qint64> surveyKey)
     if (!surveyKey)
         return db::Outcome::refused(kNothingToDelete);
     db::Transaction transaction(m_connection);
-    db::Query erase(m_connection, QStringLiteral("DELETE FROM cpzz WHERE ") + rowKey() + QStringLiteral(" = ? AND ") +
-                                      trimmed(QStringLiteral("备注")) + QStringLiteral(" = ?"));
+    db::Query erase(m_connection, QStringLiteral("DELETE FROM cpzz WHERE ") + rowKey() +
+                                      QStringLiteral(" = ? AND ") + trimmed(QStringLiteral("备注")) +
+                                      QStringLiteral(" = ?"));
     erase.bindAll({*surveyKey, kActual}).exec();
     if (erase.rowsAffected() != 1)
         return db::Outcome::refused(kNothingToDelete);

@@ -53,33 +53,33 @@ struct SurveyPhoto
 class Planting
 {
 public:
-    static const QString kInitial;             // "原始种植信息"
-    static const QString kActual;              // "实际信息"
-    static const QString kMissingQuantity;     // "请输入种植数量！"
-    static const QString kAlreadyPlanted;      // "此土地已经种植，不能再种植了！"
-    static const QString kNotEnoughStock;      // "库存商品数量不足！"
-    static const QString kIssued;              // "此生产资料已自动出库！"
-    static const QString kNoPlot;              // no plot chosen
-    static const QString kCannotDeleteActual;  // "在此不能删除实际信息！"
-    static const QString kHasActual;           // "目前此地块还有实际信息，不能删除！"
-    static const QString kHasActualNoRestart;  // "目前此地块还有实际信息，不能开始新的生产周期！"
-    static const QString kNoRecord;            // "已经没有记录了！"
-    static const QString kIssueLineGone;       // the planting's issue line cannot be found
-    static const QString kMergedAsNewLot;      // the chosen lot is gone; the material became a new lot
-    static const QString kUndoQuestionTitle;   // "你确定要删除此种植记录？"
+    static const QString kInitial;            // "原始种植信息"
+    static const QString kActual;             // "实际信息"
+    static const QString kMissingQuantity;    // "请输入种植数量！"
+    static const QString kAlreadyPlanted;     // "此土地已经种植，不能再种植了！"
+    static const QString kNotEnoughStock;     // "库存商品数量不足！"
+    static const QString kIssued;             // "此生产资料已自动出库！"
+    static const QString kNoPlot;             // no plot chosen
+    static const QString kCannotDeleteActual; // "在此不能删除实际信息！"
+    static const QString kHasActual;          // "目前此地块还有实际信息，不能删除！"
+    static const QString kHasActualNoRestart; // "目前此地块还有实际信息，不能开始新的生产周期！"
+    static const QString kNoRecord;           // "已经没有记录了！"
+    static const QString kIssueLineGone;     // the planting's issue line cannot be found
+    static const QString kMergedAsNewLot;    // the chosen lot is gone; the material became a new lot
+    static const QString kUndoQuestionTitle; // "你确定要删除此种植记录？"
     static const QString kRestockQuestion;
     static const QString kMergeQuestion;
     static const QString kFollowUpQuestionTitle; // "是否需要删除人工工资及使用的其他生产资料记录？"
     static const QString kFollowUpQuestion;
-    static const QString kRestockNote;         // "误种植并重新入库商品"
-    static const QString kSinglePlantHint;     // "当前选择的是单株编号，种植数量只能为1."
-    static const QString kPlotHint;            // "当前选择的是土地编号"
+    static const QString kRestockNote;     // "误种植并重新入库商品"
+    static const QString kSinglePlantHint; // "当前选择的是单株编号，种植数量只能为1."
+    static const QString kPlotHint;        // "当前选择的是土地编号"
 
-    static const QString kMissingSurvey;       // "请输入全部相关信息！"
-    static const QString kSurveyConflict;      // a single plant with more than one actual row
-    static const QString kNothingToDelete;     // "已经没有可删除的信息了！"
-    static const QString kPhotoTooLarge;       // more than kPhotoLimit bytes
-    static const QString kNotJpeg;             // a file that is not a JPEG picture
+    static const QString kMissingSurvey;   // "请输入全部相关信息！"
+    static const QString kSurveyConflict;  // a single plant with more than one actual row
+    static const QString kNothingToDelete; // "已经没有可删除的信息了！"
+    static const QString kPhotoTooLarge;   // more than kPhotoLimit bytes
+    static const QString kNotJpeg;         // a file that is not a JPEG picture
     static constexpr qint64 kPhotoLimit = 2 * 1024 * 1024;
 
     explicit Planting(db::Connection& connection);

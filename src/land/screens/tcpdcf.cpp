@@ -33,10 +33,12 @@ const QString kPictureName = QStringLiteral("产品照片");
 } // namespace
 
 Tcpdcf::Tcpdcf(ui::AppContext& context, QWidget* parent)
-    : ui::DataScreen(context,
-                     QStringLiteral("规格或产量变化记录     （当有规格或产量变化时请及时登记！产品入库时依据此页信息入库，"
-                                    "与原始种植信息无关！）"),
-                     parent),
+    : ui::DataScreen(
+          context,
+          QStringLiteral(
+              "规格或产量变化记录     （当有规格或产量变化时请及时登记！产品入库时依据此页信息入库，"
+              "与原始种植信息无关！）"),
+          parent),
       m_planting(connection())
 {
     setObjectName(QStringLiteral("Tcpdcf"));
@@ -47,16 +49,18 @@ Tcpdcf::Tcpdcf(ui::AppContext& context, QWidget* parent)
 
     auto* page = new QWidget;
     m_model = new ui::SqlPageModel(this);
-    m_model->setTitles({QStringLiteral("土地/单株编号"), QStringLiteral("土地面积"), QStringLiteral("所属单位"),
-                        QStringLiteral("类型"), QStringLiteral("名称"), QStringLiteral("规格"), QStringLiteral("数量"),
-                        QStringLiteral("单位"), QStringLiteral("调查时间"), QStringLiteral("种植时间"),
-                        QStringLiteral("采收时间"), QStringLiteral("备注")});
+    m_model->setTitles({QStringLiteral("土地/单株编号"), QStringLiteral("土地面积"),
+                        QStringLiteral("所属单位"), QStringLiteral("类型"), QStringLiteral("名称"),
+                        QStringLiteral("规格"), QStringLiteral("数量"), QStringLiteral("单位"),
+                        QStringLiteral("调查时间"), QStringLiteral("种植时间"), QStringLiteral("采收时间"),
+                        QStringLiteral("备注")});
     m_grid = ui::makeSortingGrid(m_model, QStringLiteral("实际信息"), page);
     m_grid->setMinimumSize(760, 180);
 
-    auto* notice = new QLabel(QStringLiteral("删除已经过期信息，输入新的产品信息！（当输入调查的新数据时请及时删除原始种植"
-                                             "信息！！！）"),
-                              page);
+    auto* notice = new QLabel(
+        QStringLiteral("删除已经过期信息，输入新的产品信息！（当输入调查的新数据时请及时删除原始种植"
+                       "信息！！！）"),
+        page);
     notice->setStyleSheet(QStringLiteral("color: red;"));
     notice->setWordWrap(true);
 
@@ -119,7 +123,8 @@ QWidget* Tcpdcf::makeEntry()
     // Digits only: a survey counts whole plants.
     m_quantity = new QLineEdit(entry);
     m_quantity->setMaxLength(9);
-    m_quantity->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_quantity));
+    m_quantity->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_quantity));
     m_spec = new QLineEdit(entry);
     m_unit = new QLineEdit(entry);
 
@@ -239,10 +244,11 @@ void Tcpdcf::showPhoto(const QImage& image, const QString& takenAt)
         return;
     }
     // Scaled to the frame, proportions kept, centred.
-    m_picture->setPixmap(QPixmap::fromImage(image.scaled(m_picture->contentsRect().size(), Qt::KeepAspectRatio,
-                                                         Qt::SmoothTransformation)));
+    m_picture->setPixmap(QPixmap::fromImage(
+        image.scaled(m_picture->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_takenAt->setText(kTakenAtCaption + takenAt);
-    m_picture->setAccessibleDescription(takenAt.isEmpty() ? QStringLiteral("已选择的照片") : m_takenAt->text());
+    m_picture->setAccessibleDescription(takenAt.isEmpty() ? QStringLiteral("已选择的照片")
+                                                          : m_takenAt->text());
 }
 
 void Tcpdcf::resizeEvent(QResizeEvent* event)
@@ -286,8 +292,9 @@ void Tcpdcf::choosePhoto()
 void Tcpdcf::record()
 {
     run([this] {
-        const SurveyEntry entry{m_plot->text(), m_product->text(), m_quantity->text(), m_spec->text(),
-                                m_unit->text(),  m_photoPath->text().isEmpty() ? QByteArray() : m_photo};
+        const SurveyEntry entry{m_plot->text(),     m_product->text(),
+                                m_quantity->text(), m_spec->text(),
+                                m_unit->text(),     m_photoPath->text().isEmpty() ? QByteArray() : m_photo};
         const db::Outcome outcome = m_planting.recordSurvey(entry, core::Clock::now());
         if (!outcome.accepted()) {
             // What was typed stays, so the user can complete it.

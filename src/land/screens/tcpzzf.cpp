@@ -42,7 +42,8 @@ QGroupBox* groupAround(const QString& caption, QWidget* content)
 class AmendableColumns : public QIdentityProxyModel
 {
 public:
-    AmendableColumns(ui::SqlPageModel* source, QObject* parent) : QIdentityProxyModel(parent), m_source(source)
+    AmendableColumns(ui::SqlPageModel* source, QObject* parent)
+        : QIdentityProxyModel(parent), m_source(source)
     {
         setSourceModel(source);
     }
@@ -52,7 +53,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
         const Qt::ItemFlags flags = QIdentityProxyModel::flags(index);
-        return Planting::isAmendable(m_source->columnName(index.column())) ? flags | Qt::ItemIsEditable : flags;
+        return Planting::isAmendable(m_source->columnName(index.column())) ? flags | Qt::ItemIsEditable
+                                                                           : flags;
     }
 
     QVariant data(const QModelIndex& index, int role) const override
@@ -114,17 +116,17 @@ QWidget* Tcpzzf::makeChoices()
     auto* choices = new QWidget;
     m_plots = new ui::SqlPageModel(this);
     m_plots->setTitles({QStringLiteral("所属单位"), QStringLiteral("编号"), QStringLiteral("面积"),
-                        QStringLiteral("其它说明"), QStringLiteral("土地类型"), QStringLiteral("每生产周期租金"),
-                        QStringLiteral("备     注")});
+                        QStringLiteral("其它说明"), QStringLiteral("土地类型"),
+                        QStringLiteral("每生产周期租金"), QStringLiteral("备     注")});
     m_plotGrid = ui::makeSortingGrid(m_plots, QStringLiteral("选择土地/单株编号"), choices);
     m_plotGrid->setMinimumSize(380, 150);
 
     m_lots = new ui::SqlPageModel(this);
-    m_lots->setTitles({QStringLiteral("入  库  单  号"), QStringLiteral("供应商名称"), QStringLiteral("商品类型"),
-                       QStringLiteral("商品名称"), QStringLiteral("商品规格"), QStringLiteral("商品数量"),
-                       QStringLiteral("商品单位"), QStringLiteral("商品单价"), QStringLiteral("金额"),
-                       QStringLiteral("入 库 时 间"), QStringLiteral("经办人"), QStringLiteral("保 质 期 至"),
-                       QStringLiteral("备      注")});
+    m_lots->setTitles({QStringLiteral("入  库  单  号"), QStringLiteral("供应商名称"),
+                       QStringLiteral("商品类型"), QStringLiteral("商品名称"), QStringLiteral("商品规格"),
+                       QStringLiteral("商品数量"), QStringLiteral("商品单位"), QStringLiteral("商品单价"),
+                       QStringLiteral("金额"), QStringLiteral("入 库 时 间"), QStringLiteral("经办人"),
+                       QStringLiteral("保 质 期 至"), QStringLiteral("备      注")});
     m_lotGrid = ui::makeSortingGrid(m_lots, QStringLiteral("选择生产资料"), choices);
     m_lotGrid->setMinimumSize(480, 150);
 
@@ -134,7 +136,8 @@ QWidget* Tcpzzf::makeChoices()
     layout->addWidget(groupAround(QStringLiteral("选择生产资料："), m_lotGrid), 3);
 
     // A plot chosen by mouse or by the arrow keys sets the quantity rule at once.
-    connect(m_plotGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { plotChosen(); });
+    connect(m_plotGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { plotChosen(); });
     return choices;
 }
 
@@ -238,7 +241,9 @@ void Tcpzzf::refresh()
 void Tcpzzf::plotChosen()
 {
     const std::optional<qint64> plot = currentKey(m_plotGrid, m_plots);
-    const bool single = plot && Planting::isSinglePlant(m_plots->value(m_plotGrid->currentRow(), QStringLiteral("备注")).toString());
+    const bool single =
+        plot &&
+        Planting::isSinglePlant(m_plots->value(m_plotGrid->currentRow(), QStringLiteral("备注")).toString());
     if (single)
         m_quantity->setText(QStringLiteral("1"));
     else
@@ -271,9 +276,10 @@ void Tcpzzf::plant()
     run([this] {
         const std::optional<qint64> plotKey = currentKey(m_plotGrid, m_plots);
         const QString plot =
-            plotKey ? db::readText(m_plots->value(m_plotGrid->currentRow(), QStringLiteral("土地编号"))) : QString();
-        const PlantingEntry entry{plotKey, currentKey(m_lotGrid, m_lots), m_quantity->text(), m_harvest->date(),
-                                  context().session.CurrentUser};
+            plotKey ? db::readText(m_plots->value(m_plotGrid->currentRow(), QStringLiteral("土地编号")))
+                    : QString();
+        const PlantingEntry entry{plotKey, currentKey(m_lotGrid, m_lots), m_quantity->text(),
+                                  m_harvest->date(), context().session.CurrentUser};
         const db::Outcome outcome = m_planting.plant(entry, core::Clock::now());
         if (!outcome.accepted()) {
             messages().information(this, outcome.refusal);
@@ -296,8 +302,10 @@ void Tcpzzf::undo(bool intoChosenLot)
             messages().information(this, checked.refusal);
             return;
         }
-        const QString plot = db::readText(m_planted->value(m_plantedGrid->currentRow(), QStringLiteral("土地编号")));
-        if (!messages().askOkCancel(this, intoChosenLot ? Planting::kMergeQuestion : Planting::kRestockQuestion,
+        const QString plot =
+            db::readText(m_planted->value(m_plantedGrid->currentRow(), QStringLiteral("土地编号")));
+        if (!messages().askOkCancel(this,
+                                    intoChosenLot ? Planting::kMergeQuestion : Planting::kRestockQuestion,
                                     Planting::kUndoQuestionTitle))
             return;
         const QDate today = core::Clock::today();
@@ -346,7 +354,8 @@ void Tcpzzf::restartCycle()
 {
     run([this] {
         const int row = m_plantedGrid->currentRow();
-        const db::Outcome outcome = m_planting.restartCycle(currentKey(m_plantedGrid, m_planted), core::Clock::now());
+        const db::Outcome outcome =
+            m_planting.restartCycle(currentKey(m_plantedGrid, m_planted), core::Clock::now());
         if (!outcome.accepted()) {
             messages().information(this, outcome.refusal);
             return;

@@ -32,12 +32,17 @@ int main(int argc, char* argv[])
             const qint64 lot = pair.section(':', 1, 1).toLongLong();
             bool accepted = false;
             if (pair.startsWith(QStringLiteral("issue:"))) {
-                accepted = issue.issue(lot, 10.0, {stock::MaterialsIssue::kNewIssue, QStringLiteral("李四"),
-                                                   QDate(2026, 6, 15), {}})
+                accepted = issue
+                               .issue(lot, 10.0,
+                                      {stock::MaterialsIssue::kNewIssue,
+                                       QStringLiteral("李四"),
+                                       QDate(2026, 6, 15),
+                                       {}})
                                .issued();
             } else {
-                const land::PlantingEntry entry{pair.section(':', 0, 0).toLongLong(), lot, QStringLiteral("10"),
-                                                QDate(2026, 9, 1), QStringLiteral("李四")};
+                const land::PlantingEntry entry{pair.section(':', 0, 0).toLongLong(), lot,
+                                                QStringLiteral("10"), QDate(2026, 9, 1),
+                                                QStringLiteral("李四")};
                 accepted = planting.plant(entry, QDateTime(QDate(2026, 6, 15), QTime(9, 0))).accepted();
             }
             std::printf(accepted ? "A\n" : "R\n");

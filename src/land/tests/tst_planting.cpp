@@ -51,10 +51,12 @@ class TestPlanting : public QObject
     }
     qint64 lot(double quantity, double price, const QString& type = "种子", const QString& unit = "斤")
     {
-        db::execute(c(),
-                    "INSERT INTO sprk (入库单号, 供应商名称, 商品类型, 商品名称, 商品规格, 商品数量, 商品单位, 商品单价, "
-                    "金额, 入库时间) VALUES ('SPRK202606011', '丰收种业', ?, '玉米种', '一级', ?, ?, ?, ?, ?)",
-                    {type, quantity, unit, price, quantity * price, db::dateValue(QDate(2026, 6, 1))});
+        db::execute(
+            c(),
+            "INSERT INTO sprk (入库单号, 供应商名称, 商品类型, 商品名称, 商品规格, 商品数量, 商品单位, "
+            "商品单价, "
+            "金额, 入库时间) VALUES ('SPRK202606011', '丰收种业', ?, '玉米种', '一级', ?, ?, ?, ?, ?)",
+            {type, quantity, unit, price, quantity * price, db::dateValue(QDate(2026, 6, 1))});
         return lastKey("sprk");
     }
     PlantingEntry entry(qint64 plotKey, qint64 lotKey, const QString& quantity)
@@ -64,8 +66,9 @@ class TestPlanting : public QObject
     // The rows of a table as "a|b|c" in the order stored; numbers in their shown form, NULL as "-".
     QStringList rows(const QString& table, const QString& columns, const QString& where = {})
     {
-        db::Query query(c(), "SELECT " + columns + " FROM " + table + (where.isEmpty() ? QString() : " WHERE " + where) +
-                                 (columns.contains("count(") ? QString() : " ORDER BY " + db::Dialect::rowKey()));
+        db::Query query(
+            c(), "SELECT " + columns + " FROM " + table + (where.isEmpty() ? QString() : " WHERE " + where) +
+                     (columns.contains("count(") ? QString() : " ORDER BY " + db::Dialect::rowKey()));
         query.exec();
         QStringList result;
         while (query.next()) {
@@ -88,11 +91,21 @@ class TestPlanting : public QObject
         }
         return result;
     }
-    QStringList lots() { return rows("sprk", "入库单号, 商品类型, 商品名称, 商品规格, 商品数量, 商品单位, 商品单价, 金额, 经办人, 备注"); }
-    QStringList issueLines() { return rows("spck", "出库单号, 商品类型, 商品名称, 数量, 单位, 经办人, 备注"); }
+    QStringList lots()
+    {
+        return rows(
+            "sprk",
+            "入库单号, 商品类型, 商品名称, 商品规格, 商品数量, 商品单位, 商品单价, 金额, 经办人, 备注");
+    }
+    QStringList issueLines()
+    {
+        return rows("spck", "出库单号, 商品类型, 商品名称, 数量, 单位, 经办人, 备注");
+    }
     QStringList plantings()
     {
-        return rows("cpzz", "土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 金额, 种植时间, 采收时间, 备注");
+        return rows(
+            "cpzz",
+            "土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 金额, 种植时间, 采收时间, 备注");
     }
     QStringList everything() { return lots() + issueLines() + plantings(); }
     static QString refusalOf(const std::function<db::Outcome()>& action)
@@ -128,8 +141,9 @@ private slots:
         const db::Outcome planted = planting().plant(entry(a1, seed, "10"), kMorning);
         QCOMPARE(planted.refusal, QString());
         QCOMPARE(planted.done, Planting::kIssued);
-        QCOMPARE(plantings(), QStringList{"A1|一分场|3|种子|玉米种|一级|10|斤|20|2026-06-15 08:30:00|2026-09-01 "
-                                          "00:00:00|原始种植信息"});
+        QCOMPARE(plantings(),
+                 QStringList{"A1|一分场|3|种子|玉米种|一级|10|斤|20|2026-06-15 08:30:00|2026-09-01 "
+                             "00:00:00|原始种植信息"});
         QCOMPARE(lots(), QStringList{"SPRK202606011|种子|玉米种|一级|15|斤|2|30|-|-"});
         QCOMPARE(issueLines(), QStringList{"SPCK202606151|种子|玉米种|10|斤|张三|用于地：一分场A1"});
 
@@ -142,8 +156,9 @@ private slots:
         QVERIFY(planting().restock(row, kMorning.date().addDays(1), "李四").accepted());
         QCOMPARE(plantings(), QStringList{});
         QCOMPARE(issueLines(), QStringList{});
-        QCOMPARE(lots(), (QStringList{"SPRK202606011|种子|玉米种|一级|15|斤|2|30|-|-",
-                                      "SPRK202606012|种子|玉米种|一级|10|斤|2|20|李四|误种植并重新入库商品"}));
+        QCOMPARE(lots(),
+                 (QStringList{"SPRK202606011|种子|玉米种|一级|15|斤|2|30|-|-",
+                              "SPRK202606012|种子|玉米种|一级|10|斤|2|20|李四|误种植并重新入库商品"}));
         QCOMPARE(db::readDate(db::scalar(c(), "SELECT max(入库时间) FROM sprk")), QDate(2026, 6, 16));
         // The plot is free again.
         QVERIFY(planting().plant(entry(a1, seed, "5"), kMorning).accepted());
@@ -166,14 +181,25 @@ private slots:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nothing typed") << "" << "" << Planting::kMissingQuantity;
-        QTest::newRow("zero") << "0" << "" << Planting::kMissingQuantity;
-        QTest::newRow("zero written twice") << "00" << "" << Planting::kMissingQuantity;
-        QTest::newRow("a lone point") << "." << "" << "“种植数量”中的“.”不是有效的数字，请重新输入！";
-        QTest::newRow("planted under another unit") << "1" << "planted" << Planting::kAlreadyPlanted;
-        QTest::newRow("no lot chosen") << "1" << "no lot" << Planting::kNotEnoughStock;
-        QTest::newRow("lot gone") << "1" << "lot gone" << Planting::kNotEnoughStock;
-        QTest::newRow("unit too long") << "1" << "long unit" << "“商品单位”最多只能输入4个字符，现在输入了6个字符，请修改后再保存！";
+        QTest::newRow("nothing typed") << ""
+                                       << "" << Planting::kMissingQuantity;
+        QTest::newRow("zero") << "0"
+                              << "" << Planting::kMissingQuantity;
+        QTest::newRow("zero written twice") << "00"
+                                            << "" << Planting::kMissingQuantity;
+        QTest::newRow("a lone point") << "."
+                                      << ""
+                                      << "“种植数量”中的“.”不是有效的数字，请重新输入！";
+        QTest::newRow("planted under another unit") << "1"
+                                                    << "planted" << Planting::kAlreadyPlanted;
+        QTest::newRow("no lot chosen") << "1"
+                                       << "no lot" << Planting::kNotEnoughStock;
+        QTest::newRow("lot gone") << "1"
+                                  << "lot gone" << Planting::kNotEnoughStock;
+        QTest::newRow("unit too long")
+            << "1"
+            << "long unit"
+            << "“商品单位”最多只能输入4个字符，现在输入了6个字符，请修改后再保存！";
     }
     void plantingRefusals()
     {
@@ -181,14 +207,16 @@ private slots:
         QFETCH(QString, situation);
         QFETCH(QString, message);
         const qint64 a1 = plot("A1");
-        const qint64 seed = lot(25, 2, "苗木", situation == "long unit" ? QString("百株一捆装箱") : QString("株"));
+        const qint64 seed =
+            lot(25, 2, "苗木", situation == "long unit" ? QString("百株一捆装箱") : QString("株"));
         if (situation == "planted")
-            db::execute(c(), "INSERT INTO cpzz (土地编号, 所属单位, 备注) VALUES ('A1', '二分场', '原始种植信息')");
+            db::execute(
+                c(), "INSERT INTO cpzz (土地编号, 所属单位, 备注) VALUES ('A1', '二分场', '原始种植信息')");
         if (situation == "lot gone")
             db::execute(c(), "DELETE FROM sprk");
         const QStringList before = everything();
-        const PlantingEntry typed{a1, situation == "no lot" ? std::nullopt : std::optional<qint64>(seed), quantity,
-                                  kHarvest, "张三"};
+        const PlantingEntry typed{a1, situation == "no lot" ? std::nullopt : std::optional<qint64>(seed),
+                                  quantity, kHarvest, "张三"};
         QCOMPARE(refusalOf([&] { return planting().plant(typed, kMorning); }), message);
         QCOMPARE(everything(), before);
     }
@@ -226,7 +254,8 @@ private slots:
         const qint64 seed = lot(25, 2);
         QVERIFY(planting().plant(entry(a1, seed, "10"), kMorning).accepted());
         const qint64 row = lastKey("cpzz");
-        QVERIFY(planting().recordSurvey({"A1", "玉米种", "9", "二级", "株", {}}, kMorning.addDays(3)).accepted());
+        QVERIFY(
+            planting().recordSurvey({"A1", "玉米种", "9", "二级", "株", {}}, kMorning.addDays(3)).accepted());
         const QStringList before = everything();
         QCOMPARE(planting().checkUndo(row).refusal, Planting::kHasActual);
         QCOMPARE(planting().restock(row, kMorning.date(), "张三").refusal, Planting::kHasActual);
@@ -259,7 +288,8 @@ private slots:
 
         QVERIFY(planting().plant(entry(b2, seed, "4"), kMorning).accepted());
         db::execute(c(), "DELETE FROM sprk");
-        QCOMPARE(planting().merge(lastKey("cpzz"), seed, kMorning.date(), "张三").done, Planting::kMergedAsNewLot);
+        QCOMPARE(planting().merge(lastKey("cpzz"), seed, kMorning.date(), "张三").done,
+                 Planting::kMergedAsNewLot);
         QCOMPARE(lots(), QStringList{"SPRK202606151|种子|玉米种|一级|4|斤|2|8|张三|误种植并重新入库商品"});
         QCOMPARE(plantings(), QStringList{});
     }
@@ -284,7 +314,8 @@ private slots:
         // B2's line vanished (deleted in the stock window): its undo is refused, nothing changes.
         db::execute(c(), "DELETE FROM spck WHERE 备注 = '用于地：一分场B2'");
         const QStringList before = everything();
-        QCOMPARE(planting().restock(lastKey("cpzz"), kMorning.date(), "张三").refusal, Planting::kIssueLineGone);
+        QCOMPARE(planting().restock(lastKey("cpzz"), kMorning.date(), "张三").refusal,
+                 Planting::kIssueLineGone);
         QCOMPARE(everything(), before);
     }
 
@@ -306,17 +337,33 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored"); // or the refusal
-        QTest::newRow("planted at, with time") << "种植时间" << "2026-05-02 7:05:09" << "2026-05-02 07:05:09";
-        QTest::newRow("planted at, short date") << "种植时间" << "2026/5/2" << "2026-05-02 00:00:00";
-        QTest::newRow("harvest") << "采收时间" << "2026/10/1" << "2026-10-01 00:00:00";
-        QTest::newRow("harvest cleared") << "采收时间" << "" << "-";
-        QTest::newRow("impossible day") << "采收时间" << "2026-02-30"
-                                        << "“采收时间”中的“2026-02-30”不是有效的日期，请按“2026-06-15”的格式重新输入！";
-        QTest::newRow("words") << "种植时间" << "昨天"
-                               << "“种植时间”中的“昨天”不是有效的日期，请按“2026-06-15 08:30:00”的格式重新输入！";
-        QTest::newRow("the kind of row") << "备注" << "已补苗" << "“备注”不能在此修改！";
-        QTest::newRow("bad time") << "种植时间" << "2026-05-02 25:00"
-                                  << "“种植时间”中的“2026-05-02 25:00”不是有效的日期，请按“2026-06-15 08:30:00”的格式重新输入！";
+        QTest::newRow("planted at, with time") << "种植时间"
+                                               << "2026-05-02 7:05:09"
+                                               << "2026-05-02 07:05:09";
+        QTest::newRow("planted at, short date") << "种植时间"
+                                                << "2026/5/2"
+                                                << "2026-05-02 00:00:00";
+        QTest::newRow("harvest") << "采收时间"
+                                 << "2026/10/1"
+                                 << "2026-10-01 00:00:00";
+        QTest::newRow("harvest cleared") << "采收时间"
+                                         << ""
+                                         << "-";
+        QTest::newRow("impossible day")
+            << "采收时间"
+            << "2026-02-30"
+            << "“采收时间”中的“2026-02-30”不是有效的日期，请按“2026-06-15”的格式重新输入！";
+        QTest::newRow("words")
+            << "种植时间"
+            << "昨天"
+            << "“种植时间”中的“昨天”不是有效的日期，请按“2026-06-15 08:30:00”的格式重新输入！";
+        QTest::newRow("the kind of row") << "备注"
+                                         << "已补苗"
+                                         << "“备注”不能在此修改！";
+        QTest::newRow("bad time")
+            << "种植时间"
+            << "2026-05-02 25:00"
+            << "“种植时间”中的“2026-05-02 25:00”不是有效的日期，请按“2026-06-15 08:30:00”的格式重新输入！";
     }
     void amendingTheGrid()
     {
@@ -342,29 +389,40 @@ private slots:
     void surveysOfPlotsAndSinglePlants()
     {
         QVERIFY(planting().plant(entry(plot("A1"), lot(100, 2), "10"), kMorning).accepted());
-        QVERIFY(planting().plant(entry(plot("S1", 0, "单株编号"), lot(1, 500, "苗木", "株"), "1"), kMorning)
+        QVERIFY(planting()
+                    .plant(entry(plot("S1", 0, "单株编号"), lot(1, 500, "苗木", "株"), "1"), kMorning)
                     .accepted());
         QCOMPARE(planting().surveyPlots(), (QStringList{"A1", "S1"}));
         QCOMPARE(planting().surveyProducts("A1"), QStringList{"玉米种"});
 
         const QByteArray photo = jpegBytes();
-        QVERIFY(planting().recordSurvey({"A1", "玉米种", "9", "二级", "株", photo}, kMorning.addDays(3)).accepted());
-        QVERIFY(planting().recordSurvey({"A1", "玉米种", "8", "一级", "株", {}}, kMorning.addDays(5)).accepted());
+        QVERIFY(planting()
+                    .recordSurvey({"A1", "玉米种", "9", "二级", "株", photo}, kMorning.addDays(3))
+                    .accepted());
+        QVERIFY(
+            planting().recordSurvey({"A1", "玉米种", "8", "一级", "株", {}}, kMorning.addDays(5)).accepted());
         const QString actual = "备注 = '实际信息'";
-        QCOMPARE(rows("cpzz", "土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 调查时间, 种植时间, 采收时间",
-                      actual),
-                 (QStringList{"A1|一分场|3|种子|玉米种|二级|9|株|2026-06-18 08:30:00|2026-06-15 08:30:00|2026-09-01 "
-                              "00:00:00",
-                              "A1|一分场|3|种子|玉米种|一级|8|株|2026-06-20 08:30:00|2026-06-15 08:30:00|2026-09-01 "
-                              "00:00:00"}));
+        QCOMPARE(
+            rows("cpzz",
+                 "土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 调查时间, 种植时间, 采收时间",
+                 actual),
+            (QStringList{
+                "A1|一分场|3|种子|玉米种|二级|9|株|2026-06-18 08:30:00|2026-06-15 08:30:00|2026-09-01 "
+                "00:00:00",
+                "A1|一分场|3|种子|玉米种|一级|8|株|2026-06-20 08:30:00|2026-06-15 08:30:00|2026-09-01 "
+                "00:00:00"}));
         const qint64 first = lastKey("cpzz") - 1;
         QCOMPARE(planting().photo(first).jpeg, photo);
         QCOMPARE(planting().photo(first).takenAt, kMorning.addDays(3));
         QVERIFY(planting().photo(lastKey("cpzz")).jpeg.isEmpty());
 
-        QVERIFY(planting().recordSurvey({"S1", "玉米种", "1", "高1米", "株", {}}, kMorning.addDays(3)).accepted());
+        QVERIFY(planting()
+                    .recordSurvey({"S1", "玉米种", "1", "高1米", "株", {}}, kMorning.addDays(3))
+                    .accepted());
         const QByteArray second = jpegBytes(100);
-        QVERIFY(planting().recordSurvey({"S1", "玉米种", "5", "高2米", "棵", second}, kMorning.addDays(9)).accepted());
+        QVERIFY(planting()
+                    .recordSurvey({"S1", "玉米种", "5", "高2米", "棵", second}, kMorning.addDays(9))
+                    .accepted());
         QCOMPARE(rows("cpzz", "土地编号, 数量, 规格, 单位, 调查时间", actual + " AND 土地编号 = 'S1'"),
                  QStringList{"S1|1|高2米|棵|2026-06-24 08:30:00"});
         QCOMPARE(planting().photo(lastKey("cpzz")).jpeg, second);
@@ -388,13 +446,18 @@ private slots:
     {
         QTest::addColumn<SurveyEntry>("survey");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no spec") << SurveyEntry{"A1", "玉米种", "9", "", "株", {}} << Planting::kMissingSurvey;
-        QTest::newRow("no quantity") << SurveyEntry{"A1", "玉米种", " ", "一级", "株", {}} << Planting::kMissingSurvey;
-        QTest::newRow("no product") << SurveyEntry{"A1", "", "9", "一级", "株", {}} << Planting::kMissingSurvey;
-        QTest::newRow("not planted") << SurveyEntry{"B7", "玉米种", "9", "一级", "株", {}} << Planting::kNoRecord;
+        QTest::newRow("no spec") << SurveyEntry{"A1", "玉米种", "9", "", "株", {}}
+                                 << Planting::kMissingSurvey;
+        QTest::newRow("no quantity") << SurveyEntry{"A1", "玉米种", " ", "一级", "株", {}}
+                                     << Planting::kMissingSurvey;
+        QTest::newRow("no product") << SurveyEntry{"A1", "", "9", "一级", "株", {}}
+                                    << Planting::kMissingSurvey;
+        QTest::newRow("not planted") << SurveyEntry{"B7", "玉米种", "9", "一级", "株", {}}
+                                     << Planting::kNoRecord;
         QTest::newRow("part of a plant") << SurveyEntry{"A1", "玉米种", "1.5", "一级", "株", {}}
                                          << "“数量”中的“1.5”不是整数，请重新输入！";
-        QTest::newRow("png") << SurveyEntry{"A1", "玉米种", "9", "一级", "株", QByteArray("\x89PNG\r\n\x1a\n", 8)}
+        QTest::newRow("png") << SurveyEntry{"A1",   "玉米种", "9",
+                                            "一级", "株",     QByteArray("\x89PNG\r\n\x1a\n", 8)}
                              << Planting::kNotJpeg;
         QTest::newRow("5 MB") << SurveyEntry{"A1", "玉米种", "9", "一级", "株", jpegBytes(5 * 1024 * 1024)}
                               << Planting::kPhotoTooLarge;
@@ -410,8 +473,9 @@ private slots:
         QFETCH(QString, message);
         QVERIFY(planting().plant(entry(plot("A1"), lot(100, 2), "10"), kMorning).accepted());
         QVERIFY(planting().plant(entry(plot("S1", 0, "单株编号"), lot(1, 500), "1"), kMorning).accepted());
-        db::execute(c(), "INSERT INTO cpzz (土地编号, 名称, 土地面积, 备注) VALUES ('S1', '玉米种', 0, '实际信息'), "
-                         "('S1', '玉米种', 0, '实际信息')");
+        db::execute(
+            c(), "INSERT INTO cpzz (土地编号, 名称, 土地面积, 备注) VALUES ('S1', '玉米种', 0, '实际信息'), "
+                 "('S1', '玉米种', 0, '实际信息')");
         const QStringList before = plantings();
         QCOMPARE(refusalOf([&] { return planting().recordSurvey(survey, kMorning); }), message);
         QCOMPARE(plantings(), before);
@@ -440,7 +504,9 @@ private slots:
             for (int side = 0; side < 2; ++side)
                 pairs[side] << (side && secondIssues
                                     ? QString("issue:%1").arg(key)
-                                    : QString("%1:%2").arg(plot(QString("%1%2").arg(side ? "B" : "A").arg(i))).arg(key));
+                                    : QString("%1:%2")
+                                          .arg(plot(QString("%1%2").arg(side ? "B" : "A").arg(i)))
+                                          .arg(key));
         }
         QProcess workstations[2];
         for (int side = 0; side < 2; ++side) {

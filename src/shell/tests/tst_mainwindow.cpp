@@ -309,9 +309,11 @@ private slots:
     // A planting opens the wage window and the work-record window on its plot.
     void plantingOpensWagesAndWorkRecordsOnItsPlot()
     {
-        db::execute(m_set->connection(), "INSERT INTO td (土地编号, 面积, 所属单位) VALUES ('W1', 2, '一分场')");
-        db::execute(m_set->connection(), "INSERT INTO sprk (入库单号, 商品类型, 商品名称, 商品数量, 商品单位, 商品单价, "
-                                         "金额) VALUES ('SPRK202606011', '种子', '玉米种', 5, '斤', 2, 10)");
+        db::execute(m_set->connection(),
+                    "INSERT INTO td (土地编号, 面积, 所属单位) VALUES ('W1', 2, '一分场')");
+        db::execute(m_set->connection(),
+                    "INSERT INTO sprk (入库单号, 商品类型, 商品名称, 商品数量, 商品单位, 商品单价, "
+                    "金额) VALUES ('SPRK202606011', '种子', '玉米种', 5, '斤', 2, 10)");
         LoggedIn program(*m_set);
         program.main()->action("生产劳动|产品种植")->trigger();
         QWidget* planting = program.windows.window("Tcpzzf");

@@ -692,12 +692,15 @@ private slots:
 
     land::Tcpzzf* openPlanting()
     {
-        db::execute(c(), "INSERT INTO td (土地编号, 面积, 土地类型, 所属单位, 备注) VALUES "
-                         "('A1', 3, '自营地', '一分场', '土地编号'), ('Z9', 2, '租出地', '一分场', '土地编号'), "
-                         "('S1', 0, '自营地', '二分场', '单株编号'), ('B2', 5, '租入地', '一分场', '土地编号')");
-        db::execute(c(), "INSERT INTO sprk (入库单号, 商品类型, 商品名称, 商品规格, 商品数量, 商品单位, 商品单价, 金额) "
-                         "VALUES ('SPRK202606011', '种子', '玉米种', '一级', 25, '斤', 2, 50), "
-                         "('SPRK202606012', '肥料', '复合肥', '', 10, '袋', 50, 500)");
+        db::execute(c(),
+                    "INSERT INTO td (土地编号, 面积, 土地类型, 所属单位, 备注) VALUES "
+                    "('A1', 3, '自营地', '一分场', '土地编号'), ('Z9', 2, '租出地', '一分场', '土地编号'), "
+                    "('S1', 0, '自营地', '二分场', '单株编号'), ('B2', 5, '租入地', '一分场', '土地编号')");
+        db::execute(
+            c(),
+            "INSERT INTO sprk (入库单号, 商品类型, 商品名称, 商品规格, 商品数量, 商品单位, 商品单价, 金额) "
+            "VALUES ('SPRK202606011', '种子', '玉米种', '一级', 25, '斤', 2, 50), "
+            "('SPRK202606012', '肥料', '复合肥', '', 10, '袋', 50, 500)");
         auto* window = open<land::Tcpzzf>();
         if (window)
             window->setPlotOpeners([this](const QString& plot) { m_wagesOpenedFor << "工资:" + plot; },
@@ -706,7 +709,8 @@ private slots:
     }
     QStringList plantingRows()
     {
-        return rows("SELECT 土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 金额, 备注 FROM cpzz");
+        return rows(
+            "SELECT 土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 金额, 备注 FROM cpzz");
     }
 
     // Leased-out land is not offered, only seed and seedlings are; a single plant fixes the
@@ -716,15 +720,17 @@ private slots:
     {
         QVERIFY(openPlanting());
         QCOMPARE(m_window->windowTitle(), QString("产品种植管理"));
-        QCOMPARE(titles(grid("选择土地/单株编号")),
-                 (QStringList{"所属单位", "编号", "面积", "其它说明", "土地类型", "每生产周期租金", "备     注"}));
-        QCOMPARE(titles(grid("已种植信息")), (QStringList{"所属单位", "编号", "土地面积", "类型", "名称", "规格", "数量",
-                                                      "单位", "金额", "种植时间", "采收时间", "备注"}));
+        QCOMPARE(titles(grid("选择土地/单株编号")), (QStringList{"所属单位", "编号", "面积", "其它说明",
+                                                                 "土地类型", "每生产周期租金", "备     注"}));
+        QCOMPARE(titles(grid("已种植信息")),
+                 (QStringList{"所属单位", "编号", "土地面积", "类型", "名称", "规格", "数量", "单位", "金额",
+                              "种植时间", "采收时间", "备注"}));
         QCOMPARE(titles(grid("选择生产资料")).first(), QString("入  库  单  号"));
         QCOMPARE(grid("选择土地/单株编号")->model()->rowCount(), 3);
         QCOMPARE(grid("选择生产资料")->model()->rowCount(), 1);
         QCOMPARE(control<QDateEdit>("预计采收日期")->date(), core::Clock::today());
-        QCOMPARE(grid("已种植信息")->toolTip(), QString("点击蓝色列可以修改数据，请正确输入数据格式，否则将会出错！！！"));
+        QCOMPARE(grid("已种植信息")->toolTip(),
+                 QString("点击蓝色列可以修改数据，请正确输入数据格式，否则将会出错！！！"));
 
         auto* quantity = field("种植数量");
         ScreenRun::clickRow(grid("选择土地/单株编号"), 1);
@@ -740,7 +746,8 @@ private slots:
         ScreenRun::click(button("添加种植记录"));
         ScreenRun::type(quantity, "00");
         ScreenRun::click(button("添加种植记录"));
-        QCOMPARE(m_run->messages.texts(), (QStringList{db::notANumberMessage("种植数量", "."), "请输入种植数量！"}));
+        QCOMPARE(m_run->messages.texts(),
+                 (QStringList{db::notANumberMessage("种植数量", "."), "请输入种植数量！"}));
         QCOMPARE(plantingRows(), QStringList{});
 
         m_run->messages.clear();
@@ -775,12 +782,14 @@ private slots:
         QCOMPARE(m_run->messages.shown()[0].text,
                  QString("如果确定要删除此记录，系统将自动进行生产资料入库操作，但会丢失部分生产资料信息！"));
         QCOMPARE(m_run->messages.shown()[1].title, QString("是否需要删除人工工资及使用的其他生产资料记录？"));
-        QCOMPARE(m_run->messages.shown()[1].text, QString("可能有人工工资及使用的其他生产资料等信息需要删除！"));
+        QCOMPARE(m_run->messages.shown()[1].text,
+                 QString("可能有人工工资及使用的其他生产资料等信息需要删除！"));
         QCOMPARE(m_wagesOpenedFor, (QStringList{"工作:A1", "工资:A1"}));
         QCOMPARE(plantingRows(), QStringList{});
         QCOMPARE(rows("SELECT 数量 FROM spck"), QStringList{});
-        QCOMPARE(rows("SELECT 入库单号, 商品数量, 商品单价, 金额, 经办人, 备注 FROM sprk WHERE 商品类型 = '种子'"),
-                 (QStringList{"SPRK202606011|15|2|30||", "SPRK202606013|10|2|20|张三|误种植并重新入库商品"}));
+        QCOMPARE(
+            rows("SELECT 入库单号, 商品数量, 商品单价, 金额, 经办人, 备注 FROM sprk WHERE 商品类型 = '种子'"),
+            (QStringList{"SPRK202606011|15|2|30||", "SPRK202606013|10|2|20|张三|误种植并重新入库商品"}));
         QCOMPARE(grid("选择生产资料")->model()->rowCount(), 2);
         QCOMPARE(grid("已种植信息")->model()->rowCount(), 0);
 
@@ -799,12 +808,13 @@ private slots:
         db::execute(c(), "INSERT INTO cpzz (土地编号, 名称, 备注) VALUES ('A1', '玉米种', '实际信息')");
         m_run->messages.clear();
         ScreenRun::clickRow(grid("已种植信息"), 0);
-        for (const char* action : {"删除种植记录并重新入库", "删除种植记录并合并到所选生产资料中", "彻底删除种植记录",
-                                   "原种植记录不变新生产周期开始"})
+        for (const char* action : {"删除种植记录并重新入库", "删除种植记录并合并到所选生产资料中",
+                                   "彻底删除种植记录", "原种植记录不变新生产周期开始"})
             ScreenRun::click(button(action));
         QCOMPARE(m_run->messages.texts(),
                  (QStringList{"目前此地块还有实际信息，不能删除！", "目前此地块还有实际信息，不能删除！",
-                              "目前此地块还有实际信息，不能删除！", "目前此地块还有实际信息，不能开始新的生产周期！"}));
+                              "目前此地块还有实际信息，不能删除！",
+                              "目前此地块还有实际信息，不能开始新的生产周期！"}));
         QCOMPARE(plantingRows().size(), 2);
     }
 
@@ -817,10 +827,13 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("harvest") << 10 << "2026/10/1" << "2026/10/1" << QStringList{};
-        QTest::newRow("planted at") << 9 << "2026-05-02 07:30:00" << "2026/5/2 07:30" << QStringList{};
+        QTest::newRow("harvest") << 10 << "2026/10/1"
+                                 << "2026/10/1" << QStringList{};
+        QTest::newRow("planted at") << 9 << "2026-05-02 07:30:00"
+                                    << "2026/5/2 07:30" << QStringList{};
         QTest::newRow("bad harvest")
-            << 10 << "2026-13-01" << "2026/9/1"
+            << 10 << "2026-13-01"
+            << "2026/9/1"
             << QStringList{"“采收时间”中的“2026-13-01”不是有效的日期，请按“2026-06-15”的格式重新输入！"};
     }
     void editingThePlantedGrid()
@@ -829,9 +842,11 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(QStringList, messages);
-        db::execute(c(), "INSERT INTO cpzz (土地编号, 名称, 数量, 种植时间, 采收时间, 备注) VALUES "
-                         "('A1', '玉米种', 10, ?, ?, '原始种植信息')",
-                    {db::dateTimeValue(QDateTime(QDate(2026, 6, 1), QTime(8, 0))), db::dateValue(QDate(2026, 9, 1))});
+        db::execute(
+            c(),
+            "INSERT INTO cpzz (土地编号, 名称, 数量, 种植时间, 采收时间, 备注) VALUES "
+            "('A1', '玉米种', 10, ?, ?, '原始种植信息')",
+            {db::dateTimeValue(QDateTime(QDate(2026, 6, 1), QTime(8, 0))), db::dateValue(QDate(2026, 9, 1))});
         QVERIFY(open<land::Tcpzzf>());
         ui::DataGrid* planted = grid("已种植信息");
         for (const int readOnly : {6, 11})
@@ -854,13 +869,17 @@ private slots:
 
     land::Tcpdcf* openSurveys()
     {
-        db::execute(c(), "INSERT INTO td (土地编号, 面积, 所属单位, 备注) VALUES ('A1', 3, '一分场', '土地编号'), "
-                         "('S1', 0, '二分场', '单株编号')");
-        db::execute(c(), "INSERT INTO cpzz (土地编号, 所属单位, 土地面积, 类型, 名称, 数量, 种植时间, 采收时间, 备注) VALUES "
-                         "('A1', '一分场', 3, '种子', '玉米种', 10, ?, ?, '原始种植信息'), "
-                         "('S1', '二分场', 0, '苗木', '红枫', 1, ?, ?, '原始种植信息')",
-                    {db::dateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(8, 0))), db::dateValue(QDate(2026, 9, 1)),
-                     db::dateTimeValue(QDateTime(QDate(2026, 3, 2), QTime(9, 0))), db::dateValue(QDate(2027, 9, 1))});
+        db::execute(c(),
+                    "INSERT INTO td (土地编号, 面积, 所属单位, 备注) VALUES ('A1', 3, '一分场', '土地编号'), "
+                    "('S1', 0, '二分场', '单株编号')");
+        db::execute(
+            c(),
+            "INSERT INTO cpzz (土地编号, 所属单位, 土地面积, 类型, 名称, 数量, 种植时间, 采收时间, 备注) "
+            "VALUES "
+            "('A1', '一分场', 3, '种子', '玉米种', 10, ?, ?, '原始种植信息'), "
+            "('S1', '二分场', 0, '苗木', '红枫', 1, ?, ?, '原始种植信息')",
+            {db::dateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(8, 0))), db::dateValue(QDate(2026, 9, 1)),
+             db::dateTimeValue(QDateTime(QDate(2026, 3, 2), QTime(9, 0))), db::dateValue(QDate(2027, 9, 1))});
         return open<land::Tcpdcf>();
     }
     QString photoFile(const QString& name, const char* format, int width = 64)
@@ -875,7 +894,8 @@ private slots:
     }
     QStringList surveyRows()
     {
-        return rows("SELECT 土地编号, 名称, 数量, 规格, 单位, 类型, 土地面积, 所属单位 FROM cpzz WHERE 备注 = '实际信息'");
+        return rows("SELECT 土地编号, 名称, 数量, 规格, 单位, 类型, 土地面积, 所属单位 FROM cpzz WHERE 备注 "
+                    "= '实际信息'");
     }
 
     // A plot surveyed twice gets two rows; the chosen photo is stored as the file's own bytes and
@@ -887,8 +907,9 @@ private slots:
         QCOMPARE(list("土地/单株编号")->currentText(), QString("A1"));
         QCOMPARE(list("产品")->currentText(), QString("玉米种"));
         QVERIFY(!field("数量")->isReadOnly());
-        QCOMPARE(titles(grid("实际信息")), (QStringList{"土地/单株编号", "土地面积", "所属单位", "类型", "名称", "规格",
-                                                    "数量", "单位", "调查时间", "种植时间", "采收时间", "备注"}));
+        QCOMPARE(titles(grid("实际信息")),
+                 (QStringList{"土地/单株编号", "土地面积", "所属单位", "类型", "名称", "规格", "数量", "单位",
+                              "调查时间", "种植时间", "采收时间", "备注"}));
 
         ScreenRun::type(field("数量"), "9");
         ScreenRun::type(field("单位"), "株");
@@ -910,14 +931,16 @@ private slots:
         QCOMPARE(field("规格")->text(), QString());
         QFile file(jpeg);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(db::scalar(c(), "SELECT 照片 FROM cpzz WHERE 备注 = '实际信息'").toByteArray(), file.readAll());
+        QCOMPARE(db::scalar(c(), "SELECT 照片 FROM cpzz WHERE 备注 = '实际信息'").toByteArray(),
+                 file.readAll());
 
         core::Clock::setFixed(core::Clock::now().addSecs(3600));
         ScreenRun::type(field("数量"), "8");
         ScreenRun::type(field("规格"), "一级");
         ScreenRun::type(field("单位"), "株");
         ScreenRun::click(button("记录"));
-        QCOMPARE(surveyRows(), (QStringList{"A1|玉米种|9|二级|株|种子|3|一分场", "A1|玉米种|8|一级|株|种子|3|一分场"}));
+        QCOMPARE(surveyRows(),
+                 (QStringList{"A1|玉米种|9|二级|株|种子|3|一分场", "A1|玉米种|8|一级|株|种子|3|一分场"}));
         QCOMPARE(rows("SELECT 种植时间 FROM cpzz WHERE 备注 = '实际信息' AND 照片 IS NULL").size(), 1);
         QCOMPARE(db::readDateTime(db::scalar(c(), "SELECT max(种植时间) FROM cpzz WHERE 备注 = '实际信息'")),
                  QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
@@ -943,9 +966,12 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("png renamed") << "png" << "所选文件不是JPEG照片，请重新选择！";
-        QTest::newRow("5 MB jpeg") << "large" << "照片文件不能大于2MB，请选择小文件照片！";
-        QTest::newRow("not a picture") << "text" << "所选文件不是JPEG照片，请重新选择！";
+        QTest::newRow("png renamed") << "png"
+                                     << "所选文件不是JPEG照片，请重新选择！";
+        QTest::newRow("5 MB jpeg") << "large"
+                                   << "照片文件不能大于2MB，请选择小文件照片！";
+        QTest::newRow("not a picture") << "text"
+                                       << "所选文件不是JPEG照片，请重新选择！";
     }
     void photosThatAreRefused()
     {
