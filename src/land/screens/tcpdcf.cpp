@@ -66,7 +66,6 @@ Tcpdcf::Tcpdcf(ui::AppContext& context, QWidget* parent)
 
     auto* all = ui::makeButton(QStringLiteral("查看全部"), page);
     auto* recordButton = ui::makeButton(QStringLiteral("记录"), page);
-    recordButton->setDefault(true);
     auto* remove = ui::makeButton(QStringLiteral("删除记录"), page);
     auto* quit = ui::makeButton(QStringLiteral("退       出"), page);
     auto* buttons = new QHBoxLayout;
@@ -90,6 +89,9 @@ Tcpdcf::Tcpdcf(ui::AppContext& context, QWidget* parent)
 
     connect(all, &QPushButton::clicked, this, &Tcpdcf::showAll);
     connect(recordButton, &QPushButton::clicked, this, &Tcpdcf::record);
+    // Enter in a typed field records, as the button does.
+    for (QLineEdit* typed : {m_quantity, m_spec, m_unit})
+        connect(typed, &QLineEdit::returnPressed, this, &Tcpdcf::record);
     connect(remove, &QPushButton::clicked, this, &Tcpdcf::removeRecord);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_plot, &ui::PickList::entered, this, [this] {

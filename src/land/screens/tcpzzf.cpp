@@ -178,7 +178,6 @@ QWidget* Tcpzzf::makeActions()
     notice->setWordWrap(true);
 
     auto* plantButton = ui::makeButton(QStringLiteral("添加种植记录"), actions);
-    plantButton->setDefault(true);
     auto* quit = ui::makeButton(QStringLiteral("退  出"), actions);
 
     auto* mistaken = new QGroupBox(QStringLiteral("误种植删除种植记录"), actions);
@@ -214,6 +213,8 @@ QWidget* Tcpzzf::makeActions()
     layout->addWidget(ended);
 
     connect(plantButton, &QPushButton::clicked, this, &Tcpzzf::plant);
+    // Enter in the quantity plants, as the button does.
+    connect(m_quantity, &QLineEdit::returnPressed, this, &Tcpzzf::plant);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     connect(restockButton, &QPushButton::clicked, this, &Tcpzzf::restock);
     connect(mergeButton, &QPushButton::clicked, this, &Tcpzzf::merge);

@@ -715,7 +715,8 @@ private slots:
 
     // Leased-out land is not offered, only seed and seedlings are; a single plant fixes the
     // quantity at 1. Planting 10 of 25 at 2 issues them, then opens the wage and work windows on
-    // the plot; 30 more from the 15 left is refused untouched; the undo puts exactly 10 back.
+    // the plot; 30 more from the 15 left (Enter in the quantity) is refused untouched; the undo
+    // puts exactly 10 back.
     void plantingFromTheChosenLot()
     {
         QVERIFY(openPlanting());
@@ -766,7 +767,7 @@ private slots:
         m_run->messages.clear();
         ScreenRun::clickRow(grid("选择土地/单株编号"), 2);
         ScreenRun::type(quantity, "30");
-        ScreenRun::click(button("添加种植记录"));
+        QTest::keyClick(quantity, Qt::Key_Return);
         QCOMPARE(m_run->messages.texts(), QStringList{"库存商品数量不足！"});
         QCOMPARE(plantingRows().size(), 1);
         QCOMPARE(rows("SELECT 数量 FROM spck"), QStringList{"10"});
@@ -1005,7 +1006,8 @@ private slots:
         QCOMPARE(rows("SELECT 照片 FROM cpzz WHERE 备注 = '实际信息'"), QStringList{""});
     }
 
-    // A single plant's quantity is 1 and fixed; its second survey updates the first.
+    // A single plant's quantity is 1 and fixed; its second survey updates the first. Enter in a
+    // field records.
     void surveyingASinglePlant()
     {
         QVERIFY(openSurveys());
@@ -1016,7 +1018,7 @@ private slots:
         for (const char* spec : {"高1米", "高2米"}) {
             ScreenRun::type(field("规格"), spec);
             ScreenRun::type(field("单位"), "棵");
-            ScreenRun::click(button("记录"));
+            QTest::keyClick(field("单位"), Qt::Key_Return);
             QCOMPARE(field("数量")->text(), QString("1"));
         }
         QCOMPARE(m_run->messages.texts(), QStringList{});
