@@ -131,7 +131,7 @@ QWidget* SetupWindow::makeBackendGroup()
     grid->addWidget(m_sqlite, 0, 0, 1, 2);
     grid->addWidget(m_postgresql, 0, 2, 1, 4);
 
-    m_dataFolder = new QLineEdit(QStringLiteral("data"), box);
+    m_dataFolder = new QLineEdit(QDir::toNativeSeparators(defaultOptions(m_programFolder).dataFolder), box);
     ui::placeCaptioned(grid, m_dataFolder, QStringLiteral("数据目录"), 1, 0, 5);
     m_host = new QLineEdit(box);
     m_host->setPlaceholderText(QStringLiteral("本机地址"));
@@ -230,10 +230,9 @@ bool SetupWindow::sqliteChosen() const
 
 InitialSetupOptions SetupWindow::options() const
 {
-    InitialSetupOptions options;
-    options.folder = m_programFolder;
+    InitialSetupOptions options = defaultOptions(m_programFolder);
     options.backend = sqliteChosen() ? db::Backend::Sqlite : db::Backend::Postgresql;
-    options.dataFolder = m_dataFolder->text().trimmed();
+    options.dataFolder = QDir::fromNativeSeparators(m_dataFolder->text().trimmed());
     options.host = m_host->text().trimmed();
     options.port = m_port->value();
     options.user = m_user->text().trimmed();
@@ -319,10 +318,15 @@ void SetupWindow::createInitialAccountSet()
         m_creation->deleteLater();
         m_creation = nullptr;
         setBusy(false);
-        if (result->ok)
-            m_messages.information(this, result->message, windowTitle());
-        else
+        if (result->ok) {
+            QString text = result->message;
+            // An installed package keeps hjpz.ini in the user's folder; the user is told which.
+            if (QFileInfo(result->file).dir() != QDir(m_programFolder))
+                text += QLatin1Char('\n') + writtenTo(result->file);
+            m_messages.information(this, text, windowTitle());
+        } else {
             m_messages.error(this, result->message);
+        }
     });
     setBusy(true);
     m_creation->start();
