@@ -44,7 +44,7 @@ InitialSetupOptions defaultOptions(const QString& programFolder)
 {
     InitialSetupOptions options;
     options.folder = core::HjpzConfig::writableFolder(programFolder);
-    if (QFileInfo(options.folder) != QFileInfo(programFolder))
+    if (options.folder != QFileInfo(programFolder).absoluteFilePath())
         options.dataFolder = core::HjpzConfig::userDataFolder();
     return options;
 }

@@ -321,7 +321,7 @@ void SetupWindow::createInitialAccountSet()
         if (result->ok) {
             QString text = result->message;
             // An installed package keeps hjpz.ini in the user's folder; the user is told which.
-            if (QFileInfo(result->file).dir() != QDir(m_programFolder))
+            if (QFileInfo(result->file).absolutePath() != QFileInfo(m_programFolder).absoluteFilePath())
                 text += QLatin1Char('\n') + writtenTo(result->file);
             m_messages.information(this, text, windowTitle());
         } else {

@@ -48,11 +48,13 @@ struct Setup
     QStringList opened;
     std::unique_ptr<envsetup::SetupWindow> window;
 
-    Setup()
+    // `programFolder`: another folder than the temporary one.
+    explicit Setup(const QString& programFolder = {})
     {
         envsetup::Launcher launcher{[this](const QString& program) { started << program; return true; },
                                     [this](const QString& file) { opened << file; return true; }};
-        window = std::make_unique<envsetup::SetupWindow>(messages, launcher, folder.path());
+        window = std::make_unique<envsetup::SetupWindow>(messages, launcher,
+                                                         programFolder.isEmpty() ? folder.path() : programFolder);
         window->show();
     }
 
@@ -184,6 +186,33 @@ private slots:
         QCOMPARE(setup.messages.lastText(), QString("要增加的帐套已经存在，请重新输入'帐套名称'！"));
         QCOMPARE(contentOf(ini), written);
         dropInitialSet();
+    }
+
+    // An installed package's folder is not the user's to write: step three puts hjpz.ini into the
+    // user's configuration folder and the account set into the user's data folder, and says where.
+    void stepThreeWritesIntoTheUsersFoldersBesideAnInstalledPackage()
+    {
+        if (m_location.backend != db::Backend::Sqlite)
+            QSKIP("where the files go does not depend on the backend");
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        qputenv("XDG_DATA_HOME", home.filePath("share").toUtf8());
+        // A folder that is not there cannot be written, not even by root.
+        Setup setup(home.filePath("programs"));
+        QCOMPARE(findControl<QLineEdit>(setup.window.get(), "数据目录")->text(),
+                 QDir::toNativeSeparators(home.filePath("share/cropdesk")));
+        setup.chooseBackendUnderTest(m_location);
+        setup.createInitialAccountSet();
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+
+        const QString ini = home.filePath("config/cropdesk/hjpz.ini");
+        QCOMPARE(setup.messages.texts(),
+                 QStringList{"成功创建新帐套：种植业_测试！初始用户'系统管理员'密码为'1'\n已写入配置文件 " + ini});
+        QVERIFY(!QFileInfo::exists(home.filePath("programs")));
+        const core::HjpzConfig config = core::HjpzConfig::read(ini);
+        QCOMPARE(config.dataFolder, home.filePath("share/cropdesk"));
+        QCOMPARE(core::listAccountSets(config.location(config.folder())), QStringList{"种植业_测试"});
     }
 
     // A failed creation writes no hjpz.ini at all, and an old one keeps its keys.
