@@ -363,7 +363,10 @@ void SetupWindow::configureWorkstation()
     const QString fileName = core::HjpzConfig::fileName();
     const QString source = programPath(fileName);
     const QString folder = QDir::fromNativeSeparators(m_mainProgramFolder->text().trimmed());
-    const QString target = QDir(folder).absoluteFilePath(fileName);
+    // The main program of an installed package reads the user's hjpz.ini, since its own folder
+    // cannot take one.
+    const QString targetFolder = core::HjpzConfig::writableFolder(folder);
+    const QString target = QDir(targetFolder).absoluteFilePath(fileName);
     QFile in(source);
     if (!in.exists()) {
         report(false, QStringLiteral("找不到 %1！请先在服务器上执行“第三步：建立初始账套”，再把整个程序目录复制到本机。")
@@ -382,6 +385,7 @@ void SetupWindow::configureWorkstation()
             return;
         }
         // Written whole or not at all: a main program starting meanwhile never reads half a file.
+        QDir().mkpath(targetFolder);
         QSaveFile out(target);
         if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
             || !out.commit()) {
@@ -390,7 +394,10 @@ void SetupWindow::configureWorkstation()
             return;
         }
     }
-    report(true, QStringLiteral("已完成自动环境配置，现在可以使用系统了！"));
+    QString done = QStringLiteral("已完成自动环境配置，现在可以使用系统了！");
+    if (targetFolder != QFileInfo(folder).absoluteFilePath())
+        done += QLatin1Char('\n') + writtenTo(target);
+    report(true, done);
 }
 
 void SetupWindow::showFixedIpHelp()

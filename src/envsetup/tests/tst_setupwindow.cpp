@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace cropdesk;
 using ui::testing::findControl;
 using Kind = ui::testing::RecordingMessages::Kind;
@@ -423,6 +425,29 @@ private slots:
                      QString("%1 已经存在，要用本程序目录中的 hjpz.ini 替换它吗？").arg(target));
         QCOMPARE(contentOf(target), expected);
         QCOMPARE(QDir(mainProgram.path()).entryList(QDir::Files).size(), expected.isEmpty() ? 0 : 1);
+    }
+
+    // An installed main program's folder is not the user's to write: the user's own hjpz.ini,
+    // which that program reads next, gets the copy instead, and the message says where it went.
+    void workstationConfigurationOfAnInstalledPackage()
+    {
+        if (geteuid() == 0)
+            QSKIP("root writes whatever the permissions say");
+        Setup setup;
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        QTemporaryDir installed;
+        QVERIFY(QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::ExeOwner));
+        writeFile(setup.path("hjpz.ini"), "[服务器ip]\r\nip=192.168.1.10\r\n");
+        findControl<QLineEdit>(setup.window.get(), "主程序目录")->setText(QDir::toNativeSeparators(installed.path()));
+        setup.click("第二步：自动环境配置");
+        qunsetenv("XDG_CONFIG_HOME");
+        QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const QString target = home.filePath("config/cropdesk/hjpz.ini");
+        QCOMPARE(setup.messages.texts(), QStringList{"已完成自动环境配置，现在可以使用系统了！\n已写入配置文件 " + target});
+        QCOMPARE(contentOf(target), QByteArray("[服务器ip]\r\nip=192.168.1.10\r\n"));
+        QVERIFY(QDir(installed.path()).isEmpty());
     }
 };
 
