@@ -2,9 +2,9 @@
 #include "core/hjpzconfig.h"
 #include "core/session.h"
 #include "db/dberror.h"
-#include "ui/appcontext.h"
 #include "shell/tdlf.h"
 #include "shell/windowregistry.h"
+#include "ui/appcontext.h"
 #include "ui/language.h"
 #include "ui/messages.h"
 
@@ -36,7 +36,8 @@ int commandLine(int argc, char* argv[])
         return 1;
     }
     if (!config.isPresent()) {
-        err << QStringLiteral("没有找到环境配置信息（%1），请先运行 envsetup --init！").arg(config.file) << Qt::endl;
+        err << QStringLiteral("没有找到环境配置信息（%1），请先运行 envsetup --init！").arg(config.file)
+            << Qt::endl;
         return 1;
     }
     try {
@@ -75,8 +76,9 @@ int main(int argc, char* argv[])
     const QString programFolder = QApplication::applicationDirPath();
     core::Session session;
     ui::QtMessages messages;
-    ui::AppContext context{session, messages, programFolder, core::HjpzConfig::load(programFolder),
-                           [programFolder](const QString& name) { return ui::startFromFolder(programFolder, name); }};
+    ui::AppContext context{
+        session, messages, programFolder, core::HjpzConfig::load(programFolder),
+        [programFolder](const QString& name) { return ui::startFromFolder(programFolder, name); }};
     session.ServerIp = context.config.serverIp;
     session.ServerName = context.config.serverName;
 

@@ -74,8 +74,9 @@ private slots:
 
         const Run first = envsetup(backendArguments());
         QCOMPARE(first.exitCode, 0);
-        QCOMPARE(first.out, QString("成功创建新帐套：种植业_测试！初始用户'系统管理员'密码为'1'\n已写入配置文件 %1")
-                                .arg(m_dir.filePath("hjpz.ini")));
+        QCOMPARE(first.out,
+                 QString("成功创建新帐套：种植业_测试！初始用户'系统管理员'密码为'1'\n已写入配置文件 %1")
+                     .arg(m_dir.filePath("hjpz.ini")));
 
         const core::HjpzConfig config = core::HjpzConfig::read(m_dir.filePath("hjpz.ini"));
         QVERIFY(config.isPresent());

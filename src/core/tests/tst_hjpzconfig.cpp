@@ -274,7 +274,9 @@ private slots:
         for (const QString& which : present) {
             QVERIFY(QDir().mkpath(QFileInfo(files[which]).path()));
             // Each names its own server, so the test sees which one was read.
-            writeAll(files[which], QString("[服务器ip]\nip=%1\n[数据库]\n类型=SQLite\n数据目录=data\n").arg(which).toUtf8());
+            writeAll(
+                files[which],
+                QString("[服务器ip]\nip=%1\n[数据库]\n类型=SQLite\n数据目录=data\n").arg(which).toUtf8());
         }
 
         QCOMPARE(HjpzConfig::locate(root.filePath("programs"), files["machine"]), files[chosen]);
@@ -285,7 +287,8 @@ private slots:
         QCOMPARE(config.serverIp, present.isEmpty() ? QString() : chosen);
         // Relative folders are taken from the folder of the file read.
         if (!present.isEmpty())
-            QCOMPARE(config.location(config.folder()).dataFolder, QFileInfo(files[chosen]).dir().filePath("data"));
+            QCOMPARE(config.location(config.folder()).dataFolder,
+                     QFileInfo(files[chosen]).dir().filePath("data"));
         qunsetenv("XDG_CONFIG_HOME");
     }
 

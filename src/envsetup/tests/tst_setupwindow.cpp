@@ -55,8 +55,8 @@ struct Setup
     {
         envsetup::Launcher launcher{[this](const QString& program) { started << program; return true; },
                                     [this](const QString& file) { opened << file; return true; }};
-        window = std::make_unique<envsetup::SetupWindow>(messages, launcher,
-                                                         programFolder.isEmpty() ? folder.path() : programFolder);
+        window = std::make_unique<envsetup::SetupWindow>(
+            messages, launcher, programFolder.isEmpty() ? folder.path() : programFolder);
         window->show();
     }
 
@@ -209,8 +209,9 @@ private slots:
         qunsetenv("XDG_DATA_HOME");
 
         const QString ini = home.filePath("config/cropdesk/hjpz.ini");
-        QCOMPARE(setup.messages.texts(),
-                 QStringList{"成功创建新帐套：种植业_测试！初始用户'系统管理员'密码为'1'\n已写入配置文件 " + ini});
+        QCOMPARE(
+            setup.messages.texts(),
+            QStringList{"成功创建新帐套：种植业_测试！初始用户'系统管理员'密码为'1'\n已写入配置文件 " + ini});
         QVERIFY(!QFileInfo::exists(home.filePath("programs")));
         const core::HjpzConfig config = core::HjpzConfig::read(ini);
         QCOMPARE(config.dataFolder, home.filePath("share/cropdesk"));
@@ -439,13 +440,15 @@ private slots:
         QTemporaryDir installed;
         QVERIFY(QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::ExeOwner));
         writeFile(setup.path("hjpz.ini"), "[服务器ip]\r\nip=192.168.1.10\r\n");
-        findControl<QLineEdit>(setup.window.get(), "主程序目录")->setText(QDir::toNativeSeparators(installed.path()));
+        findControl<QLineEdit>(setup.window.get(), "主程序目录")
+            ->setText(QDir::toNativeSeparators(installed.path()));
         setup.click("第二步：自动环境配置");
         qunsetenv("XDG_CONFIG_HOME");
         QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         const QString target = home.filePath("config/cropdesk/hjpz.ini");
-        QCOMPARE(setup.messages.texts(), QStringList{"已完成自动环境配置，现在可以使用系统了！\n已写入配置文件 " + target});
+        QCOMPARE(setup.messages.texts(),
+                 QStringList{"已完成自动环境配置，现在可以使用系统了！\n已写入配置文件 " + target});
         QCOMPARE(contentOf(target), QByteArray("[服务器ip]\r\nip=192.168.1.10\r\n"));
         QVERIFY(QDir(installed.path()).isEmpty());
     }
