@@ -5,6 +5,10 @@
 # folder is not writable for users: hjpz.ini then lives in ~/.config/cropdesk or /etc/cropdesk
 # and the embedded account sets in ~/.local/share/cropdesk (core/hjpzconfig.h).
 
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    return()
+endif()
+
 set(CROPDESK_PROGRAM_DIR lib/cropdesk)
 set(cropdesk_packaging ${PROJECT_SOURCE_DIR}/packaging)
 
