@@ -56,7 +56,7 @@ bool wantsCommandLine(int argc, char* argv[])
     // Qt's own options (-platform, -style, …) still go to the windows.
     for (int i = 1; i < argc; ++i) {
         const QByteArrayView argument(argv[i]);
-        if (argument == "--list" || argument == "--help" || argument == "-h")
+        if (argument == "--list" || argument == "--help" || argument == "--help-all" || argument == "-h")
             return true;
     }
     return false;
