@@ -42,9 +42,11 @@ int main(int argc, char* argv[])
                                   QStringLiteral("写入 hjpz.ini 并建立初始账套“种植业_测试”（第三步：建立初始账套）"));
     const QCommandLineOption backend(QStringLiteral("backend"), QStringLiteral("sqlite（默认）或 postgresql"),
                                      QStringLiteral("kind"), QStringLiteral("sqlite"));
-    const QCommandLineOption dataFolder(QStringLiteral("data-folder"),
-                                        QStringLiteral("SQLite 帐套文件所在目录（默认：程序目录下的 data）"),
-                                        QStringLiteral("folder"), QStringLiteral("data"));
+    const QCommandLineOption dataFolder(
+        QStringLiteral("data-folder"),
+        QStringLiteral("SQLite 帐套文件所在目录，相对于 hjpz.ini 所在目录（默认：程序目录下的 data；"
+                       "程序目录不可写时为 ~/.local/share/cropdesk）"),
+        QStringLiteral("folder"));
     const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("PostgreSQL 服务器（默认：本机地址）"),
                                   QStringLiteral("host"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("PostgreSQL 端口"), QStringLiteral("port"),
@@ -52,8 +54,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption user(QStringLiteral("user"),
                                   QStringLiteral("PostgreSQL 登录名（密码取自 PGPASSWORD 或 ~/.pgpass）"),
                                   QStringLiteral("name"));
-    const QCommandLineOption folder(QStringLiteral("folder"),
-                                    QStringLiteral("写入 hjpz.ini 的目录（默认：本程序所在目录）"), QStringLiteral("folder"));
+    const QCommandLineOption folder(
+        QStringLiteral("folder"),
+        QStringLiteral("写入 hjpz.ini 的目录（默认：本程序所在目录；不可写时为 ~/.config/cropdesk）"),
+        QStringLiteral("folder"));
     parser.addOptions({init, backend, dataFolder, host, port, user, folder});
     parser.process(app);
 
@@ -64,8 +68,11 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    envsetup::InitialSetupOptions options;
-    options.folder = parser.isSet(folder) ? parser.value(folder) : QCoreApplication::applicationDirPath();
+    envsetup::InitialSetupOptions options = envsetup::defaultOptions(QCoreApplication::applicationDirPath());
+    if (parser.isSet(folder)) {
+        options.folder = parser.value(folder);
+        options.dataFolder = envsetup::InitialSetupOptions().dataFolder;
+    }
     const QString kind = parser.value(backend).toLower();
     if (kind == QLatin1String("sqlite")) {
         options.backend = db::Backend::Sqlite;
@@ -75,7 +82,8 @@ int main(int argc, char* argv[])
         err << "--backend: sqlite 或 postgresql\n";
         return 2;
     }
-    options.dataFolder = parser.value(dataFolder);
+    if (parser.isSet(dataFolder))
+        options.dataFolder = parser.value(dataFolder);
     options.host = parser.value(host);
     bool portOk = false;
     options.port = parser.value(port).toInt(&portOk);
@@ -90,6 +98,6 @@ int main(int argc, char* argv[])
         err << result.message << '\n';
         return 1;
     }
-    out << result.message << '\n';
+    out << result.message << '\n' << envsetup::writtenTo(result.file) << '\n';
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace cropdesk::core {
 
@@ -38,9 +39,52 @@ QString HjpzConfig::fileName()
     return QStringLiteral("hjpz.ini");
 }
 
+QString HjpzConfig::userFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("cropdesk/") + fileName());
+}
+
+QString HjpzConfig::systemFile()
+{
+    return QStringLiteral("/etc/cropdesk/") + fileName();
+}
+
+QString HjpzConfig::userDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("cropdesk"));
+}
+
+QString HjpzConfig::locate(const QString& programFolder, const QString& machineFile)
+{
+    const QString beside = QDir(programFolder).filePath(fileName());
+    for (const QString& candidate : {beside, userFile(), machineFile}) {
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return beside;
+}
+
+QString HjpzConfig::writableFolder(const QString& programFolder)
+{
+    const QFileInfo folder(programFolder);
+    const QFileInfo file(QDir(programFolder).filePath(fileName()));
+    // The file is replaced through a temporary one beside it, so the folder must take new files.
+    if (folder.isDir() && folder.isWritable() && (!file.exists() || file.isWritable()))
+        return folder.absoluteFilePath();
+    return QFileInfo(userFile()).absolutePath();
+}
+
+QString HjpzConfig::folder() const
+{
+    return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+}
+
 HjpzConfig HjpzConfig::read(const QString& path)
 {
     HjpzConfig config;
+    config.file = path;
     IniFile ini(path);
     if (!ini.load()) {
         config.problem = ini.errorString();

@@ -29,6 +29,10 @@ namespace cropdesk::core {
 //
 // The server login's password is never kept here: libpq takes it from PGPASSWORD or the
 // standard password file (~/.pgpass, or the file PGPASSFILE names).
+//
+// An installed package cannot write into its programs' folder, so the file is looked for there
+// first (a build, or a copied programs' folder), then in the user's configuration folder, then
+// in /etc; see locate().
 // The daily backup of [自动备份].
 struct BackupSchedule
 {
@@ -50,12 +54,32 @@ struct HjpzConfig
     std::optional<BackupSchedule> backupSchedule; // none: no scheduled backups
     // Why the file cannot be used, naming the file and the key at fault; empty when it can.
     QString problem;
+    // The file read; relative folders in it are taken from its folder().
+    QString file;
 
     // The login window's password field takes no more.
     static constexpr int kMaxPasswordLength = 6;
 
     static QString defaultInitialPassword();
     static QString fileName();
+
+    // ~/.config/cropdesk/hjpz.ini (XDG_CONFIG_HOME is honoured).
+    static QString userFile();
+    // /etc/cropdesk/hjpz.ini, one file for every user of the machine.
+    static QString systemFile();
+    // ~/.local/share/cropdesk (XDG_DATA_HOME is honoured): where the account-set files of an
+    // installed package go unless told otherwise.
+    static QString userDataFolder();
+
+    // The hjpz.ini the programs in `programFolder` use: the one in that folder when it is there,
+    // else userFile(), else `machineFile`. With none of them, the programs' folder's, which reads
+    // as missing.
+    static QString locate(const QString& programFolder, const QString& machineFile = systemFile());
+    static HjpzConfig load(const QString& programFolder) { return read(locate(programFolder)); }
+
+    // Where the setup tool writes hjpz.ini: the programs' folder when it may write there, else
+    // the user's configuration folder (an installed package).
+    static QString writableFolder(const QString& programFolder);
 
     // Reads `path`; a missing file or key reads as empty. An unreadable or UTF-16 file, an unknown
     // 类型, a 端口 that is no port number, an SQLite store without 数据目录 or an 初始密码 nobody
@@ -72,6 +96,9 @@ struct HjpzConfig
 
     // The configuration check of the login window: the server address is known.
     bool isPresent() const { return !serverIp.isEmpty(); }
+
+    // The folder of `file`, which relative folders in it are taken from.
+    QString folder() const;
 
     // The folder of the scheduled backups; a relative one is taken from `baseFolder`.
     QString backupFolder(const QString& baseFolder) const;

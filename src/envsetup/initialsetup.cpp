@@ -6,6 +6,7 @@
 #include "schema/accountsetcreator.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSysInfo>
@@ -39,6 +40,20 @@ QString localIpAddress()
     return QStringLiteral("127.0.0.1");
 }
 
+InitialSetupOptions defaultOptions(const QString& programFolder)
+{
+    InitialSetupOptions options;
+    options.folder = core::HjpzConfig::writableFolder(programFolder);
+    if (options.folder != QFileInfo(programFolder).absoluteFilePath())
+        options.dataFolder = core::HjpzConfig::userDataFolder();
+    return options;
+}
+
+QString writtenTo(const QString& file)
+{
+    return QStringLiteral("已写入配置文件 %1").arg(QDir::toNativeSeparators(file));
+}
+
 QString initialAccountSet()
 {
     return QStringLiteral("种植业_测试");
@@ -58,22 +73,24 @@ InitialSetupResult runInitialSetup(const InitialSetupOptions& options)
 
     // The administrator could never type a longer password into the login window.
     if (const auto problem = config.initialPasswordProblem(path))
-        return {false, *problem};
+        return {false, *problem, {}};
     // A file that cannot be read now could not be rewritten after the creation either.
     if (core::IniFile ini(path); !ini.load())
-        return {false, ini.errorString()};
+        return {false, ini.errorString(), {}};
+    if (!QDir().mkpath(options.folder))
+        return {false, QStringLiteral("无法建立目录 %1！").arg(QDir::toNativeSeparators(options.folder)), {}};
 
     try {
         const auto outcome =
             schema::createAccountSet(locationOf(options, config), initialAccountSet(), config.initialPassword);
         if (!outcome.created())
-            return {false, outcome.message};
+            return {false, outcome.message, {}};
         QString error;
         if (!config.write(path, &error))
-            return {false, error};
-        return {true, outcome.message};
+            return {false, error, {}};
+        return {true, outcome.message, path};
     } catch (const db::Error& failure) {
-        return {false, failure.message()};
+        return {false, failure.message(), {}};
     }
 }
 

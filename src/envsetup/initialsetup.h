@@ -9,9 +9,9 @@ namespace cropdesk::envsetup {
 
 struct InitialSetupOptions
 {
-    QString folder; // where hjpz.ini is written: the tool's own folder
+    QString folder; // where hjpz.ini is written
     db::Backend backend = db::Backend::Sqlite;
-    QString dataFolder = QStringLiteral("data");
+    QString dataFolder = QStringLiteral("data"); // relative to `folder`
     QString host;
     int port = 5432;
     QString user;
@@ -22,7 +22,16 @@ struct InitialSetupResult
 {
     bool ok = false;
     QString message; // the success text, or why it failed
+    QString file;    // the hjpz.ini written
 };
+
+// Where a setup started from `programFolder` writes: hjpz.ini into that folder with the account
+// sets in its "data" when it may write there; otherwise (an installed package) hjpz.ini into the
+// user's configuration folder and the account sets into the user's data folder.
+InitialSetupOptions defaultOptions(const QString& programFolder);
+
+// "已写入配置文件 …": where the setup put hjpz.ini.
+QString writtenTo(const QString& file);
 
 QString initialAccountSet();
 
@@ -30,7 +39,7 @@ QString initialAccountSet();
 // store, then writes hjpz.ini with this machine's address and name and that store, keeping the
 // file's other keys. A failed creation leaves hjpz.ini as it was, so the programs never point at a
 // store without the account set. An hjpz.ini that cannot be read, or whose 初始密码 is longer
-// than the login takes, is refused before anything is created.
+// than the login takes, is refused before anything is created. A missing folder is made.
 InitialSetupResult runInitialSetup(const InitialSetupOptions& options);
 
 // Why the server of `options` cannot be reached with its login; nothing when it answers. The

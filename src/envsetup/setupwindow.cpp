@@ -131,7 +131,7 @@ QWidget* SetupWindow::makeBackendGroup()
     grid->addWidget(m_sqlite, 0, 0, 1, 2);
     grid->addWidget(m_postgresql, 0, 2, 1, 4);
 
-    m_dataFolder = new QLineEdit(QStringLiteral("data"), box);
+    m_dataFolder = new QLineEdit(QDir::toNativeSeparators(defaultOptions(m_programFolder).dataFolder), box);
     ui::placeCaptioned(grid, m_dataFolder, QStringLiteral("数据目录"), 1, 0, 5);
     m_host = new QLineEdit(box);
     m_host->setPlaceholderText(QStringLiteral("本机地址"));
@@ -230,10 +230,9 @@ bool SetupWindow::sqliteChosen() const
 
 InitialSetupOptions SetupWindow::options() const
 {
-    InitialSetupOptions options;
-    options.folder = m_programFolder;
+    InitialSetupOptions options = defaultOptions(m_programFolder);
     options.backend = sqliteChosen() ? db::Backend::Sqlite : db::Backend::Postgresql;
-    options.dataFolder = m_dataFolder->text().trimmed();
+    options.dataFolder = QDir::fromNativeSeparators(m_dataFolder->text().trimmed());
     options.host = m_host->text().trimmed();
     options.port = m_port->value();
     options.user = m_user->text().trimmed();
@@ -319,10 +318,15 @@ void SetupWindow::createInitialAccountSet()
         m_creation->deleteLater();
         m_creation = nullptr;
         setBusy(false);
-        if (result->ok)
-            m_messages.information(this, result->message, windowTitle());
-        else
+        if (result->ok) {
+            QString text = result->message;
+            // An installed package keeps hjpz.ini in the user's folder; the user is told which.
+            if (QFileInfo(result->file).absolutePath() != QFileInfo(m_programFolder).absoluteFilePath())
+                text += QLatin1Char('\n') + writtenTo(result->file);
+            m_messages.information(this, text, windowTitle());
+        } else {
             m_messages.error(this, result->message);
+        }
     });
     setBusy(true);
     m_creation->start();
@@ -359,7 +363,10 @@ void SetupWindow::configureWorkstation()
     const QString fileName = core::HjpzConfig::fileName();
     const QString source = programPath(fileName);
     const QString folder = QDir::fromNativeSeparators(m_mainProgramFolder->text().trimmed());
-    const QString target = QDir(folder).absoluteFilePath(fileName);
+    // The main program of an installed package reads the user's hjpz.ini, since its own folder
+    // cannot take one.
+    const QString targetFolder = core::HjpzConfig::writableFolder(folder);
+    const QString target = QDir(targetFolder).absoluteFilePath(fileName);
     QFile in(source);
     if (!in.exists()) {
         report(false, QStringLiteral("找不到 %1！请先在服务器上执行“第三步：建立初始账套”，再把整个程序目录复制到本机。")
@@ -378,6 +385,7 @@ void SetupWindow::configureWorkstation()
             return;
         }
         // Written whole or not at all: a main program starting meanwhile never reads half a file.
+        QDir().mkpath(targetFolder);
         QSaveFile out(target);
         if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
             || !out.commit()) {
@@ -386,7 +394,10 @@ void SetupWindow::configureWorkstation()
             return;
         }
     }
-    report(true, QStringLiteral("已完成自动环境配置，现在可以使用系统了！"));
+    QString done = QStringLiteral("已完成自动环境配置，现在可以使用系统了！");
+    if (targetFolder != QFileInfo(folder).absoluteFilePath())
+        done += QLatin1Char('\n') + writtenTo(target);
+    report(true, done);
 }
 
 void SetupWindow::showFixedIpHelp()

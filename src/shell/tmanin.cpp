@@ -437,7 +437,7 @@ void Tmanin::showAfterLogin()
     placeFloatingLabels();
     if (const auto& schedule = m_context.config.backupSchedule) {
         m_scheduledBackup = std::make_unique<ScheduledBackup>(
-            *schedule, m_context.config.backupFolder(m_context.programFolder), session.AccountSet);
+            *schedule, m_context.config.backupFolder(m_context.config.folder()), session.AccountSet);
         m_backupTimer->start();
     }
     refreshReminders();

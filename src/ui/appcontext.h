@@ -20,7 +20,7 @@ struct AppContext
     // Starts a program or document by name from the program folder; false when it could not.
     std::function<bool(const QString& name)> startProgram;
 
-    db::ServerLocation location() const { return config.location(programFolder); }
+    db::ServerLocation location() const { return config.location(config.folder()); }
 };
 
 QString applicationTitle();

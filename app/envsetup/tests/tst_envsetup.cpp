@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace cropdesk;
 
 class TestEnvsetup : public QObject
@@ -21,7 +23,8 @@ class TestEnvsetup : public QObject
         QString err;
     };
 
-    Run envsetup(const QStringList& arguments)
+    Run envsetup(const QStringList& arguments, const QString& program = ENVSETUP_PATH,
+                 const QProcessEnvironment& extra = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -30,8 +33,10 @@ class TestEnvsetup : public QObject
             environment.remove(name);
         if (!m_location.password.isEmpty())
             environment.insert("PGPASSWORD", m_location.password);
+        for (const QString& name : extra.keys())
+            environment.insert(name, extra.value(name));
         process.setProcessEnvironment(environment);
-        process.start(ENVSETUP_PATH, arguments);
+        process.start(program, arguments);
         if (!process.waitForFinished(60000))
             return {-1, {}, {}};
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
@@ -69,7 +74,9 @@ private slots:
 
         const Run first = envsetup(backendArguments());
         QCOMPARE(first.exitCode, 0);
-        QCOMPARE(first.out, QString("成功创建新帐套：种植业_测试！初始用户'系统管理员'密码为'1'"));
+        QCOMPARE(first.out,
+                 QString("成功创建新帐套：种植业_测试！初始用户'系统管理员'密码为'1'\n已写入配置文件 %1")
+                     .arg(m_dir.filePath("hjpz.ini")));
 
         const core::HjpzConfig config = core::HjpzConfig::read(m_dir.filePath("hjpz.ini"));
         QVERIFY(config.isPresent());
@@ -134,6 +141,35 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);
         QVERIFY(!QFileInfo::exists(dir.filePath("data")));
+    }
+
+    // An installed package's folder is not the user's to write: hjpz.ini goes into the user's
+    // configuration folder, the account sets into the user's data folder, and the tool says where.
+    void readOnlyProgramFolderWritesIntoTheUsersFolders()
+    {
+        if (m_location.backend != db::Backend::Sqlite)
+            QSKIP("where the files go does not depend on the backend");
+        if (geteuid() == 0)
+            QSKIP("root writes whatever the permissions say; the package check runs this as a normal user");
+        QTemporaryDir root;
+        const QString programs = root.filePath("programs");
+        QVERIFY(QDir().mkpath(programs));
+        QVERIFY(QFile::copy(ENVSETUP_PATH, programs + "/envsetup"));
+        QVERIFY(QFile::setPermissions(programs, QFile::ReadOwner | QFile::ExeOwner));
+        QProcessEnvironment extra;
+        extra.insert("XDG_CONFIG_HOME", root.filePath("config"));
+        extra.insert("XDG_DATA_HOME", root.filePath("share"));
+
+        const Run run = envsetup({"--init"}, programs + "/envsetup", extra);
+        QFile::setPermissions(programs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        const QString file = root.filePath("config/cropdesk/hjpz.ini");
+        QVERIFY(run.out.endsWith("\n已写入配置文件 " + file));
+        QVERIFY(!QFileInfo::exists(programs + "/hjpz.ini"));
+        const core::HjpzConfig config = core::HjpzConfig::read(file);
+        QCOMPARE(config.dataFolder, root.filePath("share/cropdesk"));
+        QCOMPARE(core::listAccountSets(config.location(config.folder())), QStringList{"种植业_测试"});
     }
 
     void withoutInitItShowsHowToUseIt()

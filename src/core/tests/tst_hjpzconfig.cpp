@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace cropdesk;
 using core::HjpzConfig;
 
@@ -245,6 +247,93 @@ private slots:
         ini.setValue("服务器ip", "ip", "5.6.7.8");
         QVERIFY(ini.save());
         QCOMPARE(HjpzConfig::read(path("remove.ini")).serverIp, QString("5.6.7.8"));
+    }
+    // An installed package's programs' folder holds no hjpz.ini, so the user's or the machine's is
+    // read; a file beside the programs (a build, a copied folder) still comes first.
+    void locateTakesTheFirstFileThatExists_data()
+    {
+        QTest::addColumn<QStringList>("present"); // of "programs", "user", "machine"
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("all three") << QStringList{"programs", "user", "machine"} << "programs";
+        QTest::newRow("user and machine") << QStringList{"user", "machine"} << "user";
+        QTest::newRow("programs and machine") << QStringList{"programs", "machine"} << "programs";
+        QTest::newRow("machine only") << QStringList{"machine"} << "machine";
+        QTest::newRow("none") << QStringList{} << "programs";
+    }
+    void locateTakesTheFirstFileThatExists()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, chosen);
+        QTemporaryDir root;
+        qputenv("XDG_CONFIG_HOME", root.filePath("config").toUtf8());
+        const QMap<QString, QString> files{{"programs", root.filePath("programs/hjpz.ini")},
+                                           {"user", root.filePath("config/cropdesk/hjpz.ini")},
+                                           {"machine", root.filePath("etc/cropdesk/hjpz.ini")}};
+        QCOMPARE(HjpzConfig::userFile(), files["user"]);
+        QVERIFY(QDir().mkpath(root.filePath("programs")));
+        for (const QString& which : present) {
+            QVERIFY(QDir().mkpath(QFileInfo(files[which]).path()));
+            // Each names its own server, so the test sees which one was read.
+            writeAll(
+                files[which],
+                QString("[服务器ip]\nip=%1\n[数据库]\n类型=SQLite\n数据目录=data\n").arg(which).toUtf8());
+        }
+
+        QCOMPARE(HjpzConfig::locate(root.filePath("programs"), files["machine"]), files[chosen]);
+        if (present.contains("machine"))
+            return; // load() looks in the real /etc
+        const HjpzConfig config = HjpzConfig::load(root.filePath("programs"));
+        QCOMPARE(config.file, files[chosen]);
+        QCOMPARE(config.serverIp, present.isEmpty() ? QString() : chosen);
+        // Relative folders are taken from the folder of the file read.
+        if (!present.isEmpty())
+            QCOMPARE(config.location(config.folder()).dataFolder,
+                     QFileInfo(files[chosen]).dir().filePath("data"));
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    // The setup tool writes beside the programs when it may, else into the user's folder; the
+    // account sets of such a user go into the user's data folder.
+    void writableFolderFallsBackToTheUsersFolder_data()
+    {
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<bool>("fileWritable"); // an hjpz.ini already there; true: none
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("writable folder") << true << true << true << true;
+        QTest::newRow("no such folder") << false << false << true << false;
+        QTest::newRow("read-only folder") << true << false << true << false;
+        QTest::newRow("read-only hjpz.ini") << true << true << false << false;
+    }
+    void writableFolderFallsBackToTheUsersFolder()
+    {
+        QFETCH(bool, folderExists);
+        QFETCH(bool, folderWritable);
+        QFETCH(bool, fileWritable);
+        QFETCH(bool, beside);
+        if ((!folderWritable && folderExists) || !fileWritable) {
+            if (geteuid() == 0)
+                QSKIP("root writes whatever the permissions say");
+        }
+        QTemporaryDir root;
+        qputenv("XDG_CONFIG_HOME", root.filePath("config").toUtf8());
+        qputenv("XDG_DATA_HOME", root.filePath("share").toUtf8());
+        const QString programs = root.filePath("programs");
+        if (folderExists) {
+            QVERIFY(QDir().mkpath(programs));
+            if (!fileWritable) {
+                writeAll(programs + "/hjpz.ini", "[服务器ip]\nip=1.2.3.4\n");
+                QVERIFY(QFile::setPermissions(programs + "/hjpz.ini", QFile::ReadOwner));
+            }
+            if (!folderWritable)
+                QVERIFY(QFile::setPermissions(programs, QFile::ReadOwner | QFile::ExeOwner));
+        }
+
+        QCOMPARE(HjpzConfig::writableFolder(programs), beside ? programs : root.filePath("config/cropdesk"));
+        QCOMPARE(HjpzConfig::userDataFolder(), root.filePath("share/cropdesk"));
+        QFile::setPermissions(programs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
     }
 };
 

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace cropdesk;
 using ui::testing::findControl;
 using Kind = ui::testing::RecordingMessages::Kind;
@@ -48,11 +50,13 @@ struct Setup
     QStringList opened;
     std::unique_ptr<envsetup::SetupWindow> window;
 
-    Setup()
+    // `programFolder`: another folder than the temporary one.
+    explicit Setup(const QString& programFolder = {})
     {
         envsetup::Launcher launcher{[this](const QString& program) { started << program; return true; },
                                     [this](const QString& file) { opened << file; return true; }};
-        window = std::make_unique<envsetup::SetupWindow>(messages, launcher, folder.path());
+        window = std::make_unique<envsetup::SetupWindow>(
+            messages, launcher, programFolder.isEmpty() ? folder.path() : programFolder);
         window->show();
     }
 
@@ -184,6 +188,34 @@ private slots:
         QCOMPARE(setup.messages.lastText(), QString("要增加的帐套已经存在，请重新输入'帐套名称'！"));
         QCOMPARE(contentOf(ini), written);
         dropInitialSet();
+    }
+
+    // An installed package's folder is not the user's to write: step three puts hjpz.ini into the
+    // user's configuration folder and the account set into the user's data folder, and says where.
+    void stepThreeWritesIntoTheUsersFoldersBesideAnInstalledPackage()
+    {
+        if (m_location.backend != db::Backend::Sqlite)
+            QSKIP("where the files go does not depend on the backend");
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        qputenv("XDG_DATA_HOME", home.filePath("share").toUtf8());
+        // A folder that is not there cannot be written, not even by root.
+        Setup setup(home.filePath("programs"));
+        QCOMPARE(findControl<QLineEdit>(setup.window.get(), "数据目录")->text(),
+                 QDir::toNativeSeparators(home.filePath("share/cropdesk")));
+        setup.chooseBackendUnderTest(m_location);
+        setup.createInitialAccountSet();
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+
+        const QString ini = home.filePath("config/cropdesk/hjpz.ini");
+        QCOMPARE(
+            setup.messages.texts(),
+            QStringList{"成功创建新帐套：种植业_测试！初始用户'系统管理员'密码为'1'\n已写入配置文件 " + ini});
+        QVERIFY(!QFileInfo::exists(home.filePath("programs")));
+        const core::HjpzConfig config = core::HjpzConfig::read(ini);
+        QCOMPARE(config.dataFolder, home.filePath("share/cropdesk"));
+        QCOMPARE(core::listAccountSets(config.location(config.folder())), QStringList{"种植业_测试"});
     }
 
     // A failed creation writes no hjpz.ini at all, and an old one keeps its keys.
@@ -394,6 +426,31 @@ private slots:
                      QString("%1 已经存在，要用本程序目录中的 hjpz.ini 替换它吗？").arg(target));
         QCOMPARE(contentOf(target), expected);
         QCOMPARE(QDir(mainProgram.path()).entryList(QDir::Files).size(), expected.isEmpty() ? 0 : 1);
+    }
+
+    // An installed main program's folder is not the user's to write: the user's own hjpz.ini,
+    // which that program reads next, gets the copy instead, and the message says where it went.
+    void workstationConfigurationOfAnInstalledPackage()
+    {
+        if (geteuid() == 0)
+            QSKIP("root writes whatever the permissions say");
+        Setup setup;
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        QTemporaryDir installed;
+        QVERIFY(QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::ExeOwner));
+        writeFile(setup.path("hjpz.ini"), "[服务器ip]\r\nip=192.168.1.10\r\n");
+        findControl<QLineEdit>(setup.window.get(), "主程序目录")
+            ->setText(QDir::toNativeSeparators(installed.path()));
+        setup.click("第二步：自动环境配置");
+        qunsetenv("XDG_CONFIG_HOME");
+        QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const QString target = home.filePath("config/cropdesk/hjpz.ini");
+        QCOMPARE(setup.messages.texts(),
+                 QStringList{"已完成自动环境配置，现在可以使用系统了！\n已写入配置文件 " + target});
+        QCOMPARE(contentOf(target), QByteArray("[服务器ip]\r\nip=192.168.1.10\r\n"));
+        QVERIFY(QDir(installed.path()).isEmpty());
     }
 };
 
