@@ -175,6 +175,8 @@ private slots:
         QTest::newRow("calculator") << "常用工具|计算器" << "Ctrl+F7";
         QTest::newRow("reminders") << "生产类基础信息|更新提醒" << "Ctrl+T";
         QTest::newRow("funds") << "资金管理" << "";
+        QTest::newRow("cost budget") << "成本管理|成本预算设置" << "Ctrl+F5";
+        QTest::newRow("planting cost") << "成本管理|种植成本管理" << "Ctrl+F6";
         QTest::newRow("exit") << "退出" << "";
     }
     void menusCarryTheirCaptionsAndShortcuts()
@@ -194,7 +196,8 @@ private slots:
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
                               "Trylxf", "Tspckf", "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Tlgxxf",
-                              "Tlggzf", "Tztglf", "Tgzrzf", "Txgmm", "Tgzzlf"}));
+                              "Tlggzf", "Tztglf", "Tgzrzf", "Tcbglf", "Tcbysf", "Tgdzc_m", "Tgdzc_r",
+                              "Tgdzc_c", "Txgmm", "Tgzzlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -221,6 +224,9 @@ private slots:
         QTest::newRow("chat") << "网络通讯|文字聊天" << "Tltf";
         QTest::newRow("memo") << "生产劳动|个人备忘录" << "Tmmxxf";
         QTest::newRow("work records") << "生产劳动|工作情况记录" << "Tgzrzf";
+        QTest::newRow("planting cost") << "成本管理|种植成本管理" << "Tcbglf";
+        QTest::newRow("cost budget") << "成本管理|成本预算设置" << "Tcbysf";
+        QTest::newRow("fixed assets") << "固定资产管理" << "Tgdzc_m";
     }
     void menuItemsOpenTheirScreens()
     {
@@ -262,6 +268,7 @@ private slots:
         QTest::newRow("temporary workers") << "临工管理" << "Tlgxxf";
         QTest::newRow("publish notice") << "发布通知" << "Ttzf";
         QTest::newRow("work records") << "工作情况记录" << "Tgzrzf";
+        QTest::newRow("cost budget") << "成本预算设置" << "Tcbysf";
     }
     void panelButtonsOpenTheirScreens()
     {
