@@ -16,11 +16,11 @@
 namespace cropdesk::assets {
 
 const QStringList FixedAssets::kCaptions = {
-    QStringLiteral("资产名称"), QStringLiteral("资产型号"),       QStringLiteral("制造商"),
-    QStringLiteral("国别"),     QStringLiteral("购买日期"),       QStringLiteral("单价(元)"),
+    QStringLiteral("资产名称"),       QStringLiteral("资产型号"), QStringLiteral("制造商"),
+    QStringLiteral("国别"),           QStringLiteral("购买日期"), QStringLiteral("单价(元)"),
     QStringLiteral("数量(件/套/台)"), QStringLiteral("使用单位"), QStringLiteral("使用人"),
-    QStringLiteral("管理员"),   QStringLiteral("放置地点"),       QStringLiteral("已使用年限"),
-    QStringLiteral("资产来源"), QStringLiteral("报废年限"),
+    QStringLiteral("管理员"),         QStringLiteral("放置地点"), QStringLiteral("已使用年限"),
+    QStringLiteral("资产来源"),       QStringLiteral("报废年限"),
 };
 const QStringList FixedAssets::kColumns = {
     QStringLiteral("固定资产名称"), QStringLiteral("固定资产型号"), QStringLiteral("制造商"),
@@ -35,8 +35,8 @@ const QStringList FixedAssets::kQueryFields = {
     QStringLiteral("已使用年限"),   QStringLiteral("报销年限"),
 };
 const QStringList FixedAssets::kComparisons = {
-    QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">="),
-    QStringLiteral("<>"),
+    QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),
+    QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
 };
 const QString FixedAssets::kIncomplete = QStringLiteral("请输入完整的信息");
 const QString FixedAssets::kAdded = QStringLiteral("资料添加成功!");
@@ -69,8 +69,8 @@ QString numberOf(const QString& column)
 // A typed purchase date, in the record form's form (2000-1-1) or another usual one.
 QDate readPurchaseDate(const QString& text)
 {
-    for (const QString& format : {QStringLiteral("yyyy-M-d"), QStringLiteral("yyyy/M/d"), QStringLiteral("yyyy.M.d"),
-                                  QStringLiteral("yyyy年M月d日")}) {
+    for (const QString& format : {QStringLiteral("yyyy-M-d"), QStringLiteral("yyyy/M/d"),
+                                  QStringLiteral("yyyy.M.d"), QStringLiteral("yyyy年M月d日")}) {
         const QDate date = QDate::fromString(text, format);
         if (date.isValid())
             return date;
@@ -93,7 +93,8 @@ QStringList purchaseDateTexts(const QDate& date)
     for (const QString& year : {QStringLiteral("yyyy"), QStringLiteral("yy")}) {
         for (const QString& month : {QStringLiteral("M"), QStringLiteral("MM")}) {
             for (const QString& day : {QStringLiteral("d"), QStringLiteral("dd")}) {
-                for (const QString& separator : {QStringLiteral("-"), QStringLiteral("/"), QStringLiteral(".")})
+                for (const QString& separator :
+                     {QStringLiteral("-"), QStringLiteral("/"), QStringLiteral(".")})
                     add(date.toString(year + separator + month + separator + day));
                 add(date.toString(year + QStringLiteral("年") + month + QStringLiteral("月") + day +
                                   QStringLiteral("日")));
@@ -166,7 +167,8 @@ db::Outcome FixedAssets::add(const QStringList& typed)
     db::Transaction transaction(m_connection);
     db::execute(m_connection,
                 QStringLiteral("INSERT INTO capital (") + kColumns.join(QStringLiteral(", ")) +
-                    QStringLiteral(") VALUES (") + QStringList(kColumns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                    QStringLiteral(") VALUES (") +
+                    QStringList(kColumns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
                     QLatin1Char(')'),
                 params);
     transaction.commit();
@@ -200,15 +202,16 @@ db::Outcome FixedAssets::change(qint64 rowKey, const QStringList& typed)
 bool FixedAssets::remove(qint64 rowKey)
 {
     db::Transaction transaction(m_connection);
-    db::Query query(m_connection,
-                    QStringLiteral("DELETE FROM capital WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?"));
+    db::Query query(m_connection, QStringLiteral("DELETE FROM capital WHERE ") + db::Dialect::rowKey() +
+                                      QStringLiteral(" = ?"));
     query.bind(rowKey).exec();
     const bool removed = query.rowsAffected() > 0;
     transaction.commit();
     return removed;
 }
 
-FixedAssets::Found FixedAssets::find(const QString& field, const QString& comparison, const QString& typed) const
+FixedAssets::Found FixedAssets::find(const QString& field, const QString& comparison,
+                                     const QString& typed) const
 {
     if (!kQueryFields.contains(field))
         return {};
@@ -224,7 +227,8 @@ FixedAssets::Found FixedAssets::find(const QString& field, const QString& compar
         const db::TypedNumber number = db::readNumber(field, value);
         if (!number.ok())
             return {db::Outcome::refused(number.refusal), std::nullopt};
-        rows.sql += QStringLiteral(" WHERE ") + numberOf(field) + QLatin1Char(' ') + comparison + QStringLiteral(" ?");
+        rows.sql += QStringLiteral(" WHERE ") + numberOf(field) + QLatin1Char(' ') + comparison +
+                    QStringLiteral(" ?");
         rows.params << number.value;
     } else if (field == kDateColumn) {
         const QDate date = readPurchaseDate(value);
@@ -234,13 +238,14 @@ FixedAssets::Found FixedAssets::find(const QString& field, const QString& compar
                     std::nullopt};
         const QStringList texts = purchaseDateTexts(date);
         rows.sql += QStringLiteral(" WHERE trim(") + field + QStringLiteral(") IN (") +
-                    QStringList(texts.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+                    QStringList(texts.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                    QLatin1Char(')');
         for (const QString& text : texts)
             rows.params << text;
     } else {
         // The asset number is an integer column: it is matched as text on both backends.
-        const QString column = field == kNumberColumn ? QStringLiteral("CAST(") + field + QStringLiteral(" AS TEXT)")
-                                                      : field;
+        const QString column =
+            field == kNumberColumn ? QStringLiteral("CAST(") + field + QStringLiteral(" AS TEXT)") : field;
         rows.sql += QStringLiteral(" WHERE ") + column + QStringLiteral(" LIKE ? ESCAPE '\\'");
         rows.params << containing(value);
     }

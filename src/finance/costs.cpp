@@ -96,7 +96,8 @@ QStringList Costs::plantedPlots() const
 
 db::Selection Costs::budgetPlots() const
 {
-    return {QStringLiteral("SELECT 土地编号 FROM cpzz WHERE 土地编号 <> '' GROUP BY 土地编号"), {},
+    return {QStringLiteral("SELECT 土地编号 FROM cpzz WHERE 土地编号 <> '' GROUP BY 土地编号"),
+            {},
             QStringLiteral("土地编号")};
 }
 
@@ -116,12 +117,13 @@ CostView Costs::plot(const QString& identifierText) const
     CostView view;
     view.identifier = identifier;
 
-    db::Query planting(m_connection,
-                       QStringLiteral("SELECT td.面积, td.土地类型, td.每生产周期租金, td.土壤性质, cpzz.类型, "
-                                      "cpzz.名称, cpzz.规格, cpzz.数量, cpzz.单位, cpzz.种植时间, cpzz.采收时间 "
-                                      "FROM td, cpzz WHERE td.土地编号 = ? AND cpzz.土地编号 = ? AND cpzz.备注 = ? "
-                                      "ORDER BY cpzz.") +
-                           db::Dialect::rowKey());
+    db::Query planting(
+        m_connection,
+        QStringLiteral("SELECT td.面积, td.土地类型, td.每生产周期租金, td.土壤性质, cpzz.类型, "
+                       "cpzz.名称, cpzz.规格, cpzz.数量, cpzz.单位, cpzz.种植时间, cpzz.采收时间 "
+                       "FROM td, cpzz WHERE td.土地编号 = ? AND cpzz.土地编号 = ? AND cpzz.备注 = ? "
+                       "ORDER BY cpzz.") +
+            db::Dialect::rowKey());
     planting.bindAll({identifier, identifier, kInitialRow}).exec();
     std::optional<QDateTime> plantedAt;
     double area = 0;
@@ -184,8 +186,9 @@ CostView Costs::plot(const QString& identifierText) const
     view.labourTotal = figure(labour);
     view.materialTotal = figure(materials);
 
-    db::Query budget(m_connection, QStringLiteral("SELECT 人工预算, 物资预算 FROM ys WHERE 土地编号 = ? ORDER BY ") +
-                                       db::Dialect::rowKey());
+    db::Query budget(m_connection,
+                     QStringLiteral("SELECT 人工预算, 物资预算 FROM ys WHERE 土地编号 = ? ORDER BY ") +
+                         db::Dialect::rowKey());
     budget.bind(identifier).exec();
     double labourBudget = 0;
     double materialBudget = 0;
@@ -226,18 +229,20 @@ CostView Costs::allLand() const
 
     // The area of each planted identifier once, used in full.
     const double area =
-        db::scalar(m_connection, QStringLiteral("SELECT sum(土地面积) FROM (SELECT DISTINCT 土地编号, 土地面积 FROM "
-                                                "cpzz) a"))
+        db::scalar(m_connection,
+                   QStringLiteral("SELECT sum(土地面积) FROM (SELECT DISTINCT 土地编号, 土地面积 FROM "
+                                  "cpzz) a"))
             .toDouble();
     view.areaFigure = figure(area);
     view.area = kTotalAreaPrefix + view.areaFigure;
 
     // Only leased-in land carries rent; a plot listed twice in the register counts once.
     const double rent =
-        db::scalar(m_connection,
-                   QStringLiteral("SELECT sum(r) FROM (SELECT 土地编号, max(每生产周期租金) AS r FROM td WHERE "
-                                  "土地类型 = ? AND 土地编号 IN (SELECT 土地编号 FROM cpzz) GROUP BY 土地编号) t"),
-                   {kLeasedIn})
+        db::scalar(
+            m_connection,
+            QStringLiteral("SELECT sum(r) FROM (SELECT 土地编号, max(每生产周期租金) AS r FROM td WHERE "
+                           "土地类型 = ? AND 土地编号 IN (SELECT 土地编号 FROM cpzz) GROUP BY 土地编号) t"),
+            {kLeasedIn})
             .toDouble();
     view.rent = figure(rent);
 
@@ -275,15 +280,17 @@ CostView Costs::allLand() const
 
 Costs::Budget Costs::budget(const QString& identifier) const
 {
-    db::Query query(m_connection, QStringLiteral("SELECT 人工预算, 物资预算 FROM ys WHERE 土地编号 = ? ORDER BY ") +
-                                      db::Dialect::rowKey());
+    db::Query query(m_connection,
+                    QStringLiteral("SELECT 人工预算, 物资预算 FROM ys WHERE 土地编号 = ? ORDER BY ") +
+                        db::Dialect::rowKey());
     query.bind(identifier.trimmed()).exec();
     if (!query.next())
         return {};
     return {numberText(query.value(0)), numberText(query.value(1))};
 }
 
-db::Outcome Costs::setBudget(const QString& identifierText, const QString& labourText, const QString& materialText)
+db::Outcome Costs::setBudget(const QString& identifierText, const QString& labourText,
+                             const QString& materialText)
 {
     const QString identifier = identifierText.trimmed();
     if (identifier.isEmpty())
@@ -300,7 +307,8 @@ db::Outcome Costs::setBudget(const QString& identifierText, const QString& labou
         values[i] = db::roundToCents(typed.value);
     }
     try {
-        schema::checkWidth(QStringLiteral("ys"), QStringLiteral("土地编号"), identifier, QStringLiteral("编号"));
+        schema::checkWidth(QStringLiteral("ys"), QStringLiteral("土地编号"), identifier,
+                           QStringLiteral("编号"));
     } catch (const db::InputError& error) {
         return db::Outcome::refused(error.message());
     }
@@ -308,10 +316,12 @@ db::Outcome Costs::setBudget(const QString& identifierText, const QString& labou
     db::Transaction transaction(m_connection);
     // Two workstations setting the same plot's first budget at once must not add two rows.
     m_connection.dialect().lockKeyInTransaction(m_connection, QStringLiteral("ys"));
-    db::Query update(m_connection, QStringLiteral("UPDATE ys SET 人工预算 = ?, 物资预算 = ? WHERE 土地编号 = ?"));
+    db::Query update(m_connection,
+                     QStringLiteral("UPDATE ys SET 人工预算 = ?, 物资预算 = ? WHERE 土地编号 = ?"));
     update.bindAll({values[0], values[1], identifier}).exec();
     if (update.rowsAffected() == 0)
-        db::execute(m_connection, QStringLiteral("INSERT INTO ys (土地编号, 人工预算, 物资预算) VALUES (?, ?, ?)"),
+        db::execute(m_connection,
+                    QStringLiteral("INSERT INTO ys (土地编号, 人工预算, 物资预算) VALUES (?, ?, ?)"),
                     {identifier, values[0], values[1]});
     transaction.commit();
     return {};

@@ -17,7 +17,8 @@ QWidget* makeNavigationBar(ui::DataGrid* grid, QWidget* parent)
     const auto add = [&](const QString& text, auto target) {
         QPushButton* button = ui::makeButton(text, bar);
         layout->addWidget(button);
-        QObject::connect(button, &QPushButton::clicked, grid, [grid, target] { grid->standOnRow(target(grid->currentRow())); });
+        QObject::connect(button, &QPushButton::clicked, grid,
+                         [grid, target] { grid->standOnRow(target(grid->currentRow())); });
     };
     add(QStringLiteral("第一条"), [](int) { return 0; });
     add(QStringLiteral("上一条"), [](int row) { return row > 0 ? row - 1 : 0; });

@@ -16,7 +16,8 @@
 namespace cropdesk::assets {
 
 Tgdzc_c::Tgdzc_c(ui::AppContext& context, QWidget* parent)
-    : ui::DataScreen(context, QStringLiteral("固定资产查询"), parent), m_assets(context.session.MainConnection)
+    : ui::DataScreen(context, QStringLiteral("固定资产查询"), parent),
+      m_assets(context.session.MainConnection)
 {
     setWindowModality(Qt::ApplicationModal);
     m_field = new ui::PickList(ui::PickList::Keys::None, this);
@@ -76,7 +77,8 @@ void Tgdzc_c::fieldChosen()
 void Tgdzc_c::runQuery()
 {
     run([this] {
-        const FixedAssets::Found found = m_assets.find(m_field->text(), m_comparison->text(), m_value->text());
+        const FixedAssets::Found found =
+            m_assets.find(m_field->text(), m_comparison->text(), m_value->text());
         if (!found.outcome.accepted()) {
             messages().information(this, found.outcome.refusal);
             return;

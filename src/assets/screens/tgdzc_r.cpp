@@ -245,7 +245,8 @@ void Tgdzc_r::change()
         const int row = m_list.grid()->currentRow();
         if (m_count == 0 || row < 0)
             return;
-        const db::Outcome outcome = m_list.assets().change(m_list.model()->rowKey(row).toLongLong(), values());
+        const db::Outcome outcome =
+            m_list.assets().change(m_list.model()->rowKey(row).toLongLong(), values());
         messages().information(this, outcome.accepted() ? outcome.done : outcome.refusal);
         if (!outcome.accepted())
             return;

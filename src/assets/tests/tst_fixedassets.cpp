@@ -14,7 +14,8 @@ namespace {
 QStringList asset(const QString& name, const QString& maker = "江苏机械厂", const QString& price = "1000",
                   const QString& bought = "2016-5-1", const QString& years = "2")
 {
-    return {name, "X1", maker, "中国", bought, price, "1", "办公室", "张三", "李四", "仓库", years, "购买", "10"};
+    return {name,     "X1",   maker,  "中国", bought, price,  "1",
+            "办公室", "张三", "李四", "仓库", years,  "购买", "10"};
 }
 
 } // namespace
@@ -64,20 +65,41 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("found");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("above 1000") << "单价" << ">" << "1000" << QStringList{"车床"} << "";
-        QTest::newRow("below 1000") << "单价" << "<" << "1000" << QStringList{"电脑"} << "";
-        QTest::newRow("not 999") << "单价" << "<>" << "999" << QStringList{"车床"} << "";
-        QTest::newRow("equal as a number") << "单价" << "=" << "1500.0" << QStringList{"车床"} << "";
-        QTest::newRow("at least") << "单价" << ">=" << "999" << QStringList{"电脑", "车床"} << "";
-        QTest::newRow("years with a point") << "已使用年限" << "<=" << ".5" << QStringList{"电脑"} << "";
-        QTest::newRow("scrapping years") << "报销年限" << ">" << "10" << QStringList{"车床"} << "";
-        QTest::newRow("injection refused")
-            << "单价" << ">" << "1000 or 1=1" << QStringList{"<no query>"}
-            << "“单价”中的“1000 or 1=1”不是有效的数字，请重新输入！";
-        QTest::newRow("words refused") << "已使用年限" << "=" << "abc" << QStringList{"<no query>"}
-                                       << "“已使用年限”中的“abc”不是有效的数字，请重新输入！";
-        QTest::newRow("empty value") << "单价" << ">" << "  " << QStringList{"<no query>"} << "请输入条件！";
-        QTest::newRow("unknown comparison") << "单价" << "LIKE" << "1" << QStringList{"<no query>"} << "";
+        QTest::newRow("above 1000") << "单价"
+                                    << ">"
+                                    << "1000" << QStringList{"车床"} << "";
+        QTest::newRow("below 1000") << "单价"
+                                    << "<"
+                                    << "1000" << QStringList{"电脑"} << "";
+        QTest::newRow("not 999") << "单价"
+                                 << "<>"
+                                 << "999" << QStringList{"车床"} << "";
+        QTest::newRow("equal as a number") << "单价"
+                                           << "="
+                                           << "1500.0" << QStringList{"车床"} << "";
+        QTest::newRow("at least") << "单价"
+                                  << ">="
+                                  << "999" << QStringList{"电脑", "车床"} << "";
+        QTest::newRow("years with a point") << "已使用年限"
+                                            << "<="
+                                            << ".5" << QStringList{"电脑"} << "";
+        QTest::newRow("scrapping years") << "报销年限"
+                                         << ">"
+                                         << "10" << QStringList{"车床"} << "";
+        QTest::newRow("injection refused") << "单价"
+                                           << ">"
+                                           << "1000 or 1=1" << QStringList{"<no query>"}
+                                           << "“单价”中的“1000 or 1=1”不是有效的数字，请重新输入！";
+        QTest::newRow("words refused")
+            << "已使用年限"
+            << "="
+            << "abc" << QStringList{"<no query>"} << "“已使用年限”中的“abc”不是有效的数字，请重新输入！";
+        QTest::newRow("empty value") << "单价"
+                                     << ">"
+                                     << "  " << QStringList{"<no query>"} << "请输入条件！";
+        QTest::newRow("unknown comparison") << "单价"
+                                            << "LIKE"
+                                            << "1" << QStringList{"<no query>"} << "";
     }
     void numericQueries()
     {
@@ -103,11 +125,16 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("maker contains 机") << "制造商" << "机" << QStringList{"车床", "水泵"};
-        QTest::newRow("name") << "固定资产名称" << "车" << QStringList{"车床"};
-        QTest::newRow("percent as itself") << "固定资产型号" << "%" << QStringList{"水泵"};
-        QTest::newRow("underscore as itself") << "固定资产型号" << "_" << QStringList{};
-        QTest::newRow("asset number as text") << "固定资产编号" << "23" << QStringList{"水泵"};
+        QTest::newRow("maker contains 机") << "制造商"
+                                           << "机" << QStringList{"车床", "水泵"};
+        QTest::newRow("name") << "固定资产名称"
+                              << "车" << QStringList{"车床"};
+        QTest::newRow("percent as itself") << "固定资产型号"
+                                           << "%" << QStringList{"水泵"};
+        QTest::newRow("underscore as itself") << "固定资产型号"
+                                              << "_" << QStringList{};
+        QTest::newRow("asset number as text") << "固定资产编号"
+                                              << "23" << QStringList{"水泵"};
     }
     void textQueries()
     {

@@ -25,7 +25,8 @@ const QString kMaker = QStringLiteral("maker");
 const QString kStatusText = QStringLiteral("statusText");
 const QString kYield = QStringLiteral("currentYield");
 const QString kProductCost = QStringLiteral("productCost");
-const QStringList kLineColumns = {QStringLiteral("section"), QStringLiteral("name"), QStringLiteral("amount")};
+const QStringList kLineColumns = {QStringLiteral("section"), QStringLiteral("name"),
+                                  QStringLiteral("amount")};
 
 // The head table: caption and label name, two pairs a line.
 const QList<std::pair<QString, QString>> kHead = {
@@ -81,7 +82,8 @@ report::ReportDefinition layout()
     definition.caption = QStringLiteral("成本管理报表");
     definition.orientation = QPageLayout::Portrait;
 
-    report::Item heading = text(fixed(QStringLiteral("产品成本管理报表")), QRectF(0, 0, kWidth, 42), Qt::AlignCenter);
+    report::Item heading =
+        text(fixed(QStringLiteral("产品成本管理报表")), QRectF(0, 0, kWidth, 42), Qt::AlignCenter);
     heading.font.pixelSize = 29;
     heading.font.bold = true;
     definition.title.items = {
@@ -94,7 +96,8 @@ report::ReportDefinition layout()
     for (qsizetype i = 0; i < kHead.size(); ++i) {
         const double top = kHeadTop + double(i / 2) * kRowHeight;
         const double left = (i % 2) * (captionWidth + valueWidth);
-        definition.title.items << cell(fixed(kHead.at(i).first), QRectF(left, top, captionWidth, kRowHeight), true)
+        definition.title.items << cell(fixed(kHead.at(i).first), QRectF(left, top, captionWidth, kRowHeight),
+                                       true)
                                << textCell(kHead.at(i).second,
                                            QRectF(left + captionWidth, top, valueWidth, kRowHeight));
     }
@@ -104,7 +107,8 @@ report::ReportDefinition layout()
     const double widths[3] = {200, 318, 200};
     double left = 0;
     for (int column = 0; column < 3; ++column) {
-        report::Item item = cell(rowField(kLineColumns.at(column)), QRectF(left, 0, widths[column], kRowHeight));
+        report::Item item =
+            cell(rowField(kLineColumns.at(column)), QRectF(left, 0, widths[column], kRowHeight));
         item.kind = column == 2 ? report::FieldKind::Auto : report::FieldKind::Text;
         definition.detail.items << item;
         left += widths[column];
@@ -115,11 +119,13 @@ report::ReportDefinition layout()
     double top = 8;
     for (const TotalsLine& line : kTotals) {
         double x = 0;
-        definition.summary.items << cell(fixed(line.costCaption), QRectF(x, top, totalsWidths[0], kRowHeight), true);
+        definition.summary.items << cell(fixed(line.costCaption), QRectF(x, top, totalsWidths[0], kRowHeight),
+                                         true);
         x += totalsWidths[0];
         definition.summary.items << figureCell(line.cost, QRectF(x, top, totalsWidths[1], kRowHeight));
         x += totalsWidths[1];
-        definition.summary.items << cell(fixed(line.budgetCaption), QRectF(x, top, totalsWidths[2], kRowHeight), true);
+        definition.summary.items << cell(fixed(line.budgetCaption),
+                                         QRectF(x, top, totalsWidths[2], kRowHeight), true);
         x += totalsWidths[2];
         definition.summary.items << figureCell(line.budget, QRectF(x, top, totalsWidths[3], kRowHeight));
         x += totalsWidths[3];
@@ -127,18 +133,21 @@ report::ReportDefinition layout()
         top += kRowHeight;
     }
     const double costLeft = totalsWidths[0] + totalsWidths[1];
-    definition.summary.items
-        << cell(fixed(QStringLiteral("产品目前产量")), QRectF(0, top, totalsWidths[0], kRowHeight), true)
-        << textCell(kYield, QRectF(totalsWidths[0], top, totalsWidths[1], kRowHeight))
-        << cell(fixed(QStringLiteral("产品平均成本")), QRectF(costLeft, top, totalsWidths[2], kRowHeight), true)
-        << textCell(kProductCost, QRectF(costLeft + totalsWidths[2], top, kWidth - costLeft - totalsWidths[2],
-                                         kRowHeight));
+    definition.summary.items << cell(fixed(QStringLiteral("产品目前产量")),
+                                     QRectF(0, top, totalsWidths[0], kRowHeight), true)
+                             << textCell(kYield, QRectF(totalsWidths[0], top, totalsWidths[1], kRowHeight))
+                             << cell(fixed(QStringLiteral("产品平均成本")),
+                                     QRectF(costLeft, top, totalsWidths[2], kRowHeight), true)
+                             << textCell(kProductCost,
+                                         QRectF(costLeft + totalsWidths[2], top,
+                                                kWidth - costLeft - totalsWidths[2], kRowHeight));
     top += kRowHeight;
     definition.summary.items << textCell(kStatusText, QRectF(0, top, kWidth, kRowHeight));
     definition.summary.items.last().content.prefix = QStringLiteral("备注：");
     top += kRowHeight + 8;
     definition.summary.items += report::parts::pageLine(top);
-    definition.summary.items << text(label(kMaker, QStringLiteral("制表：")), QRectF(300, top, 200, kRowHeight))
+    definition.summary.items << text(label(kMaker, QStringLiteral("制表：")),
+                                     QRectF(300, top, 200, kRowHeight))
                              << text(fixed(QStringLiteral("审核：")), QRectF(540, top, 178, kRowHeight));
     definition.summary.height = top + kRowHeight;
     return definition;
@@ -151,15 +160,16 @@ Tcbglbbf::Tcbglbbf() : report::Report(layout()) {}
 void Tcbglbbf::setView(const CostView& view, const db::Connection& connection, const QString& maker)
 {
     const QStringList values = {
-        view.identifier,  view.areaFigure,       view.landType,     view.rent,
-        view.landNote,    view.productType,      view.productName,  view.plantingSpec,
+        view.identifier,       view.areaFigure,   view.landType,    view.rent,
+        view.landNote,         view.productType,  view.productName, view.plantingSpec,
         view.plantingQuantity, view.plantingDate, view.harvestDate, view.growthPeriod,
     };
     for (qsizetype i = 0; i < kHead.size(); ++i)
         setLabel(kHead.at(i).second, values.at(i));
-    const QStringList totals = {view.labourTotal, view.labourBudget, view.labourStatus.text,
-                                view.materialTotal, view.materialBudget, view.materialStatus.text,
-                                view.costPerMu, view.budgetPerMu, view.perMuStatus ? view.perMuStatus->text : QString()};
+    const QStringList totals = {
+        view.labourTotal,   view.labourBudget,   view.labourStatus.text,
+        view.materialTotal, view.materialBudget, view.materialStatus.text,
+        view.costPerMu,     view.budgetPerMu,    view.perMuStatus ? view.perMuStatus->text : QString()};
     for (qsizetype i = 0; i < kTotals.size(); ++i) {
         setLabel(kTotals.at(i).cost, totals.at(i * 3));
         setLabel(kTotals.at(i).budget, totals.at(i * 3 + 1));
@@ -185,7 +195,8 @@ void Tcbglbbf::setView(const CostView& view, const db::Connection& connection, c
                 rows.append({QString(), lines->value(0), lines->value(1)});
         };
         add({QStringLiteral("投入人工情况"), QStringLiteral("人工种类"), QStringLiteral("工资(元)")}, labour);
-        add({QStringLiteral("投入物资情况"), QStringLiteral("物资名称"), QStringLiteral("价值(元)")}, materials);
+        add({QStringLiteral("投入物资情况"), QStringLiteral("物资名称"), QStringLiteral("价值(元)")},
+            materials);
         return std::make_unique<report::TableRows>(kLineColumns, rows);
     });
 }

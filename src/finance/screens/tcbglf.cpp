@@ -64,8 +64,8 @@ void showStatus(QLabel* label, const std::optional<BudgetStatus>& status)
 } // namespace
 
 Tcbglf::Tcbglf(ui::AppContext& context, QWidget* parent)
-    : ui::DataScreen(context, QStringLiteral("实时种植成本"), parent), m_costs(context.session.MainConnection),
-      m_report(std::make_unique<Tcbglbbf>())
+    : ui::DataScreen(context, QStringLiteral("实时种植成本"), parent),
+      m_costs(context.session.MainConnection), m_report(std::make_unique<Tcbglbbf>())
 {
     m_plot = new ui::PickList(ui::PickList::Keys::None, this);
     m_plot->setMinimumContentsLength(12);
@@ -93,9 +93,8 @@ Tcbglf::Tcbglf(ui::AppContext& context, QWidget* parent)
     layout->addWidget(buildTotals());
     layout->addLayout(buttons);
 
-    connect(m_plot, &ui::PickList::entered, this, [this] {
-        run([this] { m_plot->refill(m_costs.plantedPlots()); });
-    });
+    connect(m_plot, &ui::PickList::entered, this,
+            [this] { run([this] { m_plot->refill(m_costs.plantedPlots()); }); });
     // Picked by the user, by mouse or keys, even when it is the entry already shown.
     connect(m_plot, &QComboBox::activated, this, [this](int index) { showPlot(m_plot->itemText(index)); });
     connect(allLand, &QPushButton::clicked, this, &Tcbglf::showAllLand);
@@ -152,7 +151,8 @@ QWidget* Tcbglf::buildTotals()
     const auto unit = [box](const QString& text) { return new QLabel(text, box); };
     // caption, value, "元", caption, value, "元", status on each of three lines.
     const auto line = [&](int row, const QString& costCaption, QLineEdit*& cost, const QString& budgetCaption,
-                          QLineEdit*& budget, QLabel*& status, const QString& statusName, const QString& belongsTo) {
+                          QLineEdit*& budget, QLabel*& status, const QString& statusName,
+                          const QString& belongsTo) {
         cost = readOnlyField(box);
         budget = readOnlyField(box);
         status = statusLabel(statusName, belongsTo, box);
@@ -166,8 +166,9 @@ QWidget* Tcbglf::buildTotals()
     };
     line(0, QStringLiteral("合计人工成本："), m_labourTotal, QStringLiteral("预算人工成本"), m_labourBudget,
          m_labourStatus, QStringLiteral("labourStatus"), QStringLiteral("人工成本预算情况"));
-    line(1, QStringLiteral("合计物资成本："), m_materialTotal, QStringLiteral("预算物资成本"), m_materialBudget,
-         m_materialStatus, QStringLiteral("materialStatus"), QStringLiteral("物资成本预算情况"));
+    line(1, QStringLiteral("合计物资成本："), m_materialTotal, QStringLiteral("预算物资成本"),
+         m_materialBudget, m_materialStatus, QStringLiteral("materialStatus"),
+         QStringLiteral("物资成本预算情况"));
     line(2, QStringLiteral("平均每亩成本："), m_costPerMu, QStringLiteral("元         预算平均每亩成本"),
          m_budgetPerMu, m_perMuStatus, QStringLiteral("perMuStatus"), QStringLiteral("每亩成本预算情况"));
     // The "元" after the per-mu cost is part of the next caption.
@@ -210,9 +211,9 @@ void Tcbglf::showAllLand()
 void Tcbglf::showView(const CostView& view)
 {
     const QStringList values = {
-        view.area,        view.landType,         view.rent,         view.landNote,
-        view.productType, view.productName,      view.plantingSpec, view.plantingQuantity,
-        view.plantingDate, view.harvestDate,     view.growthPeriod, view.currentYield,
+        view.area,         view.landType,    view.rent,         view.landNote,
+        view.productType,  view.productName, view.plantingSpec, view.plantingQuantity,
+        view.plantingDate, view.harvestDate, view.growthPeriod, view.currentYield,
     };
     for (qsizetype i = 0; i < m_fields.size(); ++i)
         m_fields.at(i)->setText(values.at(i));

@@ -16,7 +16,8 @@
 namespace cropdesk::finance {
 
 Tcbysf::Tcbysf(ui::AppContext& context, QWidget* parent)
-    : ui::DataScreen(context, QStringLiteral("种植成本预算设置"), parent), m_costs(context.session.MainConnection)
+    : ui::DataScreen(context, QStringLiteral("种植成本预算设置"), parent),
+      m_costs(context.session.MainConnection)
 {
     m_model = new ui::SqlPageModel(this);
     m_model->setTitles({QStringLiteral("编    号")});

@@ -7,8 +7,8 @@
 #include <QtTest>
 
 using namespace cropdesk;
-using finance::CostView;
 using finance::Costs;
+using finance::CostView;
 
 namespace {
 
@@ -147,7 +147,8 @@ private slots:
         rows().planting("B2", 3, "红枫", 10, "棵", 120, "2026-05-01 00:00:00", QVariant(), "原始种植信息");
         rows().wage("jsgz", "B2", "2026-05-02 00:00:00", "浇水", 60);
         rows().land("P1", 0, "自营地", QVariant());
-        rows().planting("P1", 0, "红枫", 1, "棵", QVariant(), "2026-05-01 00:00:00", QVariant(), "原始种植信息");
+        rows().planting("P1", 0, "红枫", 1, "棵", QVariant(), "2026-05-01 00:00:00", QVariant(),
+                        "原始种植信息");
 
         const CostView view = Costs(c()).allLand();
         QCOMPARE(view.identifier, QString("全部土地"));
@@ -174,8 +175,12 @@ private slots:
         QTest::addColumn<QString>("areaText");
         QTest::addColumn<QString>("perMu");
         QTest::addColumn<QString>("budgetPerMu");
-        QTest::newRow("six digits and a half") << 123456.5 << "土地总面积：123456.5" << "2.00" << "0.01";
-        QTest::newRow("only single plants") << 0.0 << "土地总面积：0" << "" << "";
+        QTest::newRow("six digits and a half") << 123456.5 << "土地总面积：123456.5"
+                                               << "2.00"
+                                               << "0.01";
+        QTest::newRow("only single plants") << 0.0 << "土地总面积：0"
+                                            << ""
+                                            << "";
     }
     void allLandArea()
     {

@@ -20,7 +20,8 @@ namespace {
 
 QStringList asset(const QString& name, const QString& maker, const QString& price)
 {
-    return {name, "X1", maker, "中国", "2016-5-1", price, "1", "办公室", "张三", "李四", "仓库", "2", "购买", "10"};
+    return {name,     "X1",   maker,  "中国", "2016-5-1", price,  "1",
+            "办公室", "张三", "李四", "仓库", "2",        "购买", "10"};
 }
 
 // The three windows as the program makes them.
@@ -37,7 +38,10 @@ struct AssetWindows
         list.setWindows(&form, &query);
     }
 
-    QPushButton* button(QWidget* window, const QString& name) { return findControl<QPushButton>(window, name); }
+    QPushButton* button(QWidget* window, const QString& name)
+    {
+        return findControl<QPushButton>(window, name);
+    }
     void click(QWidget* window, const QString& name) { ScreenRun::click(button(window, name)); }
     QString position() { return form.findChild<QLabel*>("position")->text(); }
     QString shownName() { return findControl<QLineEdit>(&form, "资产名称")->text(); }
@@ -103,7 +107,8 @@ private slots:
         const QStringList values = asset("车床", "江苏机械厂", "1500");
         for (qsizetype i = 0; i < values.size(); ++i)
             if (assets::FixedAssets::kCaptions.at(i) != "管理员")
-                ScreenRun::type(findControl<QLineEdit>(&w.form, assets::FixedAssets::kCaptions.at(i)), values.at(i));
+                ScreenRun::type(findControl<QLineEdit>(&w.form, assets::FixedAssets::kCaptions.at(i)),
+                                values.at(i));
         w.click(&w.form, "保存");
         QCOMPARE(w.run.messages.lastText(), QString("资料添加成功!"));
         QCOMPARE(assetCount(), 1);
@@ -117,7 +122,8 @@ private slots:
         QCOMPARE(w.shownName(), QString());
         const QStringList longName = asset("数控车床一二三四五六七", "江苏机械厂", "1500");
         for (qsizetype i = 0; i < longName.size(); ++i)
-            ScreenRun::type(findControl<QLineEdit>(&w.form, assets::FixedAssets::kCaptions.at(i)), longName.at(i));
+            ScreenRun::type(findControl<QLineEdit>(&w.form, assets::FixedAssets::kCaptions.at(i)),
+                            longName.at(i));
         w.click(&w.form, "保存");
         QCOMPARE(w.run.messages.lastText(),
                  QString("“资产名称”最多只能输入10个字符，现在输入了11个字符，请修改后再保存！"));
@@ -191,7 +197,8 @@ private slots:
 
     void queryWindow()
     {
-        addAssets({asset("电脑", "联想", "999"), asset("车床", "江苏机械厂", "1500"), asset("拖拉机", "东方红", "面议")});
+        addAssets({asset("电脑", "联想", "999"), asset("车床", "江苏机械厂", "1500"),
+                   asset("拖拉机", "东方红", "面议")});
         AssetWindows w(*m_set);
         QVERIFY(ScreenRun::open(&w.list));
         w.click(&w.list, "查询(D)");

@@ -112,12 +112,12 @@ private slots:
         QTest::keyClick(plot, Qt::Key_Up);
 
         const QList<std::pair<QString, QString>> shown = {
-            {"土地面积", "2"},           {"土地类型", "租入地"},       {"租金", "500"},
-            {"土地说明", "沙壤土"},       {"产品类型", "苗木"},         {"产品名称", "月季"},
-            {"种植时规格", "一年生"},     {"种植数量", "300株"},        {"种植日期", "2026/3/1"},
-            {"采收日期", "2026/9/30"},    {"预计生长期", "214天"},      {"目前产量", "150株"},
-            {"合计人工成本", "400"},      {"预算人工成本", "500"},      {"合计物资成本", "600"},
-            {"预算物资成本", "500"},      {"平均每亩成本", "750.00"},   {"预算平均每亩成本", "500.00"},
+            {"土地面积", "2"},         {"土地类型", "租入地"},     {"租金", "500"},
+            {"土地说明", "沙壤土"},    {"产品类型", "苗木"},       {"产品名称", "月季"},
+            {"种植时规格", "一年生"},  {"种植数量", "300株"},      {"种植日期", "2026/3/1"},
+            {"采收日期", "2026/9/30"}, {"预计生长期", "214天"},    {"目前产量", "150株"},
+            {"合计人工成本", "400"},   {"预算人工成本", "500"},    {"合计物资成本", "600"},
+            {"预算物资成本", "500"},   {"平均每亩成本", "750.00"}, {"预算平均每亩成本", "500.00"},
             {"产品平均成本", "10.00"},
         };
         for (const auto& [name, value] : shown)
@@ -133,23 +133,37 @@ private slots:
         QCOMPARE(gridRows(materialGrid), QStringList({"农药|100", "复合肥|200", "月季|300"}));
         // A status is heard with its text and says which budget it belongs to.
         auto* materialStatus = window.findChild<QLabel*>("materialStatus");
-        QCOMPARE(QAccessible::queryAccessibleInterface(materialStatus)->text(QAccessible::Name), QString("超支100元"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(materialStatus)->text(QAccessible::Name),
+                 QString("超支100元"));
         QCOMPARE(materialStatus->accessibleDescription(), QString("物资成本预算情况"));
 
         const report::LaidOutReport laidOut = printThroughWindow(&window, "打印报表");
         QCOMPARE(laidOut.caption, QString("成本管理报表"));
         QTemporaryDir folder;
         const QString printed = report::testing::printedText(laidOut, folder.path(), "cost");
-        for (const QString& wanted : QStringList{
-                 "产品成本管理报表", "报表生成时间：2026/6/15", "土地/单株编号A1土地面积(亩)2",
-                 "土地类型租入地土地年租金(元)500", "土地说明沙壤土产品类型苗木", "产品名称月季种植时规格一年生",
-                 "种植数量300株种植日期2026/3/1", "采收日期2026/9/30预计生长期214天",
-                 "投入人工情况人工种类工资(元)", "除草400", "投入物资情况物资名称价值(元)", "复合肥200", "农药100",
-                 "月季300", "合计人工成本(元)400预算人工成本(元)500还余100元",
-                 "合计物资成本(元)600预算物资成本(元)500超支100元",
-                 "平均每亩成本(元)750.00预算平均每亩成本(元)500.00超支250元",
-                 "产品目前产量150株产品平均成本10.00元/株", "备注：汇总的是当前选择土地成本！", "共1页", "第1页",
-                 "制表：张三", "审核："})
+        for (const QString& wanted : QStringList{"产品成本管理报表",
+                                                 "报表生成时间：2026/6/15",
+                                                 "土地/单株编号A1土地面积(亩)2",
+                                                 "土地类型租入地土地年租金(元)500",
+                                                 "土地说明沙壤土产品类型苗木",
+                                                 "产品名称月季种植时规格一年生",
+                                                 "种植数量300株种植日期2026/3/1",
+                                                 "采收日期2026/9/30预计生长期214天",
+                                                 "投入人工情况人工种类工资(元)",
+                                                 "除草400",
+                                                 "投入物资情况物资名称价值(元)",
+                                                 "复合肥200",
+                                                 "农药100",
+                                                 "月季300",
+                                                 "合计人工成本(元)400预算人工成本(元)500还余100元",
+                                                 "合计物资成本(元)600预算物资成本(元)500超支100元",
+                                                 "平均每亩成本(元)750.00预算平均每亩成本(元)500.00超支250元",
+                                                 "产品目前产量150株产品平均成本10.00元/株",
+                                                 "备注：汇总的是当前选择土地成本！",
+                                                 "共1页",
+                                                 "第1页",
+                                                 "制表：张三",
+                                                 "审核："})
             QVERIFY2(printed.contains(wanted), qPrintable(wanted + " missing from:\n" + printed));
         QVERIFY2(run.messages.shown().isEmpty(), qPrintable(run.messages.texts().join('\n')));
     }
