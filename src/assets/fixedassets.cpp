@@ -199,6 +199,26 @@ db::Outcome FixedAssets::change(qint64 rowKey, const QStringList& typed)
     return db::Outcome::finished(kChanged);
 }
 
+db::Outcome FixedAssets::changeField(qint64 rowKey, const QString& column, const QString& typed)
+{
+    const qsizetype index = kColumns.indexOf(column);
+    if (index < 0)
+        return db::Outcome::refused(QStringLiteral("“%1”不能修改！").arg(column));
+    const QString value = typed.trimmed();
+    try {
+        schema::checkWidth(kTable, column, value, kCaptions.at(index));
+    } catch (const db::InputError& error) {
+        return db::Outcome::refused(error.message());
+    }
+    db::Transaction transaction(m_connection);
+    db::execute(m_connection,
+                QStringLiteral("UPDATE capital SET ") + column + QStringLiteral(" = ? WHERE ") +
+                    db::Dialect::rowKey() + QStringLiteral(" = ?"),
+                {value, rowKey});
+    transaction.commit();
+    return {};
+}
+
 bool FixedAssets::remove(qint64 rowKey)
 {
     db::Transaction transaction(m_connection);

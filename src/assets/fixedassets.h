@@ -39,6 +39,9 @@ public:
     db::Outcome add(const QStringList& values);
     // "修改": the fourteen texts into the asset with that row key (each must fit its column).
     db::Outcome change(qint64 rowKey, const QStringList& values);
+    // A cell edited in the query window's grid: one column (of kColumns) of one asset, which
+    // must fit the column.
+    db::Outcome changeField(qint64 rowKey, const QString& column, const QString& value);
     // Deletes the asset with that row key; false when it is already gone.
     bool remove(qint64 rowKey);
 

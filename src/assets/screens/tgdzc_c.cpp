@@ -15,6 +15,35 @@
 
 namespace cropdesk::assets {
 
+namespace {
+
+// The result rows, whose text cells are edited in place; `write` stores an edited cell.
+class EditableRows final : public ui::SqlPageModel
+{
+public:
+    using ui::SqlPageModel::SqlPageModel;
+
+    std::function<bool(int row, const QString& column, const QString& value)> write;
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags flags = ui::SqlPageModel::flags(index);
+        // The asset number is never written by any screen.
+        if (index.isValid() && FixedAssets::kColumns.contains(columnName(index.column())))
+            flags |= Qt::ItemIsEditable;
+        return flags;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole || !index.isValid() || !write)
+            return false;
+        return write(index.row(), columnName(index.column()), value.toString());
+    }
+};
+
+} // namespace
+
 Tgdzc_c::Tgdzc_c(ui::AppContext& context, QWidget* parent)
     : ui::DataScreen(context, QStringLiteral("固定资产查询"), parent),
       m_assets(context.session.MainConnection)
@@ -38,9 +67,14 @@ Tgdzc_c::Tgdzc_c(ui::AppContext& context, QWidget* parent)
     conditions->addWidget(query);
     conditions->addWidget(back);
 
-    m_model = new ui::SqlPageModel(this);
+    auto* rows = new EditableRows(this);
+    rows->write = [this](int row, const QString& column, const QString& value) {
+        return writeCell(row, column, value);
+    };
+    m_model = rows;
     m_grid = new ui::DataGrid(this);
     m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_grid->setAccessibleName(QStringLiteral("查询结果"));
     m_grid->setMinimumSize(760, 280);
 
@@ -72,6 +106,30 @@ void Tgdzc_c::fieldChosen()
     if (!numeric)
         m_comparison->setCurrentIndex(0);
     m_comparison->setEnabled(numeric);
+}
+
+bool Tgdzc_c::writeCell(int row, const QString& column, const QString& value)
+{
+    bool stored = false;
+    run([&] {
+        const db::Outcome outcome = m_assets.changeField(m_model->rowKey(row).toLongLong(), column, value);
+        if (!outcome.accepted()) {
+            messages().information(this, outcome.refusal);
+            return;
+        }
+        stored = true;
+        // Read again once the editor has closed, so the grid shows what is stored.
+        QMetaObject::invokeMethod(
+            this,
+            [this, row] {
+                run([this, row] {
+                    m_model->setSelection(connection(), m_model->currentSelection());
+                    m_grid->standOnRow(row);
+                });
+            },
+            Qt::QueuedConnection);
+    });
+    return stored;
 }
 
 void Tgdzc_c::runQuery()

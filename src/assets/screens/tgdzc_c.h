@@ -13,7 +13,8 @@ class SqlPageModel;
 
 namespace cropdesk::assets {
 
-// "固定资产查询": finds the assets whose chosen field matches a value.
+// "固定资产查询": finds the assets whose chosen field matches a value; their text cells are
+// edited in place, each change stored at once.
 class Tgdzc_c : public ui::DataScreen
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
 
 private:
     void fieldChosen();
+    bool writeCell(int row, const QString& column, const QString& value);
 
     FixedAssets m_assets;
     ui::PickList* m_field = nullptr;

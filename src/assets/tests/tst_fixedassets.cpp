@@ -198,6 +198,11 @@ private slots:
         QCOMPARE(register_.change(first, asset("旧车床", "江苏省无锡市第一机械厂")).refusal,
                  QString("“制造商”最多只能输入10个字符，现在输入了11个字符，请修改后再保存！"));
         QCOMPARE(db::scalar(c(), "SELECT count(*) FROM capital WHERE 固定资产名称 = '旧车床'").toInt(), 1);
+        QCOMPARE(register_.changeField(first, "使用人", "王五").refusal, QString());
+        QCOMPARE(register_.changeField(first, "固定资产编号", "7").refusal,
+                 QString("“固定资产编号”不能修改！"));
+        QCOMPARE(db::scalar(c(), "SELECT 使用人 FROM capital WHERE rowid = ?", {first}).toString(),
+                 QString("王五"));
         QVERIFY(register_.remove(first));
         QVERIFY(!register_.remove(first));
         QCOMPARE(db::scalar(c(), "SELECT 固定资产名称 FROM capital").toString(), QString("车床"));

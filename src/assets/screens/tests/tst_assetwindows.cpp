@@ -238,6 +238,20 @@ private slots:
         w.click(&w.query, "查询");
         QCOMPARE(w.names(grid), QStringList({"电脑", "车床", "拖拉机"}));
         QCOMPARE(w.run.messages.shown().size(), 2);
+
+        // Cells are edited in place: the change goes to that asset; too long a text is refused.
+        QAbstractItemModel* shown = grid->model();
+        const QModelIndex place = shown->index(1, assets::FixedAssets::kColumns.indexOf("放置地点"));
+        QVERIFY(shown->flags(place) & Qt::ItemIsEditable);
+        QVERIFY(!(shown->flags(shown->index(1, 14)) & Qt::ItemIsEditable)); // 固定资产编号
+        QVERIFY(shown->setData(place, " 二号仓库 "));
+        QTRY_COMPARE(shown->index(1, place.column()).data().toString(), QString("二号仓库"));
+        QCOMPARE(db::scalar(c(), "SELECT 固定资产名称 FROM capital WHERE 放置地点 = '二号仓库'").toString(),
+                 QString("车床"));
+        QVERIFY(!shown->setData(shown->index(1, place.column()), "第二号大型仓库的北面墙"));
+        QCOMPARE(w.run.messages.lastText(),
+                 QString("“放置地点”最多只能输入10个字符，现在输入了11个字符，请修改后再保存！"));
+        QCOMPARE(db::scalar(c(), "SELECT count(*) FROM capital WHERE 放置地点 = '二号仓库'").toInt(), 1);
     }
 };
 
