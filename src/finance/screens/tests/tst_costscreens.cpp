@@ -5,6 +5,7 @@
 #include "finance/tests/costfixture.h"
 #include "report/preview/reportpreview.h"
 #include "report/testing/printedtext.h"
+#include "report/testing/widestvalues.h"
 #include "ui/datagrid.h"
 #include "ui/fields.h"
 #include "ui/sqlpagemodel.h"
@@ -165,6 +166,47 @@ private slots:
                                                  "制表：张三",
                                                  "审核："})
             QVERIFY2(printed.contains(wanted), qPrintable(wanted + " missing from:\n" + printed));
+        QVERIFY2(run.messages.shown().isEmpty(), qPrintable(run.messages.texts().join('\n')));
+    }
+
+    // The widest texts and figures the tables hold: every value the window shows prints whole.
+    void widestValuesPrintWhole()
+    {
+        using report::testing::insertWidestRow;
+        const QString plot = report::testing::widestText("地", 20);
+        insertWidestRow(c(), "td", {{"土地编号", plot}, {"土地类型", "租入地"}});
+        insertWidestRow(c(), "cpzz", {{"土地编号", plot}, {"备注", "原始种植信息"}});
+        insertWidestRow(c(), "cpzz", {{"土地编号", plot}, {"备注", "实际信息"}, {"金额", QVariant()}});
+        insertWidestRow(c(), "gzjd", {{"土地", plot}});
+        insertWidestRow(c(), "jjgz", {{"土地", plot}});
+        insertWidestRow(c(), "jsgz", {{"土地", plot}});
+        insertWidestRow(c(), "cprk", {{"土地", plot}});
+        insertWidestRow(c(), "ys", {{"土地编号", plot}});
+
+        ScreenRun run(*m_set);
+        finance::Tcbglf window(run.context);
+        QVERIFY(ScreenRun::open(&window));
+        auto* list = findControl<ui::PickList>(&window, "请选择土地/单株编号");
+        emit list->activated(0);
+        QStringList wanted{plot};
+        const auto fields = window.findChildren<QLineEdit*>();
+        for (const QLineEdit* edit : fields)
+            if (edit->isReadOnly())
+                wanted << edit->text();
+        for (const char* name : {"labourStatus", "materialStatus", "perMuStatus", "productUnit"})
+            wanted << window.findChild<QLabel*>(name)->text();
+        for (const char* name : {"投入人工情况", "投入生产物资情况"})
+            for (const QString& row : gridRows(findControl<ui::DataGrid>(&window, name)))
+                wanted << row.split('|');
+        QVERIFY(wanted.contains(plot));
+        QVERIFY(!findControl<QLineEdit>(&window, "土地说明")->text().isEmpty());
+
+        const report::LaidOutReport laidOut = printThroughWindow(&window, "打印报表");
+        QTemporaryDir folder;
+        const QString printed = report::testing::printedText(laidOut, folder.path(), "widest");
+        for (const QString& value : std::as_const(wanted))
+            QVERIFY2(printed.contains(report::testing::compact(value)),
+                     qPrintable(value + " missing from:\n" + printed));
         QVERIFY2(run.messages.shown().isEmpty(), qPrintable(run.messages.texts().join('\n')));
     }
 
