@@ -47,6 +47,8 @@ Tgdzc_r::Tgdzc_r(ui::AppContext& context, Tgdzc_m& list, QWidget* parent)
 
     m_position = new QLabel(kNoRecord, this);
     m_position->setObjectName(QStringLiteral("position"));
+    // Heard as its text ("3/12"), with what the figures mean.
+    m_position->setAccessibleDescription(QStringLiteral("当前资产/资产总数"));
     m_first = ui::makeButton(QStringLiteral("最前"), this);
     m_prior = ui::makeButton(QStringLiteral("前一个"), this);
     m_next = ui::makeButton(QStringLiteral("后一个"), this);
