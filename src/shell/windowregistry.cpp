@@ -2,6 +2,11 @@
 
 #include "accountsets/screens/datamanagement.h"
 #include "accountsets/screens/tztglf.h"
+#include "assets/screens/tgdzc_c.h"
+#include "assets/screens/tgdzc_m.h"
+#include "assets/screens/tgdzc_r.h"
+#include "finance/screens/tcbglf.h"
+#include "finance/screens/tcbysf.h"
 #include "finance/screens/tcwf.h"
 #include "land/screens/tcpdcf.h"
 #include "land/screens/tcpzzf.h"
@@ -91,6 +96,12 @@ void WindowRegistry::createAll()
     planting->setPlotOpeners([wages](const QString& plot) { wages->openForPlot(plot); },
                              [workRecords](const QString& plot) { workRecords->openForPlot(plot); });
     openFrom(QStringLiteral("生产劳动|工作情况记录"), workRecords);
+    openFrom(QStringLiteral("成本管理|种植成本管理"), create<finance::Tcbglf>(QStringLiteral("Tcbglf"), m_context));
+    openFrom(QStringLiteral("成本管理|成本预算设置"), create<finance::Tcbysf>(QStringLiteral("Tcbysf"), m_context));
+    auto* assetList = create<assets::Tgdzc_m>(QStringLiteral("Tgdzc_m"), m_context);
+    auto* assetForm = create<assets::Tgdzc_r>(QStringLiteral("Tgdzc_r"), m_context, *assetList);
+    assetList->setWindows(assetForm, create<assets::Tgdzc_c>(QStringLiteral("Tgdzc_c"), m_context));
+    openFrom(QStringLiteral("固定资产管理"), assetList);
     openFrom(QStringLiteral("人事类基础信息|修改当前登陆用户密码"), create<Txgmm>(QStringLiteral("Txgmm"), m_context));
     openFrom(QStringLiteral("生产类基础信息|工作种类"), create<land::Tgzzlf>(QStringLiteral("Tgzzlf"), m_context));
     auto* data = new accountsets::DataManagement(m_context, m_main);

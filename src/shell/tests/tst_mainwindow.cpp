@@ -175,6 +175,8 @@ private slots:
         QTest::newRow("calculator") << "常用工具|计算器" << "Ctrl+F7";
         QTest::newRow("reminders") << "生产类基础信息|更新提醒" << "Ctrl+T";
         QTest::newRow("funds") << "资金管理" << "";
+        QTest::newRow("cost budget") << "成本管理|成本预算设置" << "Ctrl+F5";
+        QTest::newRow("planting cost") << "成本管理|种植成本管理" << "Ctrl+F6";
         QTest::newRow("exit") << "退出" << "";
     }
     void menusCarryTheirCaptionsAndShortcuts()
@@ -194,7 +196,8 @@ private slots:
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
                               "Tcpzzf", "Tcpdcf", "Trylxf", "Tspckf", "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Tlgxxf",
-                              "Tlggzf", "Tztglf", "Tgzrzf", "Txgmm", "Tgzzlf"}));
+                              "Tlggzf", "Tztglf", "Tgzrzf", "Tcbglf", "Tcbysf", "Tgdzc_m", "Tgdzc_r",
+                              "Tgdzc_c", "Txgmm", "Tgzzlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -223,6 +226,9 @@ private slots:
         QTest::newRow("work records") << "生产劳动|工作情况记录" << "Tgzrzf";
         QTest::newRow("planting") << "生产劳动|产品种植" << "Tcpzzf";
         QTest::newRow("surveys") << "生产劳动|规格和产量变化记录" << "Tcpdcf";
+        QTest::newRow("planting cost") << "成本管理|种植成本管理" << "Tcbglf";
+        QTest::newRow("cost budget") << "成本管理|成本预算设置" << "Tcbysf";
+        QTest::newRow("fixed assets") << "固定资产管理" << "Tgdzc_m";
     }
     void menuItemsOpenTheirScreens()
     {
@@ -266,6 +272,7 @@ private slots:
         QTest::newRow("work records") << "工作情况记录" << "Tgzrzf";
         QTest::newRow("planting") << "产品种植" << "Tcpzzf";
         QTest::newRow("surveys") << "规格和产量变化记录" << "Tcpdcf";
+        QTest::newRow("cost budget") << "成本预算设置" << "Tcbysf";
     }
     void panelButtonsOpenTheirScreens()
     {
