@@ -62,11 +62,17 @@ const QList<Field>& fields()
     return all;
 }
 
+// Quoted: PostgreSQL would fold the unquoted QQ to qq, a column kh does not have.
+QString quoted(const QString& column)
+{
+    return QLatin1Char('"') + column + QLatin1Char('"');
+}
+
 QString columnList()
 {
     QStringList columns;
     for (const Field& field : fields())
-        columns << field.column;
+        columns << quoted(field.column);
     return columns.join(QStringLiteral(", "));
 }
 
@@ -227,7 +233,7 @@ db::Outcome Customers::change(qint64 rowKey, const Customer& customer)
     checkFields(customer);
     QStringList assignments;
     for (const Field& field : fields())
-        assignments << field.column + QStringLiteral(" = ?");
+        assignments << quoted(field.column) + QStringLiteral(" = ?");
     QVariantList params = trimmedValues(customer);
     params << rowKey;
 

@@ -89,17 +89,17 @@ struct Source
 
 // Deletes the source row by its key and returns what it held; nothing when it is gone. The
 // delete is the claim: a second workstation receiving the same row finds nothing to delete.
+// Only a primary lot is processed and only a surveyed planting row harvested, so a key that a
+// new row has taken over since (SQLite reuses the highest rowid) never takes that row.
 std::optional<Source> takeSource(const db::Connection& connection, bool processed, qint64 key)
 {
     db::Query take(connection,
                    processed
                        ? QStringLiteral("DELETE FROM cprk") + byKey() +
-                             QStringLiteral(" RETURNING 土地, 种植单位, 名称, 数量, 种植时间, 产地")
+                             QStringLiteral(" AND 产品类型 = ? RETURNING 土地, 种植单位, 名称, 数量, 种植时间, 产地")
                        : QStringLiteral("DELETE FROM cpzz") + byKey() +
                              QStringLiteral(" AND 备注 = ? RETURNING 土地编号, 所属单位, 名称, 数量, 种植时间"));
-    take.bind(key);
-    if (!processed)
-        take.bind(ProductStock::kSurveyed);
+    take.bind(key).bind(processed ? ProductStock::kPrimary : ProductStock::kSurveyed);
     take.exec();
     if (!take.next())
         return std::nullopt;
@@ -145,6 +145,8 @@ ProductReceiveResult ProductStock::receive(const ProductReceipt& receipt)
     checkWidth(QStringLiteral("备注"), note, QStringLiteral("备注"));
 
     db::Transaction transaction(m_connection);
+    // Numbered before the source lot goes, so a processed lot never takes its source's number.
+    const QString number = newReceipt ? DocumentNumbers(m_connection).next(DocumentKind::ProductReceipt) : picked;
     const std::optional<Source> source = takeSource(m_connection, processed, receipt.sourceKey);
     if (!source)
         return {db::Outcome::refused(processed ? kLotGone : kPlantingGone), {}, 0, false};
@@ -156,7 +158,6 @@ ProductReceiveResult ProductStock::receive(const ProductReceipt& receipt)
         db::requireNumber(QStringLiteral("产品数量"), db::formatNumber(source->quantity.toDouble()));
     const QString origin = processed ? source->origin : this->origin(source->plantingUnit);
 
-    const QString number = newReceipt ? DocumentNumbers(m_connection).next(DocumentKind::ProductReceipt) : picked;
     const QVariant cost = db::scalar(m_connection,
                                      QStringLiteral("SELECT COALESCE(成本价, 0) FROM cb WHERE 土地编号 = ? ORDER BY ") +
                                          db::Dialect::rowKey() + QStringLiteral(" LIMIT 1"),
