@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/selection.h"
+#include "stock/runningtotals.h"
 
 #include <QDate>
 #include <QString>
@@ -61,13 +62,7 @@ struct RemoveResult
         NoRecord
     };
     // What became of the item's inbound total.
-    enum class Total
-    {
-        Reduced,
-        Deleted,
-        KeptBecauseSmaller,
-        NoTotal
-    };
+    using Total = TotalChange;
     Status status = Status::Removed;
     Total total = Total::NoTotal;
     QString message; // empty once removed
@@ -145,12 +140,6 @@ public:
     QStringList receiptNumbers() const;
 
 private:
-    void addToTotal(const QString& type, const QString& name, const QString& spec, const QString& unit,
-                    double quantity, double amount);
-    RemoveResult::Total takeFromTotal(const QString& type, const QString& name, const QString& spec,
-                                      double quantity, double amount);
-    void lockItem(const QString& type, const QString& name, const QString& spec);
-
     db::Connection& m_connection;
 };
 

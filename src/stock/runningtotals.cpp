@@ -4,6 +4,8 @@
 #include "db/dialect.h"
 #include "db/query.h"
 
+#include <QVariantList>
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,23 @@ QString firstRow(const TotalsTable& totals, const QString& columns)
            QStringLiteral(" ORDER BY ") + key + QStringLiteral(" LIMIT 1");
 }
 
+// The SET clause changing quantity and amount by `sign` ("+" or "-") the bound values.
+QString changeBy(const TotalsTable& totals, const char* sign)
+{
+    QString set = totals.quantityColumn + QStringLiteral(" = COALESCE(") + totals.quantityColumn +
+                  QStringLiteral(", 0) ") + QLatin1String(sign) + QStringLiteral(" ?");
+    if (!totals.amountColumn.isEmpty())
+        set += QStringLiteral(", ") + totals.amountColumn + QStringLiteral(" = ") +
+               db::roundedToCents(QStringLiteral("COALESCE(") + totals.amountColumn + QStringLiteral(", 0) ") +
+                                  QLatin1String(sign) + QStringLiteral(" ?"));
+    return set;
+}
+
+QVariantList changeValues(const TotalsTable& totals, double quantity, double amount, const QVariant& key)
+{
+    return totals.amountColumn.isEmpty() ? QVariantList{quantity, key} : QVariantList{quantity, amount, key};
+}
+
 void lockItem(const db::Connection& connection, const TotalsTable& totals, const ItemKey& item)
 {
     const QChar separator(0x1f);
@@ -42,29 +61,33 @@ bool nothingLeft(double total, double taken)
 }
 
 void addToTotal(const db::Connection& connection, const TotalsTable& totals, const ItemKey& item,
-                const QString& unit, double quantity)
+                const QString& unit, double quantity, double amount)
 {
     lockItem(connection, totals, item);
     const QVariant first =
         db::scalar(connection, firstRow(totals, db::Dialect::rowKey()), {item.type, item.name, item.spec});
     if (first.isNull()) {
+        const bool withAmount = !totals.amountColumn.isEmpty();
+        QVariantList values{item.type, item.name, item.spec, unit, quantity};
+        if (withAmount)
+            values << amount;
         db::execute(connection,
                     QStringLiteral("INSERT INTO ") + totals.table + QStringLiteral(" (") + totals.typeColumn +
                         QStringLiteral(", ") + totals.nameColumn + QStringLiteral(", ") + totals.specColumn +
                         QStringLiteral(", ") + totals.unitColumn + QStringLiteral(", ") + totals.quantityColumn +
-                        QStringLiteral(") VALUES (?, ?, ?, ?, ?)"),
-                    {item.type, item.name, item.spec, unit, quantity});
+                        (withAmount ? QStringLiteral(", ") + totals.amountColumn : QString()) +
+                        QStringLiteral(") VALUES (?, ?, ?, ?, ?") + (withAmount ? QStringLiteral(", ?)") : QStringLiteral(")")),
+                    values);
         return;
     }
     db::execute(connection,
-                QStringLiteral("UPDATE ") + totals.table + QStringLiteral(" SET ") + totals.quantityColumn +
-                    QStringLiteral(" = COALESCE(") + totals.quantityColumn + QStringLiteral(", 0) + ? WHERE ") +
-                    db::Dialect::rowKey() + QStringLiteral(" = ?"),
-                {quantity, first});
+                QStringLiteral("UPDATE ") + totals.table + QStringLiteral(" SET ") + changeBy(totals, "+") +
+                    QStringLiteral(" WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?"),
+                changeValues(totals, quantity, amount, first));
 }
 
 TotalChange takeFromTotal(const db::Connection& connection, const TotalsTable& totals, const ItemKey& item,
-                          double quantity)
+                          double quantity, double amount)
 {
     lockItem(connection, totals, item);
     QVariant key;
@@ -88,9 +111,8 @@ TotalChange takeFromTotal(const db::Connection& connection, const TotalsTable& t
     if (stored < quantity)
         return TotalChange::KeptBecauseSmaller;
     db::execute(connection,
-                QStringLiteral("UPDATE ") + totals.table + QStringLiteral(" SET ") + totals.quantityColumn +
-                    QStringLiteral(" = ") + totals.quantityColumn + QStringLiteral(" - ?") + byKey,
-                {quantity, key});
+                QStringLiteral("UPDATE ") + totals.table + QStringLiteral(" SET ") + changeBy(totals, "-") + byKey,
+                changeValues(totals, quantity, amount, key));
     return TotalChange::Reduced;
 }
 

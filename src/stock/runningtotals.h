@@ -20,6 +20,7 @@ struct TotalsTable
     QString specColumn;
     QString unitColumn;
     QString quantityColumn;
+    QString amountColumn = {}; // money kept to the cent beside the quantity, or none
 };
 
 struct ItemKey
@@ -38,13 +39,14 @@ enum class TotalChange
     NoTotal
 };
 
-// Adds `quantity` to the item's first total row, or makes the row with `unit` when there is none.
+// Adds `quantity` (and `amount`, where the table keeps one) to the item's first total row, or
+// makes the row with `unit` when there is none.
 void addToTotal(const db::Connection& connection, const TotalsTable& totals, const ItemKey& item,
-                const QString& unit, double quantity);
-// Takes `quantity` off the item's first total row: a total that falls to nothing is deleted, one
-// already smaller than the quantity is left alone.
+                const QString& unit, double quantity, double amount = 0);
+// Takes `quantity` (and `amount`) off the item's first total row: a total that falls to nothing
+// is deleted, one already smaller than the quantity is left alone.
 TotalChange takeFromTotal(const db::Connection& connection, const TotalsTable& totals, const ItemKey& item,
-                          double quantity);
+                          double quantity, double amount = 0);
 
 // Whether what is left of a total after taking `taken` off is nothing: sums of typed decimals
 // carry float noise (0.1 + 0.2 − 0.3 is not 0), so anything below the thirteenth significant
