@@ -38,14 +38,15 @@ QWidget* Tdwkhlxgl::makeEditor(Editor& editor, TypeList& list, const QString& ti
 {
     auto* group = new QGroupBox(title, this);
     editor.list = &list;
+    // Field, buttons, grid: the order the keyboard walks them.
     editor.field = new QLineEdit(group);
+    auto* add = ui::makeButton(QStringLiteral("添加"), group);
+    auto* remove = ui::makeButton(QStringLiteral("删除"), group);
     editor.model = new ui::SqlPageModel(this);
     editor.grid = new ui::DataGrid(group);
     editor.grid->setModel(editor.model);
     editor.grid->setAccessibleName(title);
     editor.grid->setMinimumSize(220, 240);
-    auto* add = ui::makeButton(QStringLiteral("添加"), group);
-    auto* remove = ui::makeButton(QStringLiteral("删除"), group);
     // Enter in the field adds what was typed.
     connect(editor.field, &QLineEdit::returnPressed, add, &QPushButton::click);
 

@@ -46,6 +46,8 @@ Tkhglf::Tkhglf(ui::AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("Tkhglf"));
 
+    // Made in the order the keyboard walks them: filters, grids, fields, buttons.
+    QWidget* filters = makeFilters();
     m_model = new ui::SqlPageModel(this);
     m_grid = new ui::DataGrid(this);
     m_grid->setModel(m_model);
@@ -59,6 +61,7 @@ Tkhglf::Tkhglf(ui::AppContext& context, QWidget* parent)
     m_salesGrid->setMinimumHeight(120);
     m_salesGrid->installEventFilter(this);
     auto* salesCaption = ui::captionFor(m_salesGrid, QStringLiteral("您与此客户的买卖记录"), this);
+    QWidget* entry = makeEntry();
 
     m_add = ui::makeButton(QStringLiteral("新增"), this);
     m_save = ui::makeButton(QStringLiteral("保存"), this);
@@ -73,11 +76,11 @@ Tkhglf::Tkhglf(ui::AppContext& context, QWidget* parent)
         buttons->addWidget(button);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(makeFilters());
+    layout->addWidget(filters);
     layout->addWidget(m_grid, 2);
     layout->addWidget(salesCaption);
     layout->addWidget(m_salesGrid, 1);
-    layout->addWidget(makeEntry());
+    layout->addWidget(entry);
     layout->addLayout(buttons);
     setEditing(false);
 

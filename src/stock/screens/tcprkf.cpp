@@ -53,6 +53,10 @@ Tcprkf::Tcprkf(ui::AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("Tcprkf"));
 
+    // Made in the order the keyboard walks them, top to bottom.
+    QWidget* queries = makeQueryGroup();
+    QWidget* tabs = makeTabs();
+    QWidget* entry = makeEntry();
     // The status line says what it counts; a screen reader reads it as it stands.
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
@@ -62,9 +66,9 @@ Tcprkf::Tcprkf(ui::AppContext& context, QWidget* parent)
     bottom->addWidget(quit);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(makeQueryGroup());
-    layout->addWidget(makeTabs(), 1);
-    layout->addWidget(makeEntry());
+    layout->addWidget(queries);
+    layout->addWidget(tabs, 1);
+    layout->addWidget(entry);
     layout->addLayout(bottom);
     setMode(ProductStock::kPrimary);
     tabChanged(PlantingsTab);

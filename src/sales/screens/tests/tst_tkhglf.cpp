@@ -136,6 +136,20 @@ private slots:
         QCOMPARE(messages().texts(), QStringList{"请选择一条记录了！"});
     }
 
+    // The keyboard walks the window as it reads: filters, grids, fields, buttons.
+    void tabOrderFollowsTheLayout()
+    {
+        QStringList order;
+        for (QWidget* widget = w()->nextInFocusChain(); widget != w(); widget = widget->nextInFocusChain())
+            if ((widget->focusPolicy() & Qt::TabFocus) && !widget->accessibleName().isEmpty())
+                order << widget->accessibleName();
+        QCOMPARE(order, (QStringList{"按客户类型查询", "按单位类型查询", "联合查询", "显示所有类型客户", "客户",
+                                     "您与此客户的买卖记录", "姓         名", "性         别", "年龄",
+                                     "职         务", "单位名称", "固定电话", "单位类型", " QQ", "电子邮件",
+                                     "邮        编", "联系地址", "手机", "爱         好", "客户类型", "求购信息", "新增",
+                                     "保存", "修改", "删除", "取消", "打印客户信息列表", "关闭"}));
+    }
+
     // "新增" then "保存": refused without a customer type, then stored trimmed; the buttons follow.
     void addingACustomer()
     {

@@ -149,6 +149,24 @@ private slots:
             w()->grab().save(file);
     }
 
+    // The keyboard walks the window top to bottom: queries, grids, the entry, its buttons, "退出".
+    void tabOrderFollowsTheLayout()
+    {
+        reopen();
+        QStringList order;
+        for (QWidget* widget = w()->nextInFocusChain(); widget != w(); widget = widget->nextInFocusChain())
+            if ((widget->focusPolicy() & Qt::TabFocus) && !widget->accessibleName().isEmpty())
+                order << widget->accessibleName();
+        int last = -1;
+        for (const QString& name : QStringList{"开始时间", "按入库时间", "查询/统计", "库存报表", "未入库产品情况", "入库单号：",
+                                    "产品名称：", "深加工后名称：", "产品单位：", "入库日期：", "经办人：", "备注：",
+                                    "入库", "删除", "退出"}) {
+            const int at = int(order.indexOf(name));
+            QVERIFY2(at > last, qPrintable(name + " out of order in " + order.join('|')));
+            last = at;
+        }
+    }
+
     // Receive 100 from a surveyed planting: a lot of 100, the planting row gone, the total +100,
     // the plot's cost rows gone with its last row; the slip prints it.
     void receivingAHarvestAndPrintingItsSlip()
