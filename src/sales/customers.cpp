@@ -106,7 +106,8 @@ bool incomplete(const Customer& customer)
 } // namespace
 
 TypeList::TypeList(db::Connection& connection, QString table, QString column, QString empty)
-    : m_connection(connection), m_table(std::move(table)), m_column(std::move(column)), m_empty(std::move(empty))
+    : m_connection(connection), m_table(std::move(table)), m_column(std::move(column)),
+      m_empty(std::move(empty))
 {
 }
 
@@ -120,10 +121,10 @@ db::Selection TypeList::list() const
 
 QStringList TypeList::names() const
 {
-    return db::distinctTexts(m_connection, QStringLiteral("SELECT trim(") + m_column + QStringLiteral(") FROM ") +
-                                               m_table + QStringLiteral(" GROUP BY trim(") + m_column +
-                                               QStringLiteral(") ORDER BY min(") + db::Dialect::rowKey() +
-                                               QLatin1Char(')'));
+    return db::distinctTexts(
+        m_connection, QStringLiteral("SELECT trim(") + m_column + QStringLiteral(") FROM ") + m_table +
+                          QStringLiteral(" GROUP BY trim(") + m_column + QStringLiteral(") ORDER BY min(") +
+                          db::Dialect::rowKey() + QLatin1Char(')'));
 }
 
 db::Outcome TypeList::add(const QString& text)
@@ -135,15 +136,16 @@ db::Outcome TypeList::add(const QString& text)
     // Two workstations adding the same type at once would both find it missing.
     m_connection.dialect().lockKeyInTransaction(m_connection, m_table);
     const QVariant found = db::scalar(m_connection,
-                                      QStringLiteral("SELECT count(*) FROM ") + m_table + QStringLiteral(" WHERE trim(") +
-                                          m_column + QStringLiteral(") = ?"),
+                                      QStringLiteral("SELECT count(*) FROM ") + m_table +
+                                          QStringLiteral(" WHERE trim(") + m_column + QStringLiteral(") = ?"),
                                       {type});
     if (found.toLongLong() > 0)
         return db::Outcome::refused(kExists);
     if (type.isEmpty())
         return db::Outcome::refused(m_empty);
-    db::execute(m_connection, QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + m_column +
-                                  QStringLiteral(") VALUES (?)"),
+    db::execute(m_connection,
+                QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + m_column +
+                    QStringLiteral(") VALUES (?)"),
                 {type});
     transaction.commit();
     return db::Outcome::finished();
@@ -153,7 +155,8 @@ db::Outcome TypeList::remove(qint64 rowKey)
 {
     db::Transaction transaction(m_connection);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM ") + m_table + byKey() +
-                                      QStringLiteral(" AND trim(COALESCE(") + m_column + QStringLiteral(", '')) <> ''"));
+                                      QStringLiteral(" AND trim(COALESCE(") + m_column +
+                                      QStringLiteral(", '')) <> ''"));
     erase.bind(rowKey).exec();
     if (erase.rowsAffected() == 0)
         return db::Outcome::refused(kNotSelected);
@@ -163,8 +166,10 @@ db::Outcome TypeList::remove(qint64 rowKey)
 
 Customers::Customers(db::Connection& connection)
     : m_connection(connection),
-      m_customerTypes(connection, QStringLiteral("khlx"), QStringLiteral("客户类型"), QStringLiteral("请输入客户类型！")),
-      m_companyTypes(connection, QStringLiteral("dwlx"), QStringLiteral("单位类型"), QStringLiteral("请输入单位类型！"))
+      m_customerTypes(connection, QStringLiteral("khlx"), QStringLiteral("客户类型"),
+                      QStringLiteral("请输入客户类型！")),
+      m_companyTypes(connection, QStringLiteral("dwlx"), QStringLiteral("单位类型"),
+                     QStringLiteral("请输入单位类型！"))
 {
 }
 
@@ -193,7 +198,8 @@ db::Selection Customers::list(const CustomerFilter& filter) const
 
 std::optional<Customer> Customers::at(qint64 rowKey) const
 {
-    db::Query query(m_connection, QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM ") + kTable + byKey());
+    db::Query query(m_connection,
+                    QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM ") + kTable + byKey());
     query.bind(rowKey).exec();
     if (!query.next())
         return std::nullopt;
@@ -250,8 +256,8 @@ db::Outcome Customers::change(qint64 rowKey, const Customer& customer)
 db::Outcome Customers::remove(qint64 rowKey)
 {
     db::Transaction transaction(m_connection);
-    db::Query erase(m_connection,
-                    QStringLiteral("DELETE FROM kh") + byKey() + QStringLiteral(" AND trim(COALESCE(姓名, '')) <> ''"));
+    db::Query erase(m_connection, QStringLiteral("DELETE FROM kh") + byKey() +
+                                      QStringLiteral(" AND trim(COALESCE(姓名, '')) <> ''"));
     erase.bind(rowKey).exec();
     if (erase.rowsAffected() == 0)
         return db::Outcome::refused(kNoRecord);
@@ -271,6 +277,5 @@ QString Customers::rangeText(const QString& companyType, const QString& customer
         return QStringLiteral("客户类型：") + customer;
     return QStringLiteral("单位类型：") + company + QStringLiteral("    客户类型：") + customer;
 }
-
 
 } // namespace cropdesk::sales

@@ -45,8 +45,9 @@ QString selectColumns(const QString& table)
 
 const TotalsTable& materialTotals()
 {
-    static const TotalsTable totals{QStringLiteral("spzrk"),    QStringLiteral("商品类型"), QStringLiteral("商品名称"),
-                                    QStringLiteral("商品规格"), QStringLiteral("商品单位"), QStringLiteral("商品数量"),
+    static const TotalsTable totals{QStringLiteral("spzrk"),    QStringLiteral("商品类型"),
+                                    QStringLiteral("商品名称"), QStringLiteral("商品规格"),
+                                    QStringLiteral("商品单位"), QStringLiteral("商品数量"),
                                     QStringLiteral("商品金额")};
     return totals;
 }
@@ -200,7 +201,8 @@ RemoveResult MaterialsStock::removeLine(qint64 key)
         while (erase.next()) {
         }
     }
-    const RemoveResult::Total total = takeFromTotal(m_connection, materialTotals(), {type, name, spec}, quantity, amount);
+    const RemoveResult::Total total =
+        takeFromTotal(m_connection, materialTotals(), {type, name, spec}, quantity, amount);
     transaction.commit();
     return {RemoveResult::Status::Removed, total, {}};
 }
@@ -211,7 +213,8 @@ db::Selection MaterialsStock::lines(const InboundQuery& query) const
     return {selectColumns(kLines) + condition.where, condition.params, rowKey()};
 }
 
-InboundSummary summariseLots(const db::Connection& connection, const QString& where, const QVariantList& params)
+InboundSummary summariseLots(const db::Connection& connection, const QString& where,
+                             const QVariantList& params)
 {
     InboundSummary summary;
     {

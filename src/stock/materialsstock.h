@@ -89,7 +89,8 @@ struct InboundSummary
 
 // Count and value of the sprk lots matching `where` (empty, or " WHERE ..."), with the status line
 // both materials windows show under their lot grids.
-InboundSummary summariseLots(const db::Connection& connection, const QString& where, const QVariantList& params);
+InboundSummary summariseLots(const db::Connection& connection, const QString& where,
+                             const QVariantList& params);
 
 // Receiving production materials: the lines of sprk (each a stock lot), the inbound totals of
 // spzrk and the purchase bookings in the funds ledger. Each action runs in one transaction;

@@ -19,12 +19,14 @@ const QString ProductStock::kProcessed = QStringLiteral("深加工产品");
 const QString ProductStock::kSurveyed = QStringLiteral("实际信息");
 const QString ProductStock::kNoReceiptChoice = QStringLiteral("请选择一个\"入库单号\"选项！");
 const QString ProductStock::kNoPlanting = QStringLiteral("请选择种植信息！");
-const QString ProductStock::kPlantingGone = QStringLiteral("此种植信息已经入库或已被删除，请重新选择种植信息！");
+const QString ProductStock::kPlantingGone =
+    QStringLiteral("此种植信息已经入库或已被删除，请重新选择种植信息！");
 const QString ProductStock::kLotGone = QStringLiteral("此库存产品已经出库或已被删除，无法深加工后入库！");
 const QString ProductStock::kNoRecord = QStringLiteral("已经没有记录了！");
 const QString ProductStock::kRemoveTitle = QStringLiteral("确定删除吗？");
 const QString ProductStock::kRemoveQuestion = QStringLiteral("删除后将丢失产品产量信息！");
-const QString ProductStock::kRemoveProcessedQuestion = QStringLiteral("这是深加工产品，删除后将丢失产品产量信息！");
+const QString ProductStock::kRemoveProcessedQuestion =
+    QStringLiteral("这是深加工产品，删除后将丢失产品产量信息！");
 const QString ProductStock::kNoReceiptNumber = QStringLiteral("请选择入库单号！");
 
 namespace {
@@ -33,8 +35,9 @@ const QString kLots = QStringLiteral("cprk");
 
 const TotalsTable& productTotals()
 {
-    static const TotalsTable totals{QStringLiteral("cpzrk"), QStringLiteral("产品类型"), QStringLiteral("名称"),
-                                    QStringLiteral("规格"),  QStringLiteral("单位"),     QStringLiteral("数量")};
+    static const TotalsTable totals{QStringLiteral("cpzrk"), QStringLiteral("产品类型"),
+                                    QStringLiteral("名称"),  QStringLiteral("规格"),
+                                    QStringLiteral("单位"),  QStringLiteral("数量")};
     return totals;
 }
 
@@ -93,18 +96,22 @@ struct Source
 // new row has taken over since (SQLite reuses the highest rowid) never takes that row.
 std::optional<Source> takeSource(const db::Connection& connection, bool processed, qint64 key)
 {
-    db::Query take(connection,
-                   processed
-                       ? QStringLiteral("DELETE FROM cprk") + byKey() +
-                             QStringLiteral(" AND 产品类型 = ? RETURNING 土地, 种植单位, 名称, 数量, 种植时间, 产地")
-                       : QStringLiteral("DELETE FROM cpzz") + byKey() +
-                             QStringLiteral(" AND 备注 = ? RETURNING 土地编号, 所属单位, 名称, 数量, 种植时间"));
+    db::Query take(
+        connection,
+        processed
+            ? QStringLiteral("DELETE FROM cprk") + byKey() +
+                  QStringLiteral(" AND 产品类型 = ? RETURNING 土地, 种植单位, 名称, 数量, 种植时间, 产地")
+            : QStringLiteral("DELETE FROM cpzz") + byKey() +
+                  QStringLiteral(" AND 备注 = ? RETURNING 土地编号, 所属单位, 名称, 数量, 种植时间"));
     take.bind(key).bind(processed ? ProductStock::kPrimary : ProductStock::kSurveyed);
     take.exec();
     if (!take.next())
         return std::nullopt;
-    Source source{db::readText(take.value(0)), db::readText(take.value(1)), db::readText(take.value(2)),
-                  processed ? db::readText(take.value(5)) : QString(), take.value(3),
+    Source source{db::readText(take.value(0)),
+                  db::readText(take.value(1)),
+                  db::readText(take.value(2)),
+                  processed ? db::readText(take.value(5)) : QString(),
+                  take.value(3),
                   db::readDateTime(take.value(4))};
     while (take.next()) {
     }
@@ -146,7 +153,8 @@ ProductReceiveResult ProductStock::receive(const ProductReceipt& receipt)
 
     db::Transaction transaction(m_connection);
     // Numbered before the source lot goes, so a processed lot never takes its source's number.
-    const QString number = newReceipt ? DocumentNumbers(m_connection).next(DocumentKind::ProductReceipt) : picked;
+    const QString number =
+        newReceipt ? DocumentNumbers(m_connection).next(DocumentKind::ProductReceipt) : picked;
     const std::optional<Source> source = takeSource(m_connection, processed, receipt.sourceKey);
     if (!source)
         return {db::Outcome::refused(processed ? kLotGone : kPlantingGone), {}, 0, false};
@@ -158,23 +166,28 @@ ProductReceiveResult ProductStock::receive(const ProductReceipt& receipt)
         db::requireNumber(QStringLiteral("产品数量"), db::formatNumber(source->quantity.toDouble()));
     const QString origin = processed ? source->origin : this->origin(source->plantingUnit);
 
-    const QVariant cost = db::scalar(m_connection,
-                                     QStringLiteral("SELECT COALESCE(成本价, 0) FROM cb WHERE 土地编号 = ? ORDER BY ") +
-                                         db::Dialect::rowKey() + QStringLiteral(" LIMIT 1"),
-                                     {source->plot});
-    db::execute(m_connection,
-                QStringLiteral("INSERT INTO cprk (入库单号, 产品类型, 名称, 加工后名称, 数量, 单位, 等级, 规格, 成本价, 土地, "
-                               "入库时间, 保质期至, 经办人, 备注, 种植单位, 产地, 种植时间) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {number, type, source->name, processedName, quantity, unit, grade, spec, cost.isNull() ? 0.0 : cost.toDouble(),
-                 source->plot, db::dateValue(receipt.receivedOn), db::dateValue(receipt.expiresOn), handledBy, note,
-                 source->plantingUnit, origin, db::dateTimeValue(source->plantedAt)});
+    const QVariant cost =
+        db::scalar(m_connection,
+                   QStringLiteral("SELECT COALESCE(成本价, 0) FROM cb WHERE 土地编号 = ? ORDER BY ") +
+                       db::Dialect::rowKey() + QStringLiteral(" LIMIT 1"),
+                   {source->plot});
+    db::execute(
+        m_connection,
+        QStringLiteral(
+            "INSERT INTO cprk (入库单号, 产品类型, 名称, 加工后名称, 数量, 单位, 等级, 规格, 成本价, 土地, "
+            "入库时间, 保质期至, 经办人, 备注, 种植单位, 产地, 种植时间) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {number, type, source->name, processedName, quantity, unit, grade, spec,
+         cost.isNull() ? 0.0 : cost.toDouble(), source->plot, db::dateValue(receipt.receivedOn),
+         db::dateValue(receipt.expiresOn), handledBy, note, source->plantingUnit, origin,
+         db::dateTimeValue(source->plantedAt)});
 
     bool costRowsCleared = false;
     if (!processed) {
         // The plot's costs belong to its standing crop: with its last planting row received they go.
         const qint64 left =
-            db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM cpzz WHERE 土地编号 = ?"), {source->plot})
+            db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM cpzz WHERE 土地编号 = ?"),
+                       {source->plot})
                 .toLongLong();
         if (left == 0) {
             db::Query clear(m_connection, QStringLiteral("DELETE FROM cb WHERE 土地编号 = ?"));
@@ -194,13 +207,15 @@ ProductRemoveResult ProductStock::removeLot(qint64 key)
     ItemKey item;
     double quantity = 0;
     {
-        db::Query erase(m_connection, QStringLiteral("DELETE FROM cprk") + byKey() +
-                                          QStringLiteral(" RETURNING 产品类型, 名称, 加工后名称, 规格, 数量"));
+        db::Query erase(m_connection,
+                        QStringLiteral("DELETE FROM cprk") + byKey() +
+                            QStringLiteral(" RETURNING 产品类型, 名称, 加工后名称, 规格, 数量"));
         erase.bind(key).exec();
         if (!erase.next())
             return {db::Outcome::refused(kNoRecord), TotalChange::NoTotal};
         const QString processedName = db::readText(erase.value(2));
-        item = {db::readText(erase.value(0)), processedName.isEmpty() ? db::readText(erase.value(1)) : processedName,
+        item = {db::readText(erase.value(0)),
+                processedName.isEmpty() ? db::readText(erase.value(1)) : processedName,
                 db::readText(erase.value(3))};
         quantity = erase.value(4).toDouble();
         while (erase.next()) {
@@ -213,18 +228,20 @@ ProductRemoveResult ProductStock::removeLot(qint64 key)
 
 std::optional<ProductLot> ProductStock::lot(qint64 key) const
 {
-    db::Query query(m_connection,
-                    QStringLiteral("SELECT 入库单号, 产品类型, 名称, 加工后名称, 单位, 等级, 规格, 种植单位, 产地, 土地, 经办人, "
-                                   "备注, COALESCE(数量, 0), COALESCE(成本价, 0), 入库时间, 保质期至, 种植时间 FROM cprk") +
-                        byKey());
+    db::Query query(
+        m_connection,
+        QStringLiteral(
+            "SELECT 入库单号, 产品类型, 名称, 加工后名称, 单位, 等级, 规格, 种植单位, 产地, 土地, 经办人, "
+            "备注, COALESCE(数量, 0), COALESCE(成本价, 0), 入库时间, 保质期至, 种植时间 FROM cprk") +
+            byKey());
     query.bind(key).exec();
     if (!query.next())
         return std::nullopt;
     ProductLot lot;
     lot.key = key;
-    QString* texts[] = {&lot.receiptNumber, &lot.productType, &lot.name,         &lot.processedName,
-                        &lot.unit,          &lot.grade,       &lot.spec,         &lot.plantingUnit,
-                        &lot.origin,        &lot.plot,        &lot.handledBy,    &lot.note};
+    QString* texts[] = {&lot.receiptNumber, &lot.productType, &lot.name,      &lot.processedName,
+                        &lot.unit,          &lot.grade,       &lot.spec,      &lot.plantingUnit,
+                        &lot.origin,        &lot.plot,        &lot.handledBy, &lot.note};
     for (int i = 0; i < 12; ++i)
         *texts[i] = db::readText(query.value(i));
     lot.quantity = query.value(12).toDouble();
@@ -246,8 +263,9 @@ QString ProductStock::origin(const QString& unit) const
 db::Selection ProductStock::plantings() const
 {
     return {QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() +
-                QStringLiteral(", 土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 金额, 种植时间, 采收时间, "
-                               "调查时间, 备注 FROM cpzz WHERE 备注 = ?"),
+                QStringLiteral(
+                    ", 土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 金额, 种植时间, 采收时间, "
+                    "调查时间, 备注 FROM cpzz WHERE 备注 = ?"),
             {kSurveyed},
             db::Dialect::rowKeyAlias()};
 }
@@ -262,7 +280,8 @@ QString ProductStock::statusLine(const ProductQuery& query) const
 {
     const Condition condition = conditionOf(query);
     const qint64 count =
-        db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM cprk") + condition.where, condition.params)
+        db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM cprk") + condition.where,
+                   condition.params)
             .toLongLong();
     return QStringLiteral("共") + QString::number(count) + QStringLiteral("条库存记录");
 }
@@ -276,8 +295,9 @@ db::Selection ProductStock::receiptSlip(const QString& number) const
 {
     // Grade, specification and note print whole: the slip's cells wrap long values.
     return {QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() +
-                QStringLiteral(", 入库单号, 产品类型, 名称, 加工后名称, 数量, 单位, 等级, 规格, 种植单位, 产地, 土地, "
-                               "种植时间, 入库时间, 保质期至, 经办人, 备注 FROM cprk WHERE 入库单号 = ?"),
+                QStringLiteral(
+                    ", 入库单号, 产品类型, 名称, 加工后名称, 数量, 单位, 等级, 规格, 种植单位, 产地, 土地, "
+                    "种植时间, 入库时间, 保质期至, 经办人, 备注 FROM cprk WHERE 入库单号 = ?"),
             {number.trimmed()},
             db::Dialect::rowKeyAlias()};
 }
@@ -285,17 +305,19 @@ db::Selection ProductStock::receiptSlip(const QString& number) const
 db::Selection ProductStock::stockReport() const
 {
     // Equal lots print as one line with their total; NULL expiry dates sort last on both backends.
-    return {QStringLiteral("SELECT 产品类型, 名称, 加工后名称, sum(数量) AS 数量, 单位, 等级, 规格, 保质期至, 成本价 "
-                           "FROM cprk GROUP BY 产品类型, 名称, 加工后名称, 单位, 等级, 规格, 保质期至, 成本价"),
+    return {QStringLiteral(
+                "SELECT 产品类型, 名称, 加工后名称, sum(数量) AS 数量, 单位, 等级, 规格, 保质期至, 成本价 "
+                "FROM cprk GROUP BY 产品类型, 名称, 加工后名称, 单位, 等级, 规格, 保质期至, 成本价"),
             {},
             QStringLiteral("CASE WHEN 保质期至 IS NULL THEN 1 ELSE 0 END, 保质期至 DESC, 产品类型, 名称")};
 }
 
 QStringList ProductStock::receiptNumbers() const
 {
-    return db::distinctTexts(m_connection,
-                             QStringLiteral("SELECT trim(入库单号) FROM cprk GROUP BY trim(入库单号) ORDER BY min(") +
-                                 db::Dialect::rowKey() + QLatin1Char(')'));
+    return db::distinctTexts(
+        m_connection,
+        QStringLiteral("SELECT trim(入库单号) FROM cprk GROUP BY trim(入库单号) ORDER BY min(") +
+            db::Dialect::rowKey() + QLatin1Char(')'));
 }
 
 } // namespace cropdesk::stock

@@ -40,8 +40,8 @@ struct ProductReceipt
 struct ProductReceiveResult
 {
     db::Outcome outcome;
-    QString receiptNumber; // the number the lot was stored under
-    double quantity = 0;   // the quantity received
+    QString receiptNumber;        // the number the lot was stored under
+    double quantity = 0;          // the quantity received
     bool costRowsCleared = false; // the plot's last planting row went, and its cb rows with it
     bool received() const { return outcome.accepted(); }
 };

@@ -24,8 +24,8 @@ QString itemCondition(const TotalsTable& totals)
 QString firstRow(const TotalsTable& totals, const QString& columns)
 {
     const QString key = db::Dialect::rowKey();
-    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + totals.table + itemCondition(totals) +
-           QStringLiteral(" ORDER BY ") + key + QStringLiteral(" LIMIT 1");
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + totals.table +
+           itemCondition(totals) + QStringLiteral(" ORDER BY ") + key + QStringLiteral(" LIMIT 1");
 }
 
 // The SET clause changing quantity and amount by `sign` ("+" or "-") the bound values.
@@ -35,8 +35,8 @@ QString changeBy(const TotalsTable& totals, const char* sign)
                   QStringLiteral(", 0) ") + QLatin1String(sign) + QStringLiteral(" ?");
     if (!totals.amountColumn.isEmpty())
         set += QStringLiteral(", ") + totals.amountColumn + QStringLiteral(" = ") +
-               db::roundedToCents(QStringLiteral("COALESCE(") + totals.amountColumn + QStringLiteral(", 0) ") +
-                                  QLatin1String(sign) + QStringLiteral(" ?"));
+               db::roundedToCents(QStringLiteral("COALESCE(") + totals.amountColumn +
+                                  QStringLiteral(", 0) ") + QLatin1String(sign) + QStringLiteral(" ?"));
     return set;
 }
 
@@ -74,9 +74,11 @@ void addToTotal(const db::Connection& connection, const TotalsTable& totals, con
         db::execute(connection,
                     QStringLiteral("INSERT INTO ") + totals.table + QStringLiteral(" (") + totals.typeColumn +
                         QStringLiteral(", ") + totals.nameColumn + QStringLiteral(", ") + totals.specColumn +
-                        QStringLiteral(", ") + totals.unitColumn + QStringLiteral(", ") + totals.quantityColumn +
+                        QStringLiteral(", ") + totals.unitColumn + QStringLiteral(", ") +
+                        totals.quantityColumn +
                         (withAmount ? QStringLiteral(", ") + totals.amountColumn : QString()) +
-                        QStringLiteral(") VALUES (?, ?, ?, ?, ?") + (withAmount ? QStringLiteral(", ?)") : QStringLiteral(")")),
+                        QStringLiteral(") VALUES (?, ?, ?, ?, ?") +
+                        (withAmount ? QStringLiteral(", ?)") : QStringLiteral(")")),
                     values);
         return;
     }
@@ -111,7 +113,8 @@ TotalChange takeFromTotal(const db::Connection& connection, const TotalsTable& t
     if (stored < quantity)
         return TotalChange::KeptBecauseSmaller;
     db::execute(connection,
-                QStringLiteral("UPDATE ") + totals.table + QStringLiteral(" SET ") + changeBy(totals, "-") + byKey,
+                QStringLiteral("UPDATE ") + totals.table + QStringLiteral(" SET ") + changeBy(totals, "-") +
+                    byKey,
                 changeValues(totals, quantity, amount, key));
     return TotalChange::Reduced;
 }

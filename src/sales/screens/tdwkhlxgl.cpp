@@ -20,8 +20,8 @@ Tdwkhlxgl::Tdwkhlxgl(ui::AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("Tdwkhlxgl"));
     auto* groups = new QHBoxLayout;
-    groups->addWidget(makeEditor(m_companyTypes, m_customers.companyTypes(), QStringLiteral("编辑客户单位类型"),
-                                 QStringLiteral("请输入单位类型")));
+    groups->addWidget(makeEditor(m_companyTypes, m_customers.companyTypes(),
+                                 QStringLiteral("编辑客户单位类型"), QStringLiteral("请输入单位类型")));
     groups->addWidget(makeEditor(m_customerTypes, m_customers.customerTypes(), QStringLiteral("编辑客户类型"),
                                  QStringLiteral("请输入客户类型")));
     auto* quit = ui::makeButton(QStringLiteral("退     出"), this);
@@ -57,7 +57,8 @@ QWidget* Tdwkhlxgl::makeEditor(Editor& editor, TypeList& list, const QString& ti
     grid->addWidget(remove, 1, 2);
     grid->addWidget(editor.grid, 2, 0, 1, 3);
 
-    connect(add, &QPushButton::clicked, this, [this, &editor] { run([this, &editor] { this->add(editor); }); });
+    connect(add, &QPushButton::clicked, this,
+            [this, &editor] { run([this, &editor] { this->add(editor); }); });
     connect(remove, &QPushButton::clicked, this,
             [this, &editor] { run([this, &editor] { this->remove(editor); }); });
     return group;

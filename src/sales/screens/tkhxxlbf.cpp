@@ -51,7 +51,8 @@ report::ReportDefinition layout()
                             Qt::AlignRight | Qt::AlignVCenter);
     // Both filter texts together run to some 60 characters; a longer range wraps and the band grows.
     title.items << heading << date << rule(68, width) << caption(0, 74, 80, QStringLiteral("报表范围："))
-                << report::parts::text(report::parts::label(Tkhxxlbf::kRange), QRectF(80, 74, width - 80, kLine));
+                << report::parts::text(report::parts::label(Tkhxxlbf::kRange),
+                                       QRectF(80, 74, width - 80, kLine));
     title.height = 100;
 
     // Four values a row; long ones (address, wishes) wrap and push the rows below down.

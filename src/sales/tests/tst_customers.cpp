@@ -77,8 +77,12 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("emptyMessage");
-        QTest::newRow("customer types") << "customer" << "khlx" << "请输入客户类型！";
-        QTest::newRow("company types") << "company" << "dwlx" << "请输入单位类型！";
+        QTest::newRow("customer types") << "customer"
+                                        << "khlx"
+                                        << "请输入客户类型！";
+        QTest::newRow("company types") << "company"
+                                       << "dwlx"
+                                       << "请输入单位类型！";
     }
     void typeLists()
     {
@@ -105,8 +109,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
-        QTest::newRow("no type") << "O'Brien" << " ";
-        QTest::newRow("no name") << "" << "零售";
+        QTest::newRow("no type") << "O'Brien"
+                                 << " ";
+        QTest::newRow("no name") << ""
+                                 << "零售";
     }
     void savingNeedsNameAndCustomerType()
     {
@@ -128,11 +134,13 @@ private slots:
         Customers customers(c());
         Customer full;
         const QList<QString Customer::*> members = {
-            &Customer::name,  &Customer::sex,    &Customer::age,      &Customer::post,   &Customer::company,
-            &Customer::phone, &Customer::companyType, &Customer::qq,  &Customer::email,  &Customer::postcode,
-            &Customer::address, &Customer::mobile, &Customer::hobby,  &Customer::customerType, &Customer::wanted};
-        const QStringList values = {"O'Brien", "女", "35", "经理", "城东园林", "0871-1234", "公司", "12345",
-                                    "a@b.cn",  "650000", "北京路", "13900000000", "养花", "零售", "求购桂花"};
+            &Customer::name,    &Customer::sex,          &Customer::age,         &Customer::post,
+            &Customer::company, &Customer::phone,        &Customer::companyType, &Customer::qq,
+            &Customer::email,   &Customer::postcode,     &Customer::address,     &Customer::mobile,
+            &Customer::hobby,   &Customer::customerType, &Customer::wanted};
+        const QStringList values = {"O'Brien",   "女",          "35",    "经理",   "城东园林",
+                                    "0871-1234", "公司",        "12345", "a@b.cn", "650000",
+                                    "北京路",    "13900000000", "养花",  "零售",   "求购桂花"};
         for (int i = 0; i < members.size(); ++i)
             full.*members[i] = " " + values[i] + " ";
         QVERIFY(customers.add(full).accepted());
@@ -162,7 +170,8 @@ private slots:
             customers.add(longName);
             QFAIL("accepted");
         } catch (const db::InputError& e) {
-            QCOMPARE(e.message(), QString("“姓名”最多只能输入10个字符，现在输入了11个字符，请修改后再保存！"));
+            QCOMPARE(e.message(),
+                     QString("“姓名”最多只能输入10个字符，现在输入了11个字符，请修改后再保存！"));
         }
         Customer age = customer("李四", "零售");
         age.age = "1234";
@@ -176,13 +185,16 @@ private slots:
         QTest::addColumn<QString>("customerType");
         QTest::addColumn<QString>("companyType");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("all") << CustomerFilter::By::All << "" << "" << QStringList{"甲", "乙", "丙", "丁"};
-        QTest::newRow("customer type with a quote")
-            << CustomerFilter::By::CustomerType << "O'Brien's" << "" << QStringList{"甲", "丙"};
-        QTest::newRow("company type") << CustomerFilter::By::CompanyType << "" << "公司" << QStringList{"甲", "乙"};
-        QTest::newRow("both") << CustomerFilter::By::Both << "O'Brien's" << "公司" << QStringList{"甲"};
-        QTest::newRow("both, company type empty")
-            << CustomerFilter::By::Both << "O'Brien's" << "" << QStringList{"丙"};
+        QTest::newRow("all") << CustomerFilter::By::All << ""
+                             << "" << QStringList{"甲", "乙", "丙", "丁"};
+        QTest::newRow("customer type with a quote") << CustomerFilter::By::CustomerType << "O'Brien's"
+                                                    << "" << QStringList{"甲", "丙"};
+        QTest::newRow("company type") << CustomerFilter::By::CompanyType << ""
+                                      << "公司" << QStringList{"甲", "乙"};
+        QTest::newRow("both") << CustomerFilter::By::Both << "O'Brien's"
+                              << "公司" << QStringList{"甲"};
+        QTest::newRow("both, company type empty") << CustomerFilter::By::Both << "O'Brien's"
+                                                  << "" << QStringList{"丙"};
     }
     void filters()
     {
@@ -219,9 +231,11 @@ private slots:
     // history, and a renamed customer no longer sees the old lines.
     void salesOfACustomer()
     {
-        db::execute(c(), "INSERT INTO xs (出库单号, 客户名称, 客户类型, 商品名称) VALUES "
-                         "('CPXS202606011', 'O''Brien', '零售', '桂花'), ('CPXS202606012', 'O''Brien', '批发', '月季'), "
-                         "('CPXS202606013', '张三', '零售', '茶花')");
+        db::execute(
+            c(),
+            "INSERT INTO xs (出库单号, 客户名称, 客户类型, 商品名称) VALUES "
+            "('CPXS202606011', 'O''Brien', '零售', '桂花'), ('CPXS202606012', 'O''Brien', '批发', '月季'), "
+            "('CPXS202606013', '张三', '零售', '茶花')");
         Customers customers(c());
         QCOMPARE(column(customers.sales("零售", " O'Brien "), "商品名称"), QStringList{"桂花"});
         QCOMPARE(column(customers.sales("批发", "O'Brien"), "出库单号"), QStringList{"CPXS202606012"});
@@ -233,10 +247,18 @@ private slots:
         QTest::addColumn<QString>("companyType");
         QTest::addColumn<QString>("customerType");
         QTest::addColumn<QString>("range");
-        QTest::newRow("none") << "" << " " << "所有客户";
-        QTest::newRow("company type") << "公司" << "" << "单位类型：公司";
-        QTest::newRow("customer type") << "" << "零售" << "客户类型：零售";
-        QTest::newRow("both") << "公司" << "零售" << "单位类型：公司    客户类型：零售";
+        QTest::newRow("none") << ""
+                              << " "
+                              << "所有客户";
+        QTest::newRow("company type") << "公司"
+                                      << ""
+                                      << "单位类型：公司";
+        QTest::newRow("customer type") << ""
+                                       << "零售"
+                                       << "客户类型：零售";
+        QTest::newRow("both") << "公司"
+                              << "零售"
+                              << "单位类型：公司    客户类型：零售";
     }
     void rangeText()
     {

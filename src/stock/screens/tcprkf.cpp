@@ -28,7 +28,12 @@ namespace {
 const QString kPlantingsTab = QStringLiteral("未入库产品情况");
 const QString kLotsTab = QStringLiteral("实际入库明细及库存");
 const QString kTotalsTab = QStringLiteral("历史总入库信息");
-enum Tab { PlantingsTab = 0, LotsTab = 1, TotalsTab = 2 };
+enum Tab
+{
+    PlantingsTab = 0,
+    LotsTab = 1,
+    TotalsTab = 2
+};
 
 const QString kPlantedAtCaption = QStringLiteral("种植日期：");
 const QString kUnitCaption = QStringLiteral("种植单位：");
@@ -116,11 +121,11 @@ QWidget* Tcprkf::makeTabs()
 {
     m_tabs = new QTabWidget(this);
     m_plantings = new ui::SqlPageModel(this);
-    m_plantings->setTitles({QStringLiteral("土地编号"), QStringLiteral("所属单位"), QStringLiteral("土地面积"),
-                            QStringLiteral("类型"), QStringLiteral("名称"), QStringLiteral("规格"),
-                            QStringLiteral("数量"), QStringLiteral("单位"), QStringLiteral("金额"),
-                            QStringLiteral("种植时间"), QStringLiteral("预计采收时间"), QStringLiteral("调查时间"),
-                            QStringLiteral("备注")});
+    m_plantings->setTitles(
+        {QStringLiteral("土地编号"), QStringLiteral("所属单位"), QStringLiteral("土地面积"),
+         QStringLiteral("类型"), QStringLiteral("名称"), QStringLiteral("规格"), QStringLiteral("数量"),
+         QStringLiteral("单位"), QStringLiteral("金额"), QStringLiteral("种植时间"),
+         QStringLiteral("预计采收时间"), QStringLiteral("调查时间"), QStringLiteral("备注")});
     m_plantingGrid = ui::makeSortingGrid(m_plantings, kPlantingsTab, m_tabs);
     m_plantingGrid->setMinimumSize(900, 200);
     m_lots = new ui::SqlPageModel(this);
@@ -297,7 +302,8 @@ void Tcprkf::showLots(const ProductQuery& filter, int row)
 void Tcprkf::query()
 {
     run([this] {
-        showLots({m_byType->isChecked(), m_byDate->isChecked(), m_type->text(), m_from->date(), m_to->date()});
+        showLots(
+            {m_byType->isChecked(), m_byDate->isChecked(), m_type->text(), m_from->date(), m_to->date()});
     });
 }
 
@@ -307,7 +313,9 @@ void Tcprkf::plantingClicked(const QModelIndex& index)
     if (!index.isValid() || processing())
         return;
     run([this, row = index.row()] {
-        auto text = [this, row](const QString& column) { return db::readText(m_plantings->value(row, column)); };
+        auto text = [this, row](const QString& column) {
+            return db::readText(m_plantings->value(row, column));
+        };
         m_plantingKey = m_plantings->rowKey(row).toLongLong();
         const QString unit = text(QStringLiteral("所属单位"));
         m_unit->setText(unit);
@@ -317,8 +325,8 @@ void Tcprkf::plantingClicked(const QModelIndex& index)
         m_productUnit->setText(text(QStringLiteral("单位")));
         const QVariant quantity = m_plantings->value(row, QStringLiteral("数量"));
         m_quantity->setText(quantity.isNull() ? QString() : db::formatNumber(quantity.toDouble()));
-        setSourceLabels(plantingTime(db::readDateTime(m_plantings->value(row, QStringLiteral("种植时间")))), unit,
-                        m_stock.origin(unit));
+        setSourceLabels(plantingTime(db::readDateTime(m_plantings->value(row, QStringLiteral("种植时间")))),
+                        unit, m_stock.origin(unit));
     });
 }
 
@@ -369,7 +377,8 @@ void Tcprkf::receive()
         }
         showPlantings();
         showTotals();
-        for (QLineEdit* field : {m_spec, m_grade, m_productUnit, static_cast<QLineEdit*>(m_quantity), m_handledBy})
+        for (QLineEdit* field :
+             {m_spec, m_grade, m_productUnit, static_cast<QLineEdit*>(m_quantity), m_handledBy})
             field->clear();
         m_note->clear();
         showLots({});

@@ -70,9 +70,9 @@ private:
     ProductStock m_stock;
     Tcprkdf m_slip;
     Tcpkcbbf m_stockReport;
-    ProductQuery m_shown;       // the filter the lot grid shows
-    qint64 m_plantingKey = 0;   // the planting row clicked last, by its hidden row key
-    qint64 m_sourceLotKey = 0;  // the primary lot being processed
+    ProductQuery m_shown;      // the filter the lot grid shows
+    qint64 m_plantingKey = 0;  // the planting row clicked last, by its hidden row key
+    qint64 m_sourceLotKey = 0; // the primary lot being processed
 
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
@@ -86,10 +86,10 @@ private:
     ui::DataGrid* m_totalsGrid = nullptr;
     ui::SqlPageModel* m_totals = nullptr;
     ui::PickList* m_number = nullptr;
-    QLineEdit* m_unit = nullptr;  // 种植单位
-    QLineEdit* m_plot = nullptr;  // 收获土地
-    QLineEdit* m_name = nullptr;  // 产品名称
-    QLineEdit* m_type = nullptr;  // 产品类型
+    QLineEdit* m_unit = nullptr; // 种植单位
+    QLineEdit* m_plot = nullptr; // 收获土地
+    QLineEdit* m_name = nullptr; // 产品名称
+    QLineEdit* m_type = nullptr; // 产品类型
     QLineEdit* m_processedName = nullptr;
     QDateEdit* m_expires = nullptr;
     QLineEdit* m_spec = nullptr;

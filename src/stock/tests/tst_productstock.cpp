@@ -38,11 +38,12 @@ class TestProductStock : public QObject
                     const QString& name = "红叶石楠", const QString& unit = "一分场")
     {
         return db::scalar(c(),
-                          "INSERT INTO cpzz (土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 种植时间, 备注) "
+                          "INSERT INTO cpzz (土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, "
+                          "种植时间, 备注) "
                           "VALUES (?, ?, 2.5, '苗木', ?, '高80cm', ?, '株', ?, ?) RETURNING " +
                               db::Dialect::rowKey(),
-                          {plot, unit, name, quantity, db::dateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(8, 30))),
-                           note})
+                          {plot, unit, name, quantity,
+                           db::dateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(8, 30))), note})
             .toLongLong();
     }
     ProductReceipt receipt(qint64 source, const QString& type = ProductStock::kPrimary)
@@ -68,7 +69,8 @@ private slots:
     {
         testing::pinEnvironment();
         m_set = std::make_unique<testing::ScratchAccountSet>();
-        db::execute(c(), "INSERT INTO bm (部门名称, 单位名称, 单位地址) VALUES ('苗圃组', '一分场', '城南路1号')");
+        db::execute(c(),
+                    "INSERT INTO bm (部门名称, 单位名称, 单位地址) VALUES ('苗圃组', '一分场', '城南路1号')");
     }
     void cleanupTestCase() { m_set.reset(); }
     void init()
@@ -207,19 +209,22 @@ private slots:
         QTest::addColumn<double>("quantity");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no number chosen") << "number" << 100.0 << "请选择一个\"入库单号\"选项！" << "";
-        QTest::newRow("no planting chosen") << "source" << 100.0 << "请选择种植信息！" << "";
-        QTest::newRow("no unit") << "unit" << 100.0 << "请选择种植信息！" << "";
+        QTest::newRow("no number chosen") << "number" << 100.0 << "请选择一个\"入库单号\"选项！"
+                                          << "";
+        QTest::newRow("no planting chosen") << "source" << 100.0 << "请选择种植信息！"
+                                            << "";
+        QTest::newRow("no unit") << "unit" << 100.0 << "请选择种植信息！"
+                                 << "";
         QTest::newRow("2016-02-30") << "date" << 100.0 << ""
                                     << "“入库日期”不是有效的日期，请修改后再保存！";
         QTest::newRow("negative quantity") << "" << -5.0 << ""
                                            << "“产品数量”中的“-5”不是有效的数字，请重新输入！";
         QTest::newRow("long 备注") << "note" << 100.0 << ""
-                                 << "“备注”最多只能输入100个字符，现在输入了101个字符，请修改后再保存！";
+                                   << "“备注”最多只能输入100个字符，现在输入了101个字符，请修改后再保存！";
         QTest::newRow("long 经办人") << "handledBy" << 100.0 << ""
-                                   << "“经办人”最多只能输入10个字符，现在输入了11个字符，请修改后再保存！";
+                                     << "“经办人”最多只能输入10个字符，现在输入了11个字符，请修改后再保存！";
         QTest::newRow("long 规格") << "spec" << 100.0 << ""
-                                 << "“产品规格”最多只能输入40个字符，现在输入了41个字符，请修改后再保存！";
+                                   << "“产品规格”最多只能输入40个字符，现在输入了41个字符，请修改后再保存！";
     }
     void badReceiptsWriteNothing()
     {
@@ -323,11 +328,16 @@ private slots:
         QTest::addColumn<bool>("byDate");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("status");
-        QTest::newRow("all") << false << false << "初级产品" << "共3条库存记录";
-        QTest::newRow("by date, last day whole") << false << true << "" << "共2条库存记录";
-        QTest::newRow("by type") << true << false << "深加工产品" << "共1条库存记录";
-        QTest::newRow("by type without a type") << true << false << "" << "共3条库存记录";
-        QTest::newRow("both") << true << true << "初级产品" << "共1条库存记录";
+        QTest::newRow("all") << false << false << "初级产品"
+                             << "共3条库存记录";
+        QTest::newRow("by date, last day whole") << false << true << ""
+                                                 << "共2条库存记录";
+        QTest::newRow("by type") << true << false << "深加工产品"
+                                 << "共1条库存记录";
+        QTest::newRow("by type without a type") << true << false << ""
+                                                << "共3条库存记录";
+        QTest::newRow("both") << true << true << "初级产品"
+                              << "共1条库存记录";
     }
     void lotsFilterByTypeAndDate()
     {

@@ -92,9 +92,15 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("existing");
         QTest::addColumn<QString>("empty");
-        QTest::newRow("company types") << "编辑客户单位类型" << "请输入单位类型" << "dwlx" << "公司"
+        QTest::newRow("company types") << "编辑客户单位类型"
+                                       << "请输入单位类型"
+                                       << "dwlx"
+                                       << "公司"
                                        << "请输入单位类型！";
-        QTest::newRow("customer types") << "编辑客户类型" << "请输入客户类型" << "khlx" << "零售"
+        QTest::newRow("customer types") << "编辑客户类型"
+                                        << "请输入客户类型"
+                                        << "khlx"
+                                        << "零售"
                                         << "请输入客户类型！";
     }
     void typeWindowAddsOnceAndDeletes()
@@ -126,7 +132,9 @@ private slots:
         QTest::keyClick(input, Qt::Key_Return); // Enter adds as the button does
         QCOMPARE(messages().texts(), QStringList{});
         QCOMPARE(input->text(), QString());
-        QCOMPARE(count(table, " WHERE " + QString(table == "dwlx" ? "单位类型" : "客户类型") + " = ?", {"O'Neil"}), 1);
+        QCOMPARE(
+            count(table, " WHERE " + QString(table == "dwlx" ? "单位类型" : "客户类型") + " = ?", {"O'Neil"}),
+            1);
         QCOMPARE(rows->model()->rowCount(), 3);
 
         for (int i = 0; i < 3; ++i)
@@ -143,11 +151,34 @@ private slots:
         for (QWidget* widget = w()->nextInFocusChain(); widget != w(); widget = widget->nextInFocusChain())
             if ((widget->focusPolicy() & Qt::TabFocus) && !widget->accessibleName().isEmpty())
                 order << widget->accessibleName();
-        QCOMPARE(order, (QStringList{"按客户类型查询", "按单位类型查询", "联合查询", "显示所有类型客户", "客户",
-                                     "您与此客户的买卖记录", "姓         名", "性         别", "年龄",
-                                     "职         务", "单位名称", "固定电话", "单位类型", " QQ", "电子邮件",
-                                     "邮        编", "联系地址", "手机", "爱         好", "客户类型", "求购信息", "新增",
-                                     "保存", "修改", "删除", "取消", "打印客户信息列表", "关闭"}));
+        QCOMPARE(order, (QStringList{"按客户类型查询",
+                                     "按单位类型查询",
+                                     "联合查询",
+                                     "显示所有类型客户",
+                                     "客户",
+                                     "您与此客户的买卖记录",
+                                     "姓         名",
+                                     "性         别",
+                                     "年龄",
+                                     "职         务",
+                                     "单位名称",
+                                     "固定电话",
+                                     "单位类型",
+                                     " QQ",
+                                     "电子邮件",
+                                     "邮        编",
+                                     "联系地址",
+                                     "手机",
+                                     "爱         好",
+                                     "客户类型",
+                                     "求购信息",
+                                     "新增",
+                                     "保存",
+                                     "修改",
+                                     "删除",
+                                     "取消",
+                                     "打印客户信息列表",
+                                     "关闭"}));
     }
 
     // "新增" then "保存": refused without a customer type, then stored trimmed; the buttons follow.
@@ -175,8 +206,10 @@ private slots:
         ScreenRun::type(field("联系地址"), "北京路 1 号");
         ScreenRun::click(button("保存"));
         QCOMPARE(messages().texts(), QStringList{});
-        QCOMPARE(count("kh", " WHERE 姓名 = ? AND 客户类型 = ? AND 单位类型 = '公司' AND 年龄 = '425' AND 电话 = '0871-65' "
-                             "AND 地址 = '北京路 1 号'",
+        QCOMPARE(count("kh",
+                       " WHERE 姓名 = ? AND 客户类型 = ? AND 单位类型 = '公司' AND 年龄 = '425' AND 电话 = "
+                       "'0871-65' "
+                       "AND 地址 = '北京路 1 号'",
                        {"O'Brien", "O'Brien's"}),
                  1);
         QCOMPARE(names(grid()), QStringList{"O'Brien"}); // the company-type filter stays
@@ -210,8 +243,9 @@ private slots:
         customer("O'Brien", "零售", "公司");
         customer("O'Brien", "零售", "个人");
         customer("张三", "零售", "");
-        db::execute(c(), "INSERT INTO xs (出库单号, 客户名称, 客户类型, 商品名称) VALUES "
-                         "('CPXS202606011', 'O''Brien', '零售', '桂花'), ('CPXS202606012', '张三', '零售', '茶花')");
+        db::execute(
+            c(), "INSERT INTO xs (出库单号, 客户名称, 客户类型, 商品名称) VALUES "
+                 "('CPXS202606011', 'O''Brien', '零售', '桂花'), ('CPXS202606012', '张三', '零售', '茶花')");
         reopen();
         ScreenRun::clickRow(grid(), 1);
         QCOMPARE(field("姓         名")->text(), QString("O'Brien"));
@@ -257,9 +291,11 @@ private slots:
         QTemporaryDir folder;
         const QString text = report::testing::printedText(preview->report(), folder.path(), "customers");
         for (const QString& wanted :
-             {QString("客户信息列表"), QString("2026/6/15"), QString("报表范围：单位类型：公司    客户类型：零售"),
-              QString("编号1[姓名]"), QString("甲"), QString("编号2"), QString("丙丙丙丙丙丙丙丙丙丙"),
-              QString(QString("求购") + QString(48, QChar(u'桂'))), QString("[联系地址]"), QString("昆明市北京路1号")})
+             {QString("客户信息列表"), QString("2026/6/15"),
+              QString("报表范围：单位类型：公司    客户类型：零售"), QString("编号1[姓名]"), QString("甲"),
+              QString("编号2"), QString("丙丙丙丙丙丙丙丙丙丙"),
+              QString(QString("求购") + QString(48, QChar(u'桂'))), QString("[联系地址]"),
+              QString("昆明市北京路1号")})
             QVERIFY2(text.contains(report::testing::compact(wanted)), qPrintable(wanted + " not in " + text));
         QVERIFY(!text.contains("乙"));
         QCOMPARE(preview->report().rowCount, 2);

@@ -35,7 +35,10 @@ class TestTcprkf : public QObject
     QPushButton* button(const QString& text) { return findControl<QPushButton>(w(), text); }
     ui::DataGrid* grid(const QString& name) { return findControl<ui::DataGrid>(w(), name); }
     ui::PickList* number() { return findControl<ui::PickList>(w(), "入库单号："); }
-    QTabWidget* tabs() { return qobject_cast<QTabWidget*>(grid("未入库产品情况")->parentWidget()->parentWidget()); }
+    QTabWidget* tabs()
+    {
+        return qobject_cast<QTabWidget*>(grid("未入库产品情况")->parentWidget()->parentWidget());
+    }
     QLabel* status() { return w()->findChild<QLabel*>("status"); }
     // The blue label that starts with `caption`.
     QLabel* valueLabel(const QString& caption)
@@ -45,7 +48,10 @@ class TestTcprkf : public QObject
                 return label;
         return nullptr;
     }
-    static QString heard(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); }
+    static QString heard(QWidget* widget)
+    {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    }
 
     int count(const QString& table, const QString& where = {})
     {
@@ -55,9 +61,11 @@ class TestTcprkf : public QObject
                   const QString& note = "实际信息", const QString& name = "红叶石楠")
     {
         db::execute(c(),
-                    "INSERT INTO cpzz (土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 种植时间, 采收时间, 备注) "
+                    "INSERT INTO cpzz (土地编号, 所属单位, 土地面积, 类型, 名称, 规格, 数量, 单位, 种植时间, "
+                    "采收时间, 备注) "
                     "VALUES (?, ?, 2.5, '苗木', ?, '高80cm', ?, '株', ?, ?, ?)",
-                    {plot, unit, name, quantity, db::dateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(8, 30))),
+                    {plot, unit, name, quantity,
+                     db::dateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(8, 30))),
                      db::dateValue(QDate(2026, 10, 1)), note});
     }
     QStringList column(ui::DataGrid* grid, const QString& title)
@@ -109,8 +117,9 @@ private slots:
     {
         testing::pinEnvironment();
         m_set = std::make_unique<testing::ScratchAccountSet>();
-        db::execute(c(), "INSERT INTO bm (部门名称, 单位名称, 单位地址) VALUES ('苗圃组', '一分场', '城南路1号'), "
-                         "('果园组', '二分场', '城北路2号')");
+        db::execute(c(),
+                    "INSERT INTO bm (部门名称, 单位名称, 单位地址) VALUES ('苗圃组', '一分场', '城南路1号'), "
+                    "('果园组', '二分场', '城北路2号')");
     }
     void cleanupTestCase() { m_set.reset(); }
     void init()
@@ -158,9 +167,10 @@ private slots:
             if ((widget->focusPolicy() & Qt::TabFocus) && !widget->accessibleName().isEmpty())
                 order << widget->accessibleName();
         int last = -1;
-        for (const QString& name : QStringList{"开始时间", "按入库时间", "查询/统计", "库存报表", "未入库产品情况", "入库单号：",
-                                    "产品名称：", "深加工后名称：", "产品单位：", "入库日期：", "经办人：", "备注：",
-                                    "入库", "删除", "退出"}) {
+        for (const QString& name :
+             QStringList{"开始时间", "按入库时间", "查询/统计", "库存报表", "未入库产品情况", "入库单号：",
+                         "产品名称：", "深加工后名称：", "产品单位：", "入库日期：", "经办人：", "备注：",
+                         "入库", "删除", "退出"}) {
             const int at = int(order.indexOf(name));
             QVERIFY2(at > last, qPrintable(name + " out of order in " + order.join('|')));
             last = at;
@@ -196,7 +206,7 @@ private slots:
         QCOMPARE(grid("未入库产品情况")->model()->rowCount(), 0);
         QCOMPARE(column(grid("历史总入库信息"), "数量"), QStringList{"100"});
         QCOMPARE(column(grid("实际入库明细及库存"), "入库单号"), QStringList{"CPRK202606151"});
-        QCOMPARE(field("产品等级：")->text(), QString()); // cleared for the next receipt
+        QCOMPARE(field("产品等级：")->text(), QString());           // cleared for the next receipt
         QCOMPARE(field("产品名称：")->text(), QString("红叶石楠")); // the planting fields stay
 
         // A second click on the gone row is refused; nothing more is written.
@@ -215,8 +225,9 @@ private slots:
         QCOMPARE(number()->text(), QString("CPRK202606151"));
         ScreenRun::click(button("打印入库单"));
         QCOMPARE(messages().texts(), QStringList{});
-        verifyPrinted(printed("slip"), {"产品入库单", "入库单号：CPRK202606151", "经办人：李四", "红叶石楠", "特级",
-                                        "一分场", "城南路1号", "A01", "数量合计：100", "制单人：张三"});
+        verifyPrinted(printed("slip"),
+                      {"产品入库单", "入库单号：CPRK202606151", "经办人：李四", "红叶石楠", "特级", "一分场",
+                       "城南路1号", "A01", "数量合计：100", "制单人：张三"});
     }
 
     // Two equal lots print as their total in the stock report.
@@ -241,11 +252,15 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("handledBy");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("2016-02-30") << 100.0 << "2016-02-30" << "李四" << "“入库日期”不是有效的日期，请修改后再保存！";
-        QTest::newRow("negative quantity") << -5.0 << "2026-06-15" << "李四"
+        QTest::newRow("2016-02-30") << 100.0 << "2016-02-30"
+                                    << "李四"
+                                    << "“入库日期”不是有效的日期，请修改后再保存！";
+        QTest::newRow("negative quantity") << -5.0 << "2026-06-15"
+                                           << "李四"
                                            << "“产品数量”中的“-5”不是有效的数字，请重新输入！";
-        QTest::newRow("long 经办人") << 100.0 << "2026-06-15" << "李四李四李四李四李四李"
-                                   << "“经办人”最多只能输入10个字符，现在输入了11个字符，请修改后再保存！";
+        QTest::newRow("long 经办人") << 100.0 << "2026-06-15"
+                                     << "李四李四李四李四李四李"
+                                     << "“经办人”最多只能输入10个字符，现在输入了11个字符，请修改后再保存！";
     }
     void badReceiptsWriteNothing()
     {
@@ -274,7 +289,8 @@ private slots:
         ScreenRun::click(button("入库"));
         QCOMPARE(messages().texts(), QStringList{"请选择种植信息！"});
         messages().clear();
-        db::execute(c(), "INSERT INTO cprk (入库单号, 产品类型, 名称, 数量) VALUES ('CPRK202601011', '初级产品', '桂花', 3)");
+        db::execute(c(), "INSERT INTO cprk (入库单号, 产品类型, 名称, 数量) VALUES ('CPRK202601011', "
+                         "'初级产品', '桂花', 3)");
         reopen();
         // A lot whose number is not among the pick list's items leaves the pick list empty.
         tabs()->setCurrentIndex(1);
@@ -302,7 +318,8 @@ private slots:
         QTest::newRow("primary, confirmed") << "" << QList<bool>{true} << QStringList{first} << 0;
         QTest::newRow("processed, second cancelled")
             << "果脯" << QList<bool>{true, false} << QStringList{first, second} << 1;
-        QTest::newRow("processed, confirmed") << "果脯" << QList<bool>{true, true} << QStringList{first, second} << 0;
+        QTest::newRow("processed, confirmed")
+            << "果脯" << QList<bool>{true, true} << QStringList{first, second} << 0;
     }
     void removingALotAsksFirst()
     {
@@ -310,8 +327,9 @@ private slots:
         QFETCH(QList<bool>, answers);
         QFETCH(QStringList, asked);
         QFETCH(int, lotsLeft);
-        db::execute(c(), "INSERT INTO cprk (入库单号, 产品类型, 名称, 加工后名称, 规格, 数量) VALUES "
-                         "('CPRK202606011', ?, '红叶石楠', ?, '高80cm', 30)",
+        db::execute(c(),
+                    "INSERT INTO cprk (入库单号, 产品类型, 名称, 加工后名称, 规格, 数量) VALUES "
+                    "('CPRK202606011', ?, '红叶石楠', ?, '高80cm', 30)",
                     {processedName.isEmpty() ? "初级产品" : "深加工产品", processedName});
         db::execute(c(), "INSERT INTO cpzrk (产品类型, 名称, 规格, 数量) VALUES (?, ?, '高80cm', 50)",
                     {processedName.isEmpty() ? "初级产品" : "深加工产品",
@@ -367,8 +385,9 @@ private slots:
         ScreenRun::click(button("入库"));
         QCOMPARE(messages().texts(), QStringList{});
         QCOMPARE(count("cprk"), 1);
-        QCOMPARE(count("cprk", " WHERE 产品类型 = '深加工产品' AND 加工后名称 = '石楠盆景' AND 产地 = '城南路1号' "
-                               "AND 种植单位 = '一分场' AND 土地 = 'A01' AND 数量 = 40"),
+        QCOMPARE(count("cprk",
+                       " WHERE 产品类型 = '深加工产品' AND 加工后名称 = '石楠盆景' AND 产地 = '城南路1号' "
+                       "AND 种植单位 = '一分场' AND 土地 = 'A01' AND 数量 = 40"),
                  1);
         QCOMPARE(db::readDateTime(db::scalar(c(), "SELECT 种植时间 FROM cprk")),
                  QDateTime(QDate(2026, 3, 1), QTime(8, 30)));
