@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/dberror.h"
+#include "db/dialect.h"
 #include "db/values.h"
 
 #include <QSet>
@@ -102,6 +103,14 @@ QString roundedToCents(const QString& expression)
 QString sumOfCents(const QString& centsExpression)
 {
     return QStringLiteral("CAST(sum(%1) AS BIGINT)").arg(centsExpression);
+}
+
+Selection numbered(const Selection& shown)
+{
+    const QString order = shown.orderBy.isEmpty() ? Dialect::rowKeyAlias() : shown.orderBy;
+    return {QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY ") + order +
+                QStringLiteral(") AS 编号, shown.* FROM (") + shown.sql + QStringLiteral(") shown"),
+            shown.params, QStringLiteral("编号")};
 }
 
 } // namespace cropdesk::db

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/selection.h"
+
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -40,6 +42,10 @@ QVariant scalar(const Connection& connection, const QString& sql, const QVariant
 // Runs a SELECT of one text column and returns its values with surrounding blanks removed, each
 // once and in the order the statement returned them first; NULL and empty values are left out.
 QStringList distinctTexts(const Connection& connection, const QString& sql, const QVariantList& params = {});
+
+// The rows of a shown selection, in its order, with their running number "编号" in front: the
+// printed lists number the rows as the grid shows them.
+Selection numbered(const Selection& shown);
 
 // Money summed exactly on both backends: each amount as whole cents (a 64-bit integer), then the
 // integer sum. Summing the double columns directly loses cents once totals reach the hundreds of

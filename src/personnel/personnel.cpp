@@ -191,10 +191,7 @@ db::Selection Personnel::wages(const std::optional<StaffFilter>& filter) const
 
 db::Selection Personnel::numbered(const db::Selection& shown)
 {
-    const QString order = shown.orderBy.isEmpty() ? db::Dialect::rowKeyAlias() : shown.orderBy;
-    return {QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY ") + order +
-                QStringLiteral(") AS 编号, shown.* FROM (") + shown.sql + QStringLiteral(") shown"),
-            shown.params, QStringLiteral("编号")};
+    return db::numbered(shown);
 }
 
 std::optional<StaffRecord> Personnel::staffAt(qint64 rowKey) const

@@ -22,12 +22,15 @@
 #include "office/screens/ttzf.h"
 #include "personnel/screens/trsdaf.h"
 #include "personnel/screens/trylxf.h"
+#include "sales/screens/tdwkhlxgl.h"
+#include "sales/screens/tkhglf.h"
 #include "shell/aboutbox.h"
 #include "shell/tbmqxf.h"
 #include "shell/tdlf.h"
 #include "shell/tmanin.h"
 #include "shell/txgmm.h"
 #include "stock/screens/tcgsqf.h"
+#include "stock/screens/tcprkf.h"
 #include "stock/screens/tgysf.h"
 #include "stock/screens/trkf.h"
 #include "stock/screens/tspckf.h"
@@ -78,7 +81,10 @@ void WindowRegistry::createAll()
     auto* planting = create<land::Tcpzzf>(QStringLiteral("Tcpzzf"), m_context);
     openFrom(QStringLiteral("生产劳动|产品种植"), planting);
     openFrom(QStringLiteral("生产劳动|规格和产量变化记录"), create<land::Tcpdcf>(QStringLiteral("Tcpdcf"), m_context));
+    openFrom(QStringLiteral("人事类基础信息|客户管理|客户管理"), create<sales::Tkhglf>(QStringLiteral("Tkhglf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|职工类型设置"), create<personnel::Trylxf>(QStringLiteral("Trylxf"), m_context));
+    auto* productInbound = create<stock::Tcprkf>(QStringLiteral("Tcprkf"), m_context);
+    m_main->setOpener(QStringLiteral("进销存管理|产品入库（采收/出圃）"), [productInbound] { productInbound->openForHarvest(); });
     openFrom(QStringLiteral("进销存管理|生产资料出库"), create<stock::Tspckf>(QStringLiteral("Tspckf"), m_context));
     openFrom(QStringLiteral("进销存管理|生产资料采购申请"), create<stock::Tcgsqf>(QStringLiteral("Tcgsqf"), m_context));
     openFrom(QStringLiteral("网络通讯|发布通知"), create<office::Ttzf>(QStringLiteral("Ttzf"), m_context));
@@ -103,6 +109,8 @@ void WindowRegistry::createAll()
     assetList->setWindows(assetForm, create<assets::Tgdzc_c>(QStringLiteral("Tgdzc_c"), m_context));
     openFrom(QStringLiteral("固定资产管理"), assetList);
     openFrom(QStringLiteral("人事类基础信息|修改当前登陆用户密码"), create<Txgmm>(QStringLiteral("Txgmm"), m_context));
+    openFrom(QStringLiteral("人事类基础信息|客户管理|客户类型/单位管理"),
+             create<sales::Tdwkhlxgl>(QStringLiteral("Tdwkhlxgl"), m_context));
     openFrom(QStringLiteral("生产类基础信息|工作种类"), create<land::Tgzzlf>(QStringLiteral("Tgzzlf"), m_context));
     auto* data = new accountsets::DataManagement(m_context, m_main);
     m_main->setOpener(QStringLiteral("数据管理|备份当前帐套数据"), [data] { data->backUp(); });

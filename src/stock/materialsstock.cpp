@@ -11,8 +11,6 @@
 #include "stock/documentnumbers.h"
 
 #include <QVariantList>
-#include <algorithm>
-#include <cmath>
 
 namespace cropdesk::stock {
 
@@ -45,18 +43,13 @@ QString selectColumns(const QString& table)
            schema::table(table).columnNames().join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table;
 }
 
-// An item's total is found by type, name and specification; lines returned to stock elsewhere may
-// leave type or specification NULL, which counts as empty.
-const QString kItemCondition =
-    QStringLiteral(" WHERE COALESCE(商品类型, '') = ? AND 商品名称 = ? AND COALESCE(商品规格, '') = ?");
-
-// Whether what is left of a total after taking a line off is nothing: sums of typed decimals
-// carry float noise (0.1 + 0.2 − 0.3 is not 0), so anything below the thirteenth significant
-// digit counts as zero.
-bool nothingLeft(double total, double taken)
+const TotalsTable& materialTotals()
 {
-    const double scale = std::max({std::abs(total), std::abs(taken), 1e-300});
-    return std::abs(total - taken) <= scale * 1e-12;
+    static const TotalsTable totals{QStringLiteral("spzrk"),    QStringLiteral("商品类型"),
+                                    QStringLiteral("商品名称"), QStringLiteral("商品规格"),
+                                    QStringLiteral("商品单位"), QStringLiteral("商品数量"),
+                                    QStringLiteral("商品金额")};
+    return totals;
 }
 
 struct InboundCondition
@@ -180,41 +173,9 @@ ReceiveResult MaterialsStock::receive(const InboundLine& line)
                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {number, supplier, name, spec, price, quantity, amount, db::dateValue(line.receivedOn),
                  handledBy, note, type, db::dateValue(line.expiresOn), unit});
-    addToTotal(type, name, spec, unit, quantity, amount);
+    addToTotal(m_connection, materialTotals(), {type, name, spec}, unit, quantity, amount);
     transaction.commit();
     return {Status::Received, kReceived, number, book};
-}
-
-void MaterialsStock::lockItem(const QString& type, const QString& name, const QString& spec)
-{
-    // Two workstations receiving the first line of one item would otherwise both create its total.
-    m_connection.dialect().lockKeyInTransaction(m_connection, QStringLiteral("spzrk\x1f") + type +
-                                                                  QLatin1Char('\x1f') + name +
-                                                                  QLatin1Char('\x1f') + spec);
-}
-
-void MaterialsStock::addToTotal(const QString& type, const QString& name, const QString& spec,
-                                const QString& unit, double quantity, double amount)
-{
-    lockItem(type, name, spec);
-    const QVariant first =
-        db::scalar(m_connection,
-                   QStringLiteral("SELECT ") + rowKey() + QStringLiteral(" FROM spzrk") + kItemCondition +
-                       QStringLiteral(" ORDER BY ") + rowKey() + QStringLiteral(" LIMIT 1"),
-                   {type, name, spec});
-    if (first.isNull()) {
-        db::execute(
-            m_connection,
-            QStringLiteral("INSERT INTO spzrk (商品名称, 商品规格, 商品数量, 商品金额, 商品类型, 商品单位) "
-                           "VALUES (?, ?, ?, ?, ?, ?)"),
-            {name, spec, quantity, amount, type, unit});
-        return;
-    }
-    db::execute(m_connection,
-                QStringLiteral("UPDATE spzrk SET 商品数量 = COALESCE(商品数量, 0) + ?, 商品金额 = ") +
-                    db::roundedToCents(QStringLiteral("COALESCE(商品金额, 0) + ?")) + QStringLiteral(" WHERE ") +
-                    rowKey() + QStringLiteral(" = ?"),
-                {quantity, amount, first});
 }
 
 RemoveResult MaterialsStock::removeLine(qint64 key)
@@ -240,43 +201,10 @@ RemoveResult MaterialsStock::removeLine(qint64 key)
         while (erase.next()) {
         }
     }
-    const RemoveResult::Total total = takeFromTotal(type, name, spec, quantity, amount);
+    const RemoveResult::Total total =
+        takeFromTotal(m_connection, materialTotals(), {type, name, spec}, quantity, amount);
     transaction.commit();
     return {RemoveResult::Status::Removed, total, {}};
-}
-
-RemoveResult::Total MaterialsStock::takeFromTotal(const QString& type, const QString& name,
-                                                  const QString& spec, double quantity, double amount)
-{
-    lockItem(type, name, spec);
-    QVariant key;
-    double stored = 0;
-    {
-        db::Query first(m_connection, QStringLiteral("SELECT ") + rowKey() +
-                                          QStringLiteral(", COALESCE(商品数量, 0) FROM spzrk") +
-                                          kItemCondition + QStringLiteral(" ORDER BY ") + rowKey() +
-                                          QStringLiteral(" LIMIT 1"));
-        first.bindAll({type, name, spec}).exec();
-        if (!first.next())
-            return RemoveResult::Total::NoTotal;
-        key = first.value(0);
-        stored = first.value(1).toDouble();
-        while (first.next()) {
-        }
-    }
-    if (nothingLeft(stored, quantity)) {
-        db::execute(m_connection,
-                    QStringLiteral("DELETE FROM spzrk WHERE ") + rowKey() + QStringLiteral(" = ?"), {key});
-        return RemoveResult::Total::Deleted;
-    }
-    if (stored < quantity)
-        return RemoveResult::Total::KeptBecauseSmaller;
-    db::execute(m_connection,
-                QStringLiteral("UPDATE spzrk SET 商品数量 = 商品数量 - ?, 商品金额 = ") +
-                    db::roundedToCents(QStringLiteral("COALESCE(商品金额, 0) - ?")) + QStringLiteral(" WHERE ") +
-                    rowKey() + QStringLiteral(" = ?"),
-                {quantity, amount, key});
-    return RemoveResult::Total::Reduced;
 }
 
 db::Selection MaterialsStock::lines(const InboundQuery& query) const
@@ -285,7 +213,8 @@ db::Selection MaterialsStock::lines(const InboundQuery& query) const
     return {selectColumns(kLines) + condition.where, condition.params, rowKey()};
 }
 
-InboundSummary summariseLots(const db::Connection& connection, const QString& where, const QVariantList& params)
+InboundSummary summariseLots(const db::Connection& connection, const QString& where,
+                             const QVariantList& params)
 {
     InboundSummary summary;
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/selection.h"
+#include "stock/runningtotals.h"
 
 #include <QDate>
 #include <QString>
@@ -61,13 +62,7 @@ struct RemoveResult
         NoRecord
     };
     // What became of the item's inbound total.
-    enum class Total
-    {
-        Reduced,
-        Deleted,
-        KeptBecauseSmaller,
-        NoTotal
-    };
+    using Total = TotalChange;
     Status status = Status::Removed;
     Total total = Total::NoTotal;
     QString message; // empty once removed
@@ -94,7 +89,8 @@ struct InboundSummary
 
 // Count and value of the sprk lots matching `where` (empty, or " WHERE ..."), with the status line
 // both materials windows show under their lot grids.
-InboundSummary summariseLots(const db::Connection& connection, const QString& where, const QVariantList& params);
+InboundSummary summariseLots(const db::Connection& connection, const QString& where,
+                             const QVariantList& params);
 
 // Receiving production materials: the lines of sprk (each a stock lot), the inbound totals of
 // spzrk and the purchase bookings in the funds ledger. Each action runs in one transaction;
@@ -145,12 +141,6 @@ public:
     QStringList receiptNumbers() const;
 
 private:
-    void addToTotal(const QString& type, const QString& name, const QString& spec, const QString& unit,
-                    double quantity, double amount);
-    RemoveResult::Total takeFromTotal(const QString& type, const QString& name, const QString& spec,
-                                      double quantity, double amount);
-    void lockItem(const QString& type, const QString& name, const QString& spec);
-
     db::Connection& m_connection;
 };
 

@@ -195,9 +195,9 @@ private slots:
         LoggedIn program(*m_set);
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
-                              "Tcpzzf", "Tcpdcf", "Trylxf", "Tspckf", "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Tlgxxf",
-                              "Tlggzf", "Tztglf", "Tgzrzf", "Tcbglf", "Tcbysf", "Tgdzc_m", "Tgdzc_r",
-                              "Tgdzc_c", "Txgmm", "Tgzzlf"}));
+                              "Tcpzzf", "Tcpdcf", "Tkhglf", "Trylxf", "Tcprkf", "Tspckf", "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf",
+                              "Tltf", "Tmmxxf", "Tlgxxf", "Tlggzf", "Tztglf", "Tgzrzf", "Tcbglf", "Tcbysf", "Tgdzc_m",
+                              "Tgdzc_r", "Tgdzc_c", "Txgmm", "Tdwkhlxgl", "Tgzzlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -229,6 +229,9 @@ private slots:
         QTest::newRow("planting cost") << "成本管理|种植成本管理" << "Tcbglf";
         QTest::newRow("cost budget") << "成本管理|成本预算设置" << "Tcbysf";
         QTest::newRow("fixed assets") << "固定资产管理" << "Tgdzc_m";
+        QTest::newRow("customers") << "人事类基础信息|客户管理|客户管理" << "Tkhglf";
+        QTest::newRow("customer types") << "人事类基础信息|客户管理|客户类型/单位管理" << "Tdwkhlxgl";
+        QTest::newRow("product inbound") << "进销存管理|产品入库（采收/出圃）" << "Tcprkf";
     }
     void menuItemsOpenTheirScreens()
     {
@@ -273,6 +276,8 @@ private slots:
         QTest::newRow("planting") << "产品种植" << "Tcpzzf";
         QTest::newRow("surveys") << "规格和产量变化记录" << "Tcpdcf";
         QTest::newRow("cost budget") << "成本预算设置" << "Tcbysf";
+        QTest::newRow("customer types") << "客户管理" << "Tdwkhlxgl";
+        QTest::newRow("product inbound") << "产品入库" << "Tcprkf";
     }
     void panelButtonsOpenTheirScreens()
     {
@@ -285,6 +290,29 @@ private slots:
         program.main()->panelButton(caption)->click();
         QVERIFY(screen->isVisible());
         QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
+    }
+
+    // The menu item and the panel button open product inbound for a harvest, whatever it was left at.
+    void productInboundOpensForAHarvest()
+    {
+        LoggedIn program(*m_set);
+        QWidget* window = program.windows.window("Tcprkf");
+        for (const QString& opener : {QString("menu"), QString("button")}) {
+            auto* processed = findControl<QLineEdit>(window, "深加工后名称：");
+            processed->setEnabled(true);
+            processed->setText("果脯");
+            findControl<QLineEdit>(window, "入库日期：")->setText("2026/1/2");
+            if (opener == "menu")
+                program.main()->action("进销存管理|产品入库（采收/出圃）")->trigger();
+            else
+                program.main()->panelButton("产品入库")->click();
+            QVERIFY(window->isVisible());
+            QCOMPARE(findControl<QLineEdit>(window, "入库日期：")->text(), QString("2026/6/15"));
+            QCOMPARE(findControl<QLineEdit>(window, "产品类型：")->text(), QString("初级产品"));
+            QCOMPARE(processed->text(), QString());
+            QVERIFY(!processed->isEnabled());
+            window->hide();
+        }
     }
 
     // Work with people on it offers the wage window, opened on the same plot.
