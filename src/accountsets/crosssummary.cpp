@@ -1,0 +1,422 @@
+#include "accountsets/crosssummary.h"
+
+#include "accountsets/accountsetadmin.h"
+#include "accountsets/tablecopy.h"
+#include "core/accountsets.h"
+#include "db/connection.h"
+#include "db/dialect.h"
+#include "db/query.h"
+#include "db/values.h"
+
+#include <QHash>
+#include <algorithm>
+#include <optional>
+
+namespace cropdesk::accountsets {
+
+namespace {
+
+const QString kOriginal = QStringLiteral("原始种植信息");
+const QString kActual = QStringLiteral("实际信息");
+const QString kRentedIn = QStringLiteral("租入地");
+const QString kRentedOut = QStringLiteral("租出地");
+
+// What one tab reads from each account set. With `sums` the rows are grouped by the other
+// columns and those columns added up; without, every row is listed and ordered by `order`.
+struct TabSource
+{
+    QString caption = {};
+    QString table = {};
+    QStringList columns = {};
+    QStringList sums = {};
+    QString where = {};
+    QVariantList params = {};
+    QList<std::pair<QString, Qt::SortOrder>> order = {};
+    bool lastOnly = false;
+};
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+const QList<TabSource>& tabSources()
+{
+    const QStringList planting{QStringLiteral("土地面积"), QStringLiteral("类型"),     QStringLiteral("名称"),
+                               QStringLiteral("规格"),     QStringLiteral("数量"),     QStringLiteral("单位"),
+                               QStringLiteral("种植时间"), QStringLiteral("采收时间")};
+    const QString onPlots = QStringLiteral("备注 = ? AND 土地面积 <> ?");
+    static const QList<TabSource> all{
+        {.caption = QStringLiteral("人员信息"),
+         .table = QStringLiteral("zgxx"),
+         .columns = {QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("出生年月"),
+                     QStringLiteral("所属类型"), QStringLiteral("所属部门"), QStringLiteral("职务"),
+                     QStringLiteral("职称"), QStringLiteral("学历")},
+         .order = {{QStringLiteral("所属类型"), Qt::AscendingOrder}, {QStringLiteral("性别"), Qt::DescendingOrder}}},
+        {.caption = QStringLiteral("临工信息"),
+         .table = QStringLiteral("lg"),
+         .columns = {QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("年龄")},
+         .order = {{QStringLiteral("性别"), Qt::DescendingOrder}}},
+        {.caption = QStringLiteral("土地信息"),
+         .table = QStringLiteral("td"),
+         .columns = {QStringLiteral("土地类型"), QStringLiteral("面积"), QStringLiteral("每生产周期租金")},
+         .sums = {QStringLiteral("面积"), QStringLiteral("每生产周期租金")}},
+        {.caption = QStringLiteral("生产资料库存信息"),
+         .table = QStringLiteral("sprk"),
+         .columns = {QStringLiteral("商品类型"), QStringLiteral("商品名称"), QStringLiteral("商品规格"),
+                     QStringLiteral("商品数量"), QStringLiteral("商品单位"), QStringLiteral("入库时间"),
+                     QStringLiteral("备注")},
+         .sums = {QStringLiteral("商品数量")}},
+        {.caption = QStringLiteral("产品库存信息"),
+         .table = QStringLiteral("cprk"),
+         .columns = {QStringLiteral("产品类型"), QStringLiteral("名称"), QStringLiteral("加工后名称"),
+                     QStringLiteral("数量"), QStringLiteral("单位"), QStringLiteral("等级"), QStringLiteral("规格"),
+                     QStringLiteral("入库时间"), QStringLiteral("保质期至")},
+         .sums = {QStringLiteral("数量")}},
+        // The funds tab is read on its own (Funds): its totals need each row's sign.
+        {.caption = QStringLiteral("资金信息"),
+         .table = QStringLiteral("zj"),
+         .columns = {QStringLiteral("类型"), QStringLiteral("金额")}},
+        {.caption = QStringLiteral("原始种植信息"),
+         .table = QStringLiteral("cpzz"),
+         .columns = planting,
+         .sums = {QStringLiteral("土地面积"), QStringLiteral("数量")},
+         .where = onPlots,
+         .params = {kOriginal, 0}},
+        {.caption = QStringLiteral("实际调查信息"),
+         .table = QStringLiteral("cpzz"),
+         .columns = planting,
+         .sums = {QStringLiteral("土地面积"), QStringLiteral("数量")},
+         .where = onPlots,
+         .params = {kActual, 0}},
+        {.caption = QStringLiteral("单株实际信息"),
+         .table = QStringLiteral("cpzz"),
+         .columns = planting.mid(1),
+         .sums = {QStringLiteral("数量")},
+         .where = QStringLiteral("备注 = ? AND 土地面积 = ?"),
+         .params = {kActual, 0}},
+        {.caption = QStringLiteral("生产资料损耗"),
+         .table = QStringLiteral("spps"),
+         .columns = {QStringLiteral("商品类型"), QStringLiteral("商品名称"), QStringLiteral("商品数量"),
+                     QStringLiteral("商品单位"), QStringLiteral("商品单价"), QStringLiteral("商品规格"),
+                     QStringLiteral("入库时间")},
+         .sums = {QStringLiteral("商品数量")},
+         .lastOnly = true},
+        {.caption = QStringLiteral("产品损耗"),
+         .table = QStringLiteral("psdj"),
+         .columns = {QStringLiteral("产品类型"), QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("单位"),
+                     QStringLiteral("等级"), QStringLiteral("规格"), QStringLiteral("土地"), QStringLiteral("入库时间")},
+         .sums = {QStringLiteral("数量")},
+         .lastOnly = true},
+    };
+    return all;
+}
+
+// The tabs by their place in tabSources().
+enum Tab
+{
+    Staff,
+    TemporaryWorkers,
+    Land,
+    MaterialsStock,
+    ProductStock,
+    Funds,
+    OriginalPlantings,
+    SurveyedPlots,
+    SurveyedSinglePlants,
+    MaterialsDamage,
+    ProductDamage
+};
+
+QString selectOf(const TabSource& source)
+{
+    QStringList columns;
+    QStringList groups;
+    for (const QString& column : source.columns) {
+        if (source.sums.contains(column)) {
+            columns << QStringLiteral("sum(%1) AS %1").arg(quoted(column));
+        } else {
+            columns << quoted(column);
+            groups << quoted(column);
+        }
+    }
+    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                  source.table;
+    if (!source.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + source.where;
+    // Rows listed one by one come in the order they were entered, so equal rows keep it.
+    sql += source.sums.isEmpty() ? QStringLiteral(" ORDER BY ") + db::Dialect::rowKey()
+                                 : QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
+    return sql;
+}
+
+// The rows of one tab over all account sets: listed ones appended, grouped ones added into the
+// row of their group, whichever account set it came from.
+class TabRows
+{
+public:
+    explicit TabRows(const TabSource& source) : m_source(source)
+    {
+        for (int i = 0; i < source.columns.size(); ++i)
+            (source.sums.contains(source.columns.at(i)) ? m_sumColumns : m_keyColumns) << i;
+    }
+
+    void read(const db::Connection& connection)
+    {
+        db::Query query(connection, selectOf(m_source));
+        query.bindAll(m_source.params).exec();
+        const int width = int(m_source.columns.size());
+        while (query.next()) {
+            QVariantList row;
+            row.reserve(width);
+            for (int i = 0; i < width; ++i)
+                row << query.value(i);
+            add(std::move(row));
+        }
+    }
+
+    QList<QVariantList> takeRows()
+    {
+        QList<std::pair<int, Qt::SortOrder>> order;
+        // Listed rows are few (people) and read by name; groups can be many.
+        const QCollator* texts = m_sumColumns.isEmpty() ? &chineseOrder() : nullptr;
+        if (m_sumColumns.isEmpty()) {
+            for (const auto& [column, direction] : m_source.order)
+                order.append({int(m_source.columns.indexOf(column)), direction});
+        } else {
+            for (int column : m_keyColumns)
+                order.append({column, Qt::AscendingOrder});
+        }
+        std::stable_sort(m_rows.begin(), m_rows.end(), [&order, texts](const QVariantList& a, const QVariantList& b) {
+            for (const auto& [column, direction] : order) {
+                const int compared = compareValues(a.at(column), b.at(column), texts);
+                if (compared != 0)
+                    return direction == Qt::AscendingOrder ? compared < 0 : compared > 0;
+            }
+            return false;
+        });
+        return std::move(m_rows);
+    }
+
+private:
+    void add(QVariantList&& row)
+    {
+        if (m_sumColumns.isEmpty()) {
+            m_rows << std::move(row);
+            return;
+        }
+        QString key;
+        for (int column : m_keyColumns) {
+            const QVariant& value = row.at(column);
+            // NULL apart from every text, the empty one included.
+            key += value.isNull() ? QStringLiteral("\x01") : value.toString();
+            key += QLatin1Char('\x1f');
+        }
+        const auto found = m_groups.constFind(key);
+        if (found == m_groups.cend()) {
+            m_groups.insert(key, m_rows.size());
+            m_rows << std::move(row);
+            return;
+        }
+        QVariantList& into = m_rows[*found];
+        for (int column : m_sumColumns) {
+            const QVariant& added = row.at(column);
+            if (!added.isNull())
+                into[column] = into.at(column).isNull() ? added : QVariant(into.at(column).toDouble() + added.toDouble());
+        }
+    }
+
+    const TabSource& m_source;
+    QList<int> m_keyColumns;
+    QList<int> m_sumColumns;
+    QHash<QString, qsizetype> m_groups;
+    QList<QVariantList> m_rows;
+};
+
+// A sum as the labels show it: empty when no row counted.
+QString shown(const std::optional<double>& value)
+{
+    return value ? db::formatNumber(*value) : QString();
+}
+
+std::optional<double> columnSum(const SummaryTab& tab, const QString& column, const QString& onlyType = {})
+{
+    const qsizetype at = tab.columns.indexOf(column);
+    std::optional<double> sum;
+    for (const QVariantList& row : tab.rows) {
+        if (!onlyType.isEmpty() && db::readText(row.at(0)) != onlyType)
+            continue;
+        if (!row.at(at).isNull())
+            sum = sum.value_or(0) + row.at(at).toDouble();
+    }
+    return sum;
+}
+
+// The funds ledger by type, and income and expenditure as the sums of the positive and of the
+// negative amounts: a type booked both ways (rent, "其它") counts on both sides.
+struct FundsByType
+{
+    QHash<QString, qint64> byType; // cents
+    QStringList types;             // in the order first met
+    std::optional<qint64> income;
+    std::optional<qint64> expenditure;
+
+    void read(const db::Connection& connection)
+    {
+        const QString cents = db::centsOf(QStringLiteral("金额"));
+        db::Query query(connection,
+                        QStringLiteral("SELECT 类型, ") + db::sumOfCents(cents) + QStringLiteral(", ") +
+                            db::sumOfCents(QStringLiteral("CASE WHEN 金额 > 0 THEN ") + cents + QStringLiteral(" END")) +
+                            QStringLiteral(", ") +
+                            db::sumOfCents(QStringLiteral("CASE WHEN 金额 < 0 THEN ") + cents + QStringLiteral(" END")) +
+                            QStringLiteral(" FROM zj GROUP BY 类型"));
+        query.exec();
+        while (query.next()) {
+            const QString type = db::readText(query.value(0));
+            if (!byType.contains(type))
+                types << type;
+            byType[type] += query.value(1).toLongLong();
+            if (!query.value(2).isNull())
+                income = income.value_or(0) + query.value(2).toLongLong();
+            if (!query.value(3).isNull())
+                expenditure = expenditure.value_or(0) + query.value(3).toLongLong();
+        }
+    }
+
+    void fill(SummaryTab& tab) const
+    {
+        QStringList sorted = types;
+        std::sort(sorted.begin(), sorted.end());
+        for (const QString& type : sorted)
+            tab.rows.append(QVariantList{type, db::fromCents(byType.value(type))});
+        const auto yuan = [](const std::optional<qint64>& cents) {
+            return cents ? db::formatNumber(db::fromCents(*cents)) : QString();
+        };
+        tab.totals = QStringLiteral("合计收入：") + yuan(income) + QStringLiteral("元") + QStringLiteral("    合计支出：") +
+                     yuan(expenditure) + QStringLiteral("元") + QStringLiteral("      资金结余：") +
+                     db::formatNumber(db::fromCents(income.value_or(0) + expenditure.value_or(0))) +
+                     QStringLiteral("元");
+    }
+};
+
+void fillTotals(SummaryTab& tab, qsizetype index)
+{
+    const QString area = QStringLiteral("土地面积");
+    const QString quantity = QStringLiteral("数量");
+    switch (index) {
+    case Staff:
+    case TemporaryWorkers:
+        tab.totals = QStringLiteral("合计人数：") + QString::number(tab.rows.size()) + QStringLiteral("人");
+        break;
+    case Land: {
+        const QString rent = QStringLiteral("每生产周期租金");
+        tab.totals = QStringLiteral("合计土地面积：") + shown(columnSum(tab, QStringLiteral("面积"))) +
+                     QStringLiteral("亩") + QStringLiteral("    合计租金支出：") +
+                     shown(columnSum(tab, rent, kRentedIn)) + QStringLiteral("元") +
+                     QStringLiteral("    合计租金收入：") + shown(columnSum(tab, rent, kRentedOut)) +
+                     QStringLiteral("元");
+        break;
+    }
+    case OriginalPlantings:
+        tab.totals = QStringLiteral("合计种植面积：") + shown(columnSum(tab, area)) + QStringLiteral("亩") +
+                     QStringLiteral("       合计种植数量：") + shown(columnSum(tab, quantity));
+        break;
+    case SurveyedPlots:
+        tab.totals = QStringLiteral("合计调查面积：") + shown(columnSum(tab, area)) + QStringLiteral("亩") +
+                     QStringLiteral("       合计实际产量：") + shown(columnSum(tab, quantity));
+        break;
+    case SurveyedSinglePlants:
+        tab.totals = QStringLiteral("合计实际产量：") + shown(columnSum(tab, quantity));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+const QCollator& chineseOrder()
+{
+    static const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    return collator;
+}
+
+int compareValues(const QVariant& a, const QVariant& b, const QCollator* texts)
+{
+    if (a.isNull() || b.isNull())
+        return int(b.isNull()) - int(a.isNull());
+    if (db::isNumeric(a) && db::isNumeric(b)) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime();
+        const QDateTime y = b.toDateTime();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    return texts ? texts->compare(a.toString(), b.toString()) : a.toString().compare(b.toString());
+}
+
+CrossSummary::CrossSummary(db::ServerLocation location) : m_location(std::move(location)) {}
+
+QStringList CrossSummary::tabCaptions()
+{
+    QStringList captions;
+    for (const TabSource& source : tabSources())
+        captions << source.caption;
+    return captions;
+}
+
+QStringList CrossSummary::accountSets() const
+{
+    return core::listAccountSets(m_location);
+}
+
+Summary CrossSummary::summarise(const QStringList& selected) const
+{
+    if (selected.isEmpty())
+        return {db::Outcome::refused(noneSelectedText()), {}};
+    const QStringList listed = accountSets();
+    for (const QString& name : selected) {
+        if (!listed.contains(name))
+            return {db::Outcome::refused(AccountSetAdmin::notListedText(name)), {}};
+    }
+
+    const QList<TabSource>& sources = tabSources();
+    std::vector<TabRows> rows;
+    rows.reserve(sources.size());
+    for (const TabSource& source : sources)
+        rows.emplace_back(source);
+    FundsByType funds;
+    for (const QString& name : selected) {
+        db::Connection connection = db::Connection::open(m_location, name);
+        const Snapshot reading(connection);
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            if (i == Funds)
+                funds.read(connection);
+            else if (!sources.at(i).lastOnly || name == selected.last())
+                rows[i].read(connection);
+        }
+    }
+
+    Summary summary{db::Outcome::finished(), {}};
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        SummaryTab tab{sources.at(i).caption, sources.at(i).columns, {}, {}};
+        if (i == Funds) {
+            funds.fill(tab);
+        } else {
+            tab.rows = rows[i].takeRows();
+            fillTotals(tab, i);
+        }
+        summary.tabs << std::move(tab);
+    }
+    return summary;
+}
+
+QString CrossSummary::noneSelectedText()
+{
+    return QStringLiteral("请选择要汇总的帐套！");
+}
+
+} // namespace cropdesk::accountsets
