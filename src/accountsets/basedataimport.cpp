@@ -60,48 +60,70 @@ QStringList BaseDataImport::accountSets() const
     return core::listAccountSets(m_location);
 }
 
-db::Outcome BaseDataImport::check(const QString& source, const QString& target, const QStringList& captions) const
+// The two account sets opened for importing `chosen`, or why they are not.
+struct BaseDataImport::Opened
 {
-    if (source == target)
-        return db::Outcome::refused(sameAccountSetText());
-    if (captions.isEmpty())
-        return db::Outcome::refused(nothingCheckedText());
-    return {};
-}
+    db::Outcome refusal;
+    db::Connection from;
+    db::Connection to;
+    QList<ImportItem> chosen;
+};
 
-db::Outcome BaseDataImport::run(const QString& source, const QString& target, const QStringList& captions) const
+BaseDataImport::Opened BaseDataImport::open(const QString& source, const QString& target,
+                                            const QStringList& captions) const
 {
-    if (const db::Outcome refused = check(source, target, captions); !refused.accepted())
-        return refused;
+    Opened opened;
+    if (source == target) {
+        opened.refusal = db::Outcome::refused(sameAccountSetText());
+        return opened;
+    }
+    if (captions.isEmpty()) {
+        opened.refusal = db::Outcome::refused(nothingCheckedText());
+        return opened;
+    }
     // Only listed names reach a connection: opening a SQLite name that is not there would make
     // an empty file of it.
     const QStringList listed = accountSets();
     for (const QString& name : {source, target}) {
-        if (!listed.contains(name))
-            return db::Outcome::refused(AccountSetAdmin::notListedText(name));
-    }
-    QList<ImportItem> chosen;
-    for (const ImportItem& item : items()) {
-        if (captions.contains(item.caption))
-            chosen << item;
-    }
-
-    db::Connection from = db::Connection::open(m_location, source);
-    db::Connection to = db::Connection::open(m_location, target);
-    for (const ImportItem& item : chosen) {
-        for (const auto& [connection, role] : {std::pair{&from, kSource}, std::pair{&to, kTarget}}) {
-            if (const std::optional<QString> problem = problemWith(*connection, role, item))
-                return db::Outcome::refused(*problem);
+        if (!listed.contains(name)) {
+            opened.refusal = db::Outcome::refused(AccountSetAdmin::notListedText(name));
+            return opened;
         }
     }
+    for (const ImportItem& item : items()) {
+        if (captions.contains(item.caption))
+            opened.chosen << item;
+    }
+    opened.from = db::Connection::open(m_location, source);
+    opened.to = db::Connection::open(m_location, target);
+    for (const ImportItem& item : opened.chosen) {
+        for (const auto& [connection, role] : {std::pair{&opened.from, kSource}, std::pair{&opened.to, kTarget}}) {
+            if (const std::optional<QString> problem = problemWith(*connection, role, item)) {
+                opened.refusal = db::Outcome::refused(*problem);
+                return opened;
+            }
+        }
+    }
+    return opened;
+}
 
-    const Snapshot reading(from);
-    db::Transaction writing(to);
-    for (const ImportItem& item : chosen) {
+db::Outcome BaseDataImport::check(const QString& source, const QString& target, const QStringList& captions) const
+{
+    return open(source, target, captions).refusal;
+}
+
+db::Outcome BaseDataImport::run(const QString& source, const QString& target, const QStringList& captions) const
+{
+    Opened opened = open(source, target, captions);
+    if (!opened.refusal.accepted())
+        return opened.refusal;
+    const Snapshot reading(opened.from);
+    db::Transaction writing(opened.to);
+    for (const ImportItem& item : opened.chosen) {
         const schema::Table& table = schema::table(item.table);
-        db::execute(to, QStringLiteral("DELETE FROM %1").arg(table.name));
-        copyTable(from, to, table);
-        advanceKeys(to, table);
+        db::execute(opened.to, QStringLiteral("DELETE FROM %1").arg(table.name));
+        copyTable(opened.from, opened.to, table);
+        advanceKeys(opened.to, table);
     }
     writing.commit();
     return db::Outcome::finished(doneText());

@@ -33,11 +33,12 @@ public:
     // The account sets to choose from, in name order.
     QStringList accountSets() const;
 
-    // The refusals before the question: the same account set twice, none checked.
+    // The refusals before the question, in this order: the same account set twice, none
+    // checked, an account set that is not listed, one that lacks a table or column of an item.
+    // Throws DbError when an account set cannot be opened.
     db::Outcome check(const QString& source, const QString& target, const QStringList& captions) const;
-    // Imports the items of `captions` (any order) from `source` into `target`. Refuses, touching
-    // nothing, what check() refuses, an account set that is not listed and an account set that
-    // lacks a table or column of an item. Throws DbError; the target then stays as it was.
+    // Imports the items of `captions` (any order) from `source` into `target`, refusing what
+    // check() refuses without touching anything. Throws DbError; the target then stays as it was.
     db::Outcome run(const QString& source, const QString& target, const QStringList& captions) const;
 
     static QString sameAccountSetText();
@@ -49,6 +50,9 @@ public:
                                      const QString& column);
 
 private:
+    struct Opened;
+    Opened open(const QString& source, const QString& target, const QStringList& captions) const;
+
     db::ServerLocation m_location;
 };
 
