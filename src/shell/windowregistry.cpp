@@ -1,6 +1,8 @@
 #include "shell/windowregistry.h"
 
 #include "accountsets/screens/datamanagement.h"
+#include "accountsets/screens/tsjdrf.h"
+#include "accountsets/screens/txxhzf.h"
 #include "accountsets/screens/tztglf.h"
 #include "finance/screens/tcwf.h"
 #include "land/screens/tgzrzf.h"
@@ -84,6 +86,8 @@ void WindowRegistry::createAll()
     auto* workRecords = create<land::Tgzrzf>(QStringLiteral("Tgzrzf"), m_context);
     workRecords->setWageOpener([wages](const QString& plot) { wages->openForPlot(plot); });
     openFrom(QStringLiteral("生产劳动|工作情况记录"), workRecords);
+    openFrom(QStringLiteral("数据管理|导入帐套基本数据"), create<accountsets::Tsjdrf>(QStringLiteral("Tsjdrf"), m_context));
+    openFrom(QStringLiteral("信息汇总"), create<accountsets::Txxhzf>(QStringLiteral("Txxhzf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|修改当前登陆用户密码"), create<Txgmm>(QStringLiteral("Txgmm"), m_context));
     openFrom(QStringLiteral("生产类基础信息|工作种类"), create<land::Tgzzlf>(QStringLiteral("Tgzzlf"), m_context));
     auto* data = new accountsets::DataManagement(m_context, m_main);

@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
                               "Trylxf", "Tspckf", "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Tlgxxf",
-                              "Tlggzf", "Tztglf", "Tgzrzf", "Txgmm", "Tgzzlf"}));
+                              "Tlggzf", "Tztglf", "Tgzrzf", "Tsjdrf", "Txxhzf", "Txgmm", "Tgzzlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -221,6 +221,8 @@ private slots:
         QTest::newRow("chat") << "网络通讯|文字聊天" << "Tltf";
         QTest::newRow("memo") << "生产劳动|个人备忘录" << "Tmmxxf";
         QTest::newRow("work records") << "生产劳动|工作情况记录" << "Tgzrzf";
+        QTest::newRow("base-data import") << "数据管理|导入帐套基本数据" << "Tsjdrf";
+        QTest::newRow("summary") << "信息汇总" << "Txxhzf";
     }
     void menuItemsOpenTheirScreens()
     {
