@@ -9,8 +9,13 @@
 #include "db/values.h"
 
 #include <QHash>
+#include <QScopeGuard>
+#include <QThread>
 #include <algorithm>
+#include <future>
 #include <optional>
+#include <semaphore>
+#include <vector>
 
 namespace cropdesk::accountsets {
 
@@ -23,6 +28,9 @@ const QString kRentedOut = QStringLiteral("租出地");
 
 // What one tab reads from each account set. With `sums` the rows are grouped by the other
 // columns and those columns added up; without, every row is listed and ordered by `order`.
+// Where the groups are far fewer than the rows (land by type) the database adds each account
+// set's rows up; where nearly every row is a group of its own (lots, plantings) the rows come as
+// they are and are added up here, which spares the database a sort of every row.
 struct TabSource
 {
     QString caption = {};
@@ -33,6 +41,7 @@ struct TabSource
     QVariantList params = {};
     QList<std::pair<QString, Qt::SortOrder>> order = {};
     bool lastOnly = false;
+    bool fewGroups = false;
 };
 
 QString quoted(const QString& name)
@@ -60,7 +69,8 @@ const QList<TabSource>& tabSources()
         {.caption = QStringLiteral("土地信息"),
          .table = QStringLiteral("td"),
          .columns = {QStringLiteral("土地类型"), QStringLiteral("面积"), QStringLiteral("每生产周期租金")},
-         .sums = {QStringLiteral("面积"), QStringLiteral("每生产周期租金")}},
+         .sums = {QStringLiteral("面积"), QStringLiteral("每生产周期租金")},
+         .fewGroups = true},
         {.caption = QStringLiteral("生产资料库存信息"),
          .table = QStringLiteral("sprk"),
          .columns = {QStringLiteral("商品类型"), QStringLiteral("商品名称"), QStringLiteral("商品规格"),
@@ -130,10 +140,11 @@ enum Tab
 
 QString selectOf(const TabSource& source)
 {
+    const bool inDatabase = source.fewGroups;
     QStringList columns;
     QStringList groups;
     for (const QString& column : source.columns) {
-        if (source.sums.contains(column)) {
+        if (inDatabase && source.sums.contains(column)) {
             columns << QStringLiteral("sum(%1) AS %1").arg(quoted(column));
         } else {
             columns << quoted(column);
@@ -144,10 +155,27 @@ QString selectOf(const TabSource& source)
                   source.table;
     if (!source.where.isEmpty())
         sql += QStringLiteral(" WHERE ") + source.where;
-    // Rows listed one by one come in the order they were entered, so equal rows keep it.
-    sql += source.sums.isEmpty() ? QStringLiteral(" ORDER BY ") + db::Dialect::rowKey()
-                                 : QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
+    // Rows come in the order they were entered, so equal rows listed one by one keep it.
+    sql += inDatabase ? QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "))
+                      : QStringLiteral(" ORDER BY ") + db::Dialect::rowKey();
     return sql;
+}
+
+// One tab's rows of one account set.
+QList<QVariantList> readRows(const TabSource& source, const db::Connection& connection)
+{
+    db::Query query(connection, selectOf(source));
+    query.bindAll(source.params).exec();
+    const int width = int(source.columns.size());
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(width);
+        for (int i = 0; i < width; ++i)
+            row << query.value(i);
+        rows << std::move(row);
+    }
+    return rows;
 }
 
 // The rows of one tab over all account sets: listed ones appended, grouped ones added into the
@@ -161,18 +189,14 @@ public:
             (source.sums.contains(source.columns.at(i)) ? m_sumColumns : m_keyColumns) << i;
     }
 
-    void read(const db::Connection& connection)
+    void add(QList<QVariantList>&& rows)
     {
-        db::Query query(connection, selectOf(m_source));
-        query.bindAll(m_source.params).exec();
-        const int width = int(m_source.columns.size());
-        while (query.next()) {
-            QVariantList row;
-            row.reserve(width);
-            for (int i = 0; i < width; ++i)
-                row << query.value(i);
-            add(std::move(row));
+        if (m_sumColumns.isEmpty() && m_rows.isEmpty()) {
+            m_rows = std::move(rows);
+            return;
         }
+        for (QVariantList& row : rows)
+            add(std::move(row));
     }
 
     QList<QVariantList> takeRows()
@@ -209,7 +233,12 @@ private:
         for (int column : m_keyColumns) {
             const QVariant& value = row.at(column);
             // NULL apart from every text, the empty one included.
-            key += value.isNull() ? QStringLiteral("\x01") : value.toString();
+            if (value.isNull())
+                key += QLatin1Char('\x01');
+            else if (value.typeId() == QMetaType::QString)
+                key += *static_cast<const QString*>(value.constData());
+            else
+                key += value.toString();
             key += QLatin1Char('\x1f');
         }
         const auto found = m_groups.constFind(key);
@@ -283,6 +312,19 @@ struct FundsByType
         }
     }
 
+    void add(const FundsByType& other)
+    {
+        for (const QString& type : other.types) {
+            if (!byType.contains(type))
+                types << type;
+            byType[type] += other.byType.value(type);
+        }
+        if (other.income)
+            income = income.value_or(0) + *other.income;
+        if (other.expenditure)
+            expenditure = expenditure.value_or(0) + *other.expenditure;
+    }
+
     void fill(SummaryTab& tab) const
     {
         QStringList sorted = types;
@@ -333,6 +375,32 @@ void fillTotals(SummaryTab& tab, qsizetype index)
     }
 }
 
+// What one account set contributes: its rows of each tab (none for the funds tab and, unless it is
+// the last, the damage tabs) and its funds by type.
+struct BranchRows
+{
+    QList<QList<QVariantList>> tabs;
+    FundsByType funds;
+};
+
+// Reads one account set through a connection of its own, in one consistent state; runs on a thread
+// of its own.
+BranchRows readBranch(const db::ServerLocation& location, const QString& name, bool last)
+{
+    db::Connection connection = db::Connection::open(location, name);
+    const Snapshot reading(connection);
+    const QList<TabSource>& sources = tabSources();
+    BranchRows branch;
+    branch.tabs.resize(sources.size());
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        if (i == Funds)
+            branch.funds.read(connection);
+        else if (!sources.at(i).lastOnly || last)
+            branch.tabs[i] = readRows(sources.at(i), connection);
+    }
+    return branch;
+}
+
 } // namespace
 
 const QCollator& chineseOrder()
@@ -354,6 +422,11 @@ int compareValues(const QVariant& a, const QVariant& b, const QCollator* texts)
         const QDateTime x = a.toDateTime();
         const QDateTime y = b.toDateTime();
         return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+        const QString& x = *static_cast<const QString*>(a.constData());
+        const QString& y = *static_cast<const QString*>(b.constData());
+        return texts ? texts->compare(x, y) : x.compare(y);
     }
     return texts ? texts->compare(a.toString(), b.toString()) : a.toString().compare(b.toString());
 }
@@ -383,21 +456,32 @@ Summary CrossSummary::summarise(const QStringList& selected) const
             return {db::Outcome::refused(AccountSetAdmin::notListedText(name)), {}};
     }
 
+    // Each account set once, however often it was named.
+    QStringList names = selected;
+    names.removeDuplicates();
     const QList<TabSource>& sources = tabSources();
     std::vector<TabRows> rows;
     rows.reserve(sources.size());
     for (const TabSource& source : sources)
         rows.emplace_back(source);
     FundsByType funds;
-    for (const QString& name : selected) {
-        db::Connection connection = db::Connection::open(m_location, name);
-        const Snapshot reading(connection);
-        for (qsizetype i = 0; i < sources.size(); ++i) {
-            if (i == Funds)
-                funds.read(connection);
-            else if (!sources.at(i).lastOnly || name == selected.last())
-                rows[i].read(connection);
-        }
+
+    // The account sets are read side by side, as many at a time as the machine has cores, and
+    // combined here in the order of the list as each one is in.
+    std::counting_semaphore<> cores(std::max(1, QThread::idealThreadCount()));
+    std::vector<std::future<BranchRows>> reads;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        reads.push_back(std::async(std::launch::async, [this, &cores, &names, i] {
+            cores.acquire();
+            const auto release = qScopeGuard([&cores] { cores.release(); });
+            return readBranch(m_location, names.at(i), i == names.size() - 1);
+        }));
+    }
+    for (std::future<BranchRows>& read : reads) {
+        BranchRows branch = read.get();
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            rows[i].add(std::move(branch.tabs[i]));
+        funds.add(branch.funds);
     }
 
     Summary summary{db::Outcome::finished(), {}};
