@@ -3,6 +3,8 @@
 // statements run straight through QSqlQuery on one connection per account set, rows read and
 // dropped, nothing combined.
 //   bench_summary [--backend sqlite|postgresql] [--sets N] [--scale FACTOR] [--repeat N]
+//                 [--folder DIR] [--keep]
+// --keep leaves the account sets (种植业_汇总0, 1, ...) in place and uses them again next time.
 // PostgreSQL is found through CROPDESK_PG_HOST, _PORT, _USER and _PASSWORD (scripts/bench starts
 // the private test server and sets them).
 
@@ -48,7 +50,10 @@ public:
     void information(QWidget*, const QString& text, const QString& = {}) override { report(text); }
     void warning(QWidget*, const QString& text, const QString& = {}) override { report(text); }
     void error(QWidget*, const QString& text) override { report(text); }
-    bool askOkCancel(QWidget*, const QString&, const QString& = defaultQuestionTitle()) override { return true; }
+    bool askOkCancel(QWidget*, const QString&, const QString& = defaultQuestionTitle()) override
+    {
+        return true;
+    }
     bool askYesNo(QWidget*, const QString&, const QString& = defaultQuestionTitle()) override { return true; }
 
 private:
@@ -84,20 +89,28 @@ const QList<std::pair<QString, QVariantList>>& floorStatements()
     const QString planting =
         QStringLiteral("SELECT 土地面积, 类型, 名称, 规格, 数量, 单位, 种植时间, 采收时间 FROM cpzz WHERE ");
     static const QList<std::pair<QString, QVariantList>> all{
-        {QStringLiteral("SELECT 姓名, 性别, 出生年月, 所属类型, 所属部门, 职务, 职称, 学历 FROM zgxx") + byEntry, {}},
+        {QStringLiteral("SELECT 姓名, 性别, 出生年月, 所属类型, 所属部门, 职务, 职称, 学历 FROM zgxx") +
+             byEntry,
+         {}},
         {QStringLiteral("SELECT 姓名, 性别, 年龄 FROM lg") + byEntry, {}},
         {QStringLiteral("SELECT 土地类型, sum(面积), sum(每生产周期租金) FROM td GROUP BY 土地类型"), {}},
-        {QStringLiteral("SELECT 商品类型, 商品名称, 商品规格, 商品数量, 商品单位, 入库时间, 备注 FROM sprk") + byEntry, {}},
-        {QStringLiteral("SELECT 产品类型, 名称, 加工后名称, 数量, 单位, 等级, 规格, 入库时间, 保质期至 FROM cprk") + byEntry,
+        {QStringLiteral("SELECT 商品类型, 商品名称, 商品规格, 商品数量, 商品单位, 入库时间, 备注 FROM sprk") +
+             byEntry,
+         {}},
+        {QStringLiteral(
+             "SELECT 产品类型, 名称, 加工后名称, 数量, 单位, 等级, 规格, 入库时间, 保质期至 FROM cprk") +
+             byEntry,
          {}},
         {QStringLiteral("SELECT 类型, CAST(sum(CAST(round(金额 * 100) AS BIGINT)) AS BIGINT), "
                         "CAST(sum(CASE WHEN 金额 > 0 THEN CAST(round(金额 * 100) AS BIGINT) END) AS BIGINT), "
                         "CAST(sum(CASE WHEN 金额 < 0 THEN CAST(round(金额 * 100) AS BIGINT) END) AS BIGINT) "
                         "FROM zj GROUP BY 类型"),
          {}},
-        {planting + QStringLiteral("备注 = ? AND 土地面积 <> ?") + byEntry, {QStringLiteral("原始种植信息"), 0}},
+        {planting + QStringLiteral("备注 = ? AND 土地面积 <> ?") + byEntry,
+         {QStringLiteral("原始种植信息"), 0}},
         {planting + QStringLiteral("备注 = ? AND 土地面积 <> ?") + byEntry, {QStringLiteral("实际信息"), 0}},
-        {QStringLiteral("SELECT 类型, 名称, 规格, 数量, 单位, 种植时间, 采收时间 FROM cpzz WHERE 备注 = ? AND 土地面积 = ?") +
+        {QStringLiteral("SELECT 类型, 名称, 规格, 数量, 单位, 种植时间, 采收时间 FROM cpzz WHERE 备注 = ? "
+                        "AND 土地面积 = ?") +
              byEntry,
          {QStringLiteral("实际信息"), 0}},
     };
@@ -135,8 +148,8 @@ void row(const QString& what, const Timing& timing, const QString& floor = QStri
          const QString& ratio = QStringLiteral("–"))
 {
     out() << QStringLiteral("| %1 | %2 / %3 | %4 | %5 |")
-                 .arg(what, QString::number(timing.first, 'f', 0), QString::number(timing.median, 'f', 0), floor,
-                      ratio)
+                 .arg(what, QString::number(timing.first, 'f', 0), QString::number(timing.median, 'f', 0),
+                      floor, ratio)
           << Qt::endl;
 }
 
@@ -151,19 +164,28 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("backend"), QStringLiteral("sqlite or postgresql"), QStringLiteral("backend"),
-                      QStringLiteral("sqlite")});
+    parser.addOption({QStringLiteral("backend"), QStringLiteral("sqlite or postgresql"),
+                      QStringLiteral("backend"), QStringLiteral("sqlite")});
     parser.addOption({QStringLiteral("sets"), QStringLiteral("account sets summed"), QStringLiteral("n"),
                       QStringLiteral("10")});
-    parser.addOption({QStringLiteral("scale"), QStringLiteral("size of each book, 1 = full"), QStringLiteral("factor"),
-                      QStringLiteral("0.1")});
-    parser.addOption({QStringLiteral("repeat"), QStringLiteral("runs per median"), QStringLiteral("n"), QStringLiteral("5")});
+    parser.addOption({QStringLiteral("scale"), QStringLiteral("size of each book, 1 = full"),
+                      QStringLiteral("factor"), QStringLiteral("0.1")});
+    parser.addOption({QStringLiteral("repeat"), QStringLiteral("runs per median"), QStringLiteral("n"),
+                      QStringLiteral("5")});
+    parser.addOption({QStringLiteral("folder"),
+                      QStringLiteral("folder of the SQLite account sets (default: a temporary one)"),
+                      QStringLiteral("folder")});
+    parser.addOption(
+        {QStringLiteral("keep"), QStringLiteral("keep the account sets, and use them again next time")});
     parser.process(app);
 
     const bool postgres = parser.value(QStringLiteral("backend")) == QLatin1String("postgresql");
-    QTemporaryDir folder;
+    QTemporaryDir temporary;
+    const QString folder =
+        parser.isSet(QStringLiteral("folder")) ? parser.value(QStringLiteral("folder")) : temporary.path();
+    const bool keep = parser.isSet(QStringLiteral("keep"));
     const db::ServerLocation location =
-        bench::benchLocation(postgres ? db::Backend::Postgresql : db::Backend::Sqlite, folder.path());
+        bench::benchLocation(postgres ? db::Backend::Postgresql : db::Backend::Sqlite, folder);
     if (postgres)
         qputenv("PGPASSWORD", location.password.toUtf8());
     const int sets = std::max(1, parser.value(QStringLiteral("sets")).toInt());
@@ -173,13 +195,16 @@ int main(int argc, char* argv[])
 
     QStringList names;
     for (int i = 0; i < sets; ++i)
-        names << QStringLiteral("种植业_汇总%1x%2").arg(QCoreApplication::applicationPid()).arg(i);
+        names << (keep ? QStringLiteral("种植业_汇总%1").arg(i)
+                       : QStringLiteral("种植业_汇总%1x%2").arg(QCoreApplication::applicationPid()).arg(i));
     const db::Dialect& dialect = db::Dialect::of(location.backend);
     int status = 0;
     try {
         QElapsedTimer generating;
         generating.start();
         for (int i = 0; i < sets; ++i) {
+            if (keep && dialect.databaseExists(location, names.at(i)))
+                continue;
             if (!schema::createAccountSet(location, names.at(i), QStringLiteral("1")).created())
                 qFatal("cannot create %s", qPrintable(names.at(i)));
             db::Connection connection = db::Connection::open(location, names.at(i));
@@ -242,13 +267,15 @@ int main(int argc, char* argv[])
         row(QStringLiteral("floor: the statements on each account set, %1 rows read").arg(floorRows), floor);
         row(QStringLiteral("CrossSummary::summarise, %1 rows combined into %2").arg(floorRows).arg(shownRows),
             service, QString::number(floor.median, 'f', 0), ratio);
-        row(QStringLiteral("Txxhzf: 汇总数据 with every tab filled"), screen, QString::number(floor.median, 'f', 0),
-            QString::number(screen.median / floor.median, 'f', 2));
+        row(QStringLiteral("Txxhzf: 汇总数据 with every tab filled"), screen,
+            QString::number(floor.median, 'f', 0), QString::number(screen.median / floor.median, 'f', 2));
     } catch (const db::Error& error) {
         qCritical("%s", qPrintable(error.message()));
         status = 1;
     }
-    for (const QString& name : names)
-        dialect.dropDatabase(location, name);
+    if (!keep) {
+        for (const QString& name : names)
+            dialect.dropDatabase(location, name);
+    }
     return status;
 }

@@ -20,14 +20,16 @@ const QString kSource = QStringLiteral("源帐套");
 const QString kTarget = QStringLiteral("目的帐套");
 
 // Why the account set on `connection` cannot take part in importing `item`, or nothing.
-std::optional<QString> problemWith(const db::Connection& connection, const QString& role, const ImportItem& item)
+std::optional<QString> problemWith(const db::Connection& connection, const QString& role,
+                                   const ImportItem& item)
 {
     const QSqlRecord present = connection.handle().record(item.table);
     if (present.isEmpty())
         return BaseDataImport::missingTableText(role, connection.databaseName(), item);
     for (const schema::Column& column : schema::table(item.table).columns) {
         if (!present.contains(column.name))
-            return BaseDataImport::missingColumnText(role, connection.databaseName(), item.table, column.name);
+            return BaseDataImport::missingColumnText(role, connection.databaseName(), item.table,
+                                                     column.name);
     }
     return std::nullopt;
 }
@@ -39,10 +41,14 @@ BaseDataImport::BaseDataImport(db::ServerLocation location) : m_location(std::mo
 const QList<ImportItem>& BaseDataImport::items()
 {
     static const QList<ImportItem> all{
-        {QStringLiteral("部门及权限设置"), QStringLiteral("bm")}, {QStringLiteral("职工类型"), QStringLiteral("rylx")},
-        {QStringLiteral("职工信息"), QStringLiteral("zgxx")},     {QStringLiteral("职工工资信息"), QStringLiteral("gzxx")},
-        {QStringLiteral("零工信息"), QStringLiteral("lg")},       {QStringLiteral("工作种类"), QStringLiteral("lggz")},
-        {QStringLiteral("土地信息"), QStringLiteral("td")},       {QStringLiteral("供应商信息"), QStringLiteral("gys")},
+        {QStringLiteral("部门及权限设置"), QStringLiteral("bm")},
+        {QStringLiteral("职工类型"), QStringLiteral("rylx")},
+        {QStringLiteral("职工信息"), QStringLiteral("zgxx")},
+        {QStringLiteral("职工工资信息"), QStringLiteral("gzxx")},
+        {QStringLiteral("零工信息"), QStringLiteral("lg")},
+        {QStringLiteral("工作种类"), QStringLiteral("lggz")},
+        {QStringLiteral("土地信息"), QStringLiteral("td")},
+        {QStringLiteral("供应商信息"), QStringLiteral("gys")},
         {QStringLiteral("客户信息"), QStringLiteral("kh")},
     };
     return all;
@@ -50,9 +56,9 @@ const QList<ImportItem>& BaseDataImport::items()
 
 QStringList BaseDataImport::panelOrder()
 {
-    return {QStringLiteral("部门及权限设置"), QStringLiteral("职工类型"),   QStringLiteral("职工信息"),
-            QStringLiteral("职工工资信息"),   QStringLiteral("零工信息"),   QStringLiteral("土地信息"),
-            QStringLiteral("供应商信息"),     QStringLiteral("客户信息"),   QStringLiteral("工作种类")};
+    return {QStringLiteral("部门及权限设置"), QStringLiteral("职工类型"), QStringLiteral("职工信息"),
+            QStringLiteral("职工工资信息"),   QStringLiteral("零工信息"), QStringLiteral("土地信息"),
+            QStringLiteral("供应商信息"),     QStringLiteral("客户信息"), QStringLiteral("工作种类")};
 }
 
 QStringList BaseDataImport::accountSets() const
@@ -97,7 +103,8 @@ BaseDataImport::Opened BaseDataImport::open(const QString& source, const QString
     opened.from = db::Connection::open(m_location, source);
     opened.to = db::Connection::open(m_location, target);
     for (const ImportItem& item : opened.chosen) {
-        for (const auto& [connection, role] : {std::pair{&opened.from, kSource}, std::pair{&opened.to, kTarget}}) {
+        for (const auto& [connection, role] :
+             {std::pair{&opened.from, kSource}, std::pair{&opened.to, kTarget}}) {
             if (const std::optional<QString> problem = problemWith(*connection, role, item)) {
                 opened.refusal = db::Outcome::refused(*problem);
                 return opened;
@@ -107,12 +114,14 @@ BaseDataImport::Opened BaseDataImport::open(const QString& source, const QString
     return opened;
 }
 
-db::Outcome BaseDataImport::check(const QString& source, const QString& target, const QStringList& captions) const
+db::Outcome BaseDataImport::check(const QString& source, const QString& target,
+                                  const QStringList& captions) const
 {
     return open(source, target, captions).refusal;
 }
 
-db::Outcome BaseDataImport::run(const QString& source, const QString& target, const QStringList& captions) const
+db::Outcome BaseDataImport::run(const QString& source, const QString& target,
+                                const QStringList& captions) const
 {
     Opened opened = open(source, target, captions);
     if (!opened.refusal.accepted())
@@ -151,7 +160,8 @@ QString BaseDataImport::doneText()
 
 QString BaseDataImport::missingTableText(const QString& role, const QString& name, const ImportItem& item)
 {
-    return QStringLiteral("%1%2中没有数据表%3（%4），没有导入任何数据！").arg(role, name, item.table, item.caption);
+    return QStringLiteral("%1%2中没有数据表%3（%4），没有导入任何数据！")
+        .arg(role, name, item.table, item.caption);
 }
 
 QString BaseDataImport::missingColumnText(const QString& role, const QString& name, const QString& table,

@@ -51,8 +51,8 @@ QString quoted(const QString& name)
 
 const QList<TabSource>& tabSources()
 {
-    const QStringList planting{QStringLiteral("土地面积"), QStringLiteral("类型"),     QStringLiteral("名称"),
-                               QStringLiteral("规格"),     QStringLiteral("数量"),     QStringLiteral("单位"),
+    const QStringList planting{QStringLiteral("土地面积"), QStringLiteral("类型"),    QStringLiteral("名称"),
+                               QStringLiteral("规格"),     QStringLiteral("数量"),    QStringLiteral("单位"),
                                QStringLiteral("种植时间"), QStringLiteral("采收时间")};
     const QString onPlots = QStringLiteral("备注 = ? AND 土地面积 <> ?");
     static const QList<TabSource> all{
@@ -61,7 +61,8 @@ const QList<TabSource>& tabSources()
          .columns = {QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("出生年月"),
                      QStringLiteral("所属类型"), QStringLiteral("所属部门"), QStringLiteral("职务"),
                      QStringLiteral("职称"), QStringLiteral("学历")},
-         .order = {{QStringLiteral("所属类型"), Qt::AscendingOrder}, {QStringLiteral("性别"), Qt::DescendingOrder}}},
+         .order = {{QStringLiteral("所属类型"), Qt::AscendingOrder},
+                   {QStringLiteral("性别"), Qt::DescendingOrder}}},
         {.caption = QStringLiteral("临工信息"),
          .table = QStringLiteral("lg"),
          .columns = {QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("年龄")},
@@ -80,8 +81,8 @@ const QList<TabSource>& tabSources()
         {.caption = QStringLiteral("产品库存信息"),
          .table = QStringLiteral("cprk"),
          .columns = {QStringLiteral("产品类型"), QStringLiteral("名称"), QStringLiteral("加工后名称"),
-                     QStringLiteral("数量"), QStringLiteral("单位"), QStringLiteral("等级"), QStringLiteral("规格"),
-                     QStringLiteral("入库时间"), QStringLiteral("保质期至")},
+                     QStringLiteral("数量"), QStringLiteral("单位"), QStringLiteral("等级"),
+                     QStringLiteral("规格"), QStringLiteral("入库时间"), QStringLiteral("保质期至")},
          .sums = {QStringLiteral("数量")}},
         // The funds tab is read on its own (Funds): its totals need each row's sign.
         {.caption = QStringLiteral("资金信息"),
@@ -114,8 +115,9 @@ const QList<TabSource>& tabSources()
          .lastOnly = true},
         {.caption = QStringLiteral("产品损耗"),
          .table = QStringLiteral("psdj"),
-         .columns = {QStringLiteral("产品类型"), QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("单位"),
-                     QStringLiteral("等级"), QStringLiteral("规格"), QStringLiteral("土地"), QStringLiteral("入库时间")},
+         .columns = {QStringLiteral("产品类型"), QStringLiteral("名称"), QStringLiteral("数量"),
+                     QStringLiteral("单位"), QStringLiteral("等级"), QStringLiteral("规格"),
+                     QStringLiteral("土地"), QStringLiteral("入库时间")},
          .sums = {QStringLiteral("数量")},
          .lastOnly = true},
     };
@@ -201,8 +203,13 @@ public:
 
     QList<QVariantList> takeRows()
     {
+        // Lots and plantings stay in the order met (account set by account set, in the order
+        // they were entered): sorting a hundred thousand groups costs more than all the rest,
+        // and a title click sorts them when wanted. The few groups of a type come sorted.
+        if (!m_sumColumns.isEmpty() && !m_source.fewGroups)
+            return std::move(m_rows);
         QList<std::pair<int, Qt::SortOrder>> order;
-        // Listed rows are few (people) and read by name; groups can be many.
+        // Listed rows are people, read by name.
         const QCollator* texts = m_sumColumns.isEmpty() ? &chineseOrder() : nullptr;
         if (m_sumColumns.isEmpty()) {
             for (const auto& [column, direction] : m_source.order)
@@ -211,14 +218,15 @@ public:
             for (int column : m_keyColumns)
                 order.append({column, Qt::AscendingOrder});
         }
-        std::stable_sort(m_rows.begin(), m_rows.end(), [&order, texts](const QVariantList& a, const QVariantList& b) {
-            for (const auto& [column, direction] : order) {
-                const int compared = compareValues(a.at(column), b.at(column), texts);
-                if (compared != 0)
-                    return direction == Qt::AscendingOrder ? compared < 0 : compared > 0;
-            }
-            return false;
-        });
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [&order, texts](const QVariantList& a, const QVariantList& b) {
+                             for (const auto& [column, direction] : order) {
+                                 const int compared = compareValues(a.at(column), b.at(column), texts);
+                                 if (compared != 0)
+                                     return direction == Qt::AscendingOrder ? compared < 0 : compared > 0;
+                             }
+                             return false;
+                         });
         return std::move(m_rows);
     }
 
@@ -230,6 +238,7 @@ private:
             return;
         }
         QString key;
+        key.reserve(64);
         for (int column : m_keyColumns) {
             const QVariant& value = row.at(column);
             // NULL apart from every text, the empty one included.
@@ -251,7 +260,9 @@ private:
         for (int column : m_sumColumns) {
             const QVariant& added = row.at(column);
             if (!added.isNull())
-                into[column] = into.at(column).isNull() ? added : QVariant(into.at(column).toDouble() + added.toDouble());
+                into[column] = into.at(column).isNull()
+                                   ? added
+                                   : QVariant(into.at(column).toDouble() + added.toDouble());
         }
     }
 
@@ -293,12 +304,13 @@ struct FundsByType
     void read(const db::Connection& connection)
     {
         const QString cents = db::centsOf(QStringLiteral("金额"));
-        db::Query query(connection,
-                        QStringLiteral("SELECT 类型, ") + db::sumOfCents(cents) + QStringLiteral(", ") +
-                            db::sumOfCents(QStringLiteral("CASE WHEN 金额 > 0 THEN ") + cents + QStringLiteral(" END")) +
-                            QStringLiteral(", ") +
-                            db::sumOfCents(QStringLiteral("CASE WHEN 金额 < 0 THEN ") + cents + QStringLiteral(" END")) +
-                            QStringLiteral(" FROM zj GROUP BY 类型"));
+        db::Query query(
+            connection,
+            QStringLiteral("SELECT 类型, ") + db::sumOfCents(cents) + QStringLiteral(", ") +
+                db::sumOfCents(QStringLiteral("CASE WHEN 金额 > 0 THEN ") + cents + QStringLiteral(" END")) +
+                QStringLiteral(", ") +
+                db::sumOfCents(QStringLiteral("CASE WHEN 金额 < 0 THEN ") + cents + QStringLiteral(" END")) +
+                QStringLiteral(" FROM zj GROUP BY 类型"));
         query.exec();
         while (query.next()) {
             const QString type = db::readText(query.value(0));
@@ -334,8 +346,9 @@ struct FundsByType
         const auto yuan = [](const std::optional<qint64>& cents) {
             return cents ? db::formatNumber(db::fromCents(*cents)) : QString();
         };
-        tab.totals = QStringLiteral("合计收入：") + yuan(income) + QStringLiteral("元") + QStringLiteral("    合计支出：") +
-                     yuan(expenditure) + QStringLiteral("元") + QStringLiteral("      资金结余：") +
+        tab.totals = QStringLiteral("合计收入：") + yuan(income) + QStringLiteral("元") +
+                     QStringLiteral("    合计支出：") + yuan(expenditure) + QStringLiteral("元") +
+                     QStringLiteral("      资金结余：") +
                      db::formatNumber(db::fromCents(income.value_or(0) + expenditure.value_or(0))) +
                      QStringLiteral("元");
     }

@@ -50,9 +50,10 @@ public:
     QStringList accountSets() const;
 
     // The summary of `selected` (in the order of the list). Staff and temporary workers are
-    // listed row by row; the other tabs add up rows with equal values in their grouping columns,
-    // across the account sets as within one. The damage tabs show the last account set only.
-    // Refuses an empty selection and names that are not listed. Throws DbError.
+    // listed row by row, ordered as the window shows them; the other tabs add up rows with equal
+    // values in their grouping columns, across the account sets as within one: land and funds
+    // by type, lots and plantings in the order met. The damage tabs show the last account set
+    // only. Refuses an empty selection and names that are not listed. Throws DbError.
     Summary summarise(const QStringList& selected) const;
 
     static QString noneSelectedText();

@@ -83,10 +83,11 @@ void RowsModel::sort(int column, Qt::SortOrder order)
     if (column < 0 || column >= m_columns.size())
         return;
     beginResetModel();
-    std::stable_sort(m_rows.begin(), m_rows.end(), [column, order](const QVariantList& a, const QVariantList& b) {
-        const int compared = compareValues(a.at(column), b.at(column), &chineseOrder());
-        return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
-    });
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [column, order](const QVariantList& a, const QVariantList& b) {
+                         const int compared = compareValues(a.at(column), b.at(column), &chineseOrder());
+                         return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+                     });
     m_shown = int(std::min<qsizetype>(m_rows.size(), ui::SqlPageModel::kPageSize));
     endResetModel();
 }

@@ -15,9 +15,12 @@ namespace {
 void addSourceBook(const db::Connection& c)
 {
     db::execute(c, "DELETE FROM zgxx");
-    db::execute(c, "INSERT INTO zgxx (\"ID\", 姓名, 性别, 所属部门, 密码) VALUES (1, '系统管理员', '男', '办公室', 'h1')");
-    db::execute(c, "INSERT INTO zgxx (\"ID\", 姓名, 性别, 所属部门, 出生年月) VALUES (5, '李四', '女', '生产部', '1980-01')");
-    db::execute(c, "INSERT INTO td (土地编号, 面积, 土地类型, 每生产周期租金) VALUES ('A1', 10, '租入地', 500)");
+    db::execute(c, "INSERT INTO zgxx (\"ID\", 姓名, 性别, 所属部门, 密码) VALUES (1, '系统管理员', '男', "
+                   "'办公室', 'h1')");
+    db::execute(c, "INSERT INTO zgxx (\"ID\", 姓名, 性别, 所属部门, 出生年月) VALUES (5, '李四', '女', "
+                   "'生产部', '1980-01')");
+    db::execute(c,
+                "INSERT INTO td (土地编号, 面积, 土地类型, 每生产周期租金) VALUES ('A1', 10, '租入地', 500)");
     db::execute(c, "INSERT INTO td (土地编号, 面积, 土地类型) VALUES ('A2', 2.5, '自营地')");
     db::execute(c, "INSERT INTO lg (姓名, 年龄) VALUES ('王五', 40)");
     db::execute(c, "INSERT INTO kh (姓名, 单位) VALUES ('赵六', '花店')");
@@ -69,8 +72,8 @@ private slots:
         }
         QCOMPARE(tables, (QStringList{"bm", "rylx", "zgxx", "gzxx", "lg", "lggz", "td", "gys", "kh"}));
         QCOMPARE(BaseDataImport::panelOrder(),
-                 (QStringList{"部门及权限设置", "职工类型", "职工信息", "职工工资信息", "零工信息", "土地信息",
-                              "供应商信息", "客户信息", "工作种类"}));
+                 (QStringList{"部门及权限设置", "职工类型", "职工信息", "职工工资信息", "零工信息",
+                              "土地信息", "供应商信息", "客户信息", "工作种类"}));
         auto sorted = [](QStringList list) {
             list.sort();
             return list;
@@ -82,7 +85,8 @@ private slots:
     void copiesTheCheckedItemsWithTheirKeys()
     {
         const auto before = testing::accountSetRows(target());
-        const db::Outcome outcome = importer().run(m_source->name(), m_target->name(), {"土地信息", "职工信息"});
+        const db::Outcome outcome =
+            importer().run(m_source->name(), m_target->name(), {"土地信息", "职工信息"});
         QCOMPARE(outcome.refusal, QString());
         QCOMPARE(outcome.done, QString("导入完成！"));
 
@@ -92,14 +96,18 @@ private slots:
             const auto& expected = (table == "zgxx" || table == "td") ? from : before;
             QCOMPARE(after.value(table), expected.value(table));
         }
-        QCOMPARE(db::distinctTexts(target(), "SELECT \"ID\" FROM zgxx ORDER BY \"ID\""), (QStringList{"1", "5"}));
-        QCOMPARE(db::distinctTexts(source(), "SELECT \"ID\" FROM zgxx ORDER BY \"ID\""), (QStringList{"1", "5"}));
+        QCOMPARE(db::distinctTexts(target(), "SELECT \"ID\" FROM zgxx ORDER BY \"ID\""),
+                 (QStringList{"1", "5"}));
+        QCOMPARE(db::distinctTexts(source(), "SELECT \"ID\" FROM zgxx ORDER BY \"ID\""),
+                 (QStringList{"1", "5"}));
     }
 
     // New rows continue after the imported keys: staff IDs and the hidden row keys alike.
     void newRowsGetKeysAfterTheImportedOnes()
     {
-        QVERIFY(importer().run(m_source->name(), m_target->name(), {"职工信息", "土地信息", "零工信息"}).accepted());
+        QVERIFY(importer()
+                    .run(m_source->name(), m_target->name(), {"职工信息", "土地信息", "零工信息"})
+                    .accepted());
         db::execute(target(), "INSERT INTO zgxx (姓名) VALUES ('新员工')");
         QCOMPARE(db::scalar(target(), "SELECT \"ID\" FROM zgxx WHERE 姓名 = '新员工'").toInt(), 6);
         db::execute(target(), "INSERT INTO lg (姓名) VALUES ('新临工')");
@@ -107,8 +115,10 @@ private slots:
         const QString key = db::Dialect::rowKey();
         db::execute(target(), "INSERT INTO td (土地编号) VALUES ('N1')");
         QCOMPARE(db::scalar(target(), QString("SELECT count(DISTINCT %1) FROM td").arg(key)).toInt(), 3);
-        QVERIFY(db::scalar(target(), QString("SELECT %1 FROM td WHERE 土地编号 = 'N1'").arg(key)).toLongLong() >
-                db::scalar(target(), QString("SELECT max(%1) FROM td WHERE 土地编号 <> 'N1'").arg(key)).toLongLong());
+        QVERIFY(
+            db::scalar(target(), QString("SELECT %1 FROM td WHERE 土地编号 = 'N1'").arg(key)).toLongLong() >
+            db::scalar(target(), QString("SELECT max(%1) FROM td WHERE 土地编号 <> 'N1'").arg(key))
+                .toLongLong());
     }
 
     void refusesBeforeTouchingAnything_data()
@@ -118,11 +128,15 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("message");
         // "@source"/"@target" stand for this run's account sets.
-        QTest::newRow("same account set") << "@target" << "@target" << QStringList{"职工信息"} << "请选择不同的帐套！";
-        QTest::newRow("same before none checked") << "@source" << "@source" << QStringList() << "请选择不同的帐套！";
-        QTest::newRow("none checked") << "@source" << "@target" << QStringList() << "请选择要导入的项目！";
-        QTest::newRow("source not listed") << "种植业_没有这个" << "@target" << QStringList{"职工信息"}
-                                           << "帐套种植业_没有这个不存在，请重新选择！";
+        QTest::newRow("same account set") << "@target"
+                                          << "@target" << QStringList{"职工信息"} << "请选择不同的帐套！";
+        QTest::newRow("same before none checked") << "@source"
+                                                  << "@source" << QStringList() << "请选择不同的帐套！";
+        QTest::newRow("none checked") << "@source"
+                                      << "@target" << QStringList() << "请选择要导入的项目！";
+        QTest::newRow("source not listed")
+            << "种植业_没有这个"
+            << "@target" << QStringList{"职工信息"} << "帐套种植业_没有这个不存在，请重新选择！";
     }
     void refusesBeforeTouchingAnything()
     {
@@ -146,10 +160,12 @@ private slots:
         QTest::addColumn<bool>("inSource");
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("message");
-        QTest::newRow("source without kh") << true << "DROP TABLE kh" << "源帐套@source中没有数据表kh（客户信息），没有导入任何数据！";
-        QTest::newRow("source without a column")
-            << true << "ALTER TABLE kh DROP COLUMN 爱好" << "源帐套@source的数据表kh缺少列爱好，没有导入任何数据！";
-        QTest::newRow("target without kh") << false << "DROP TABLE kh" << "目的帐套@target中没有数据表kh（客户信息），没有导入任何数据！";
+        QTest::newRow("source without kh") << true << "DROP TABLE kh"
+                                           << "源帐套@source中没有数据表kh（客户信息），没有导入任何数据！";
+        QTest::newRow("source without a column") << true << "ALTER TABLE kh DROP COLUMN 爱好"
+                                                 << "源帐套@source的数据表kh缺少列爱好，没有导入任何数据！";
+        QTest::newRow("target without kh") << false << "DROP TABLE kh"
+                                           << "目的帐套@target中没有数据表kh（客户信息），没有导入任何数据！";
     }
     void refusesAnAccountSetWithoutATableOrColumn()
     {
@@ -158,10 +174,12 @@ private slots:
         QFETCH(QString, message);
         const auto before = testing::accountSetRows(target());
         db::execute(inSource ? source() : target(), statement);
-        const db::Outcome outcome = importer().run(m_source->name(), m_target->name(), {"职工信息", "客户信息"});
+        const db::Outcome outcome =
+            importer().run(m_source->name(), m_target->name(), {"职工信息", "客户信息"});
         message.replace("@source", m_source->name()).replace("@target", m_target->name());
         QCOMPARE(outcome.refusal, message);
-        QCOMPARE(db::distinctTexts(target(), "SELECT 姓名 FROM zgxx ORDER BY \"ID\""), (QStringList{"系统管理员", "老员工"}));
+        QCOMPARE(db::distinctTexts(target(), "SELECT 姓名 FROM zgxx ORDER BY \"ID\""),
+                 (QStringList{"系统管理员", "老员工"}));
         if (inSource)
             QCOMPARE(testing::accountSetRows(target()), before);
         else
@@ -174,8 +192,8 @@ private slots:
         db::execute(source(), "INSERT INTO kh (姓名) VALUES ('赵六')");
         db::execute(target(), "CREATE UNIQUE INDEX kh_one_name ON kh (姓名)");
         const auto before = testing::accountSetRows(target());
-        QVERIFY_THROWS_EXCEPTION(db::DbError,
-                                 importer().run(m_source->name(), m_target->name(), {"职工信息", "土地信息", "客户信息"}));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, importer().run(m_source->name(), m_target->name(),
+                                                             {"职工信息", "土地信息", "客户信息"}));
         QCOMPARE(testing::accountSetRows(target()), before);
         // Nothing is left half-open: the next import runs.
         db::execute(target(), "DROP INDEX kh_one_name");

@@ -37,10 +37,14 @@ QStringList rowsOf(const SummaryTab& tab)
 // One branch's plot, leased in, and its ledger: rent paid and rent refunded, another income.
 void addLeasedPlotAndLedger(const db::Connection& c)
 {
-    db::execute(c, "INSERT INTO td (土地编号, 面积, 土地类型, 每生产周期租金) VALUES ('A1', 10, '租入地', 500)");
-    db::execute(c, "INSERT INTO zj (类型, 金额, 时间) VALUES ('租金', 300, ?)", {db::dateValue(QDate(2026, 6, 1))});
-    db::execute(c, "INSERT INTO zj (类型, 金额, 时间) VALUES ('租金', -500, ?)", {db::dateValue(QDate(2026, 6, 2))});
-    db::execute(c, "INSERT INTO zj (类型, 金额, 时间) VALUES ('其它', 100, ?)", {db::dateValue(QDate(2026, 6, 3))});
+    db::execute(c,
+                "INSERT INTO td (土地编号, 面积, 土地类型, 每生产周期租金) VALUES ('A1', 10, '租入地', 500)");
+    db::execute(c, "INSERT INTO zj (类型, 金额, 时间) VALUES ('租金', 300, ?)",
+                {db::dateValue(QDate(2026, 6, 1))});
+    db::execute(c, "INSERT INTO zj (类型, 金额, 时间) VALUES ('租金', -500, ?)",
+                {db::dateValue(QDate(2026, 6, 2))});
+    db::execute(c, "INSERT INTO zj (类型, 金额, 时间) VALUES ('其它', 100, ?)",
+                {db::dateValue(QDate(2026, 6, 3))});
 }
 
 } // namespace
@@ -80,15 +84,17 @@ private slots:
     {
         for (auto* set : {m_a.get(), m_b.get(), m_c.get()}) {
             for (const QString& table : kUsedTables)
-                db::execute(set->connection(), "DELETE FROM " + table + (table == "zgxx" ? " WHERE \"ID\" <> 1" : ""));
+                db::execute(set->connection(),
+                            "DELETE FROM " + table + (table == "zgxx" ? " WHERE \"ID\" <> 1" : ""));
         }
     }
 
     void tabsAreTheElevenInTheirOrder()
     {
-        QCOMPARE(CrossSummary::tabCaptions(),
-                 (QStringList{"人员信息", "临工信息", "土地信息", "生产资料库存信息", "产品库存信息", "资金信息",
-                              "原始种植信息", "实际调查信息", "单株实际信息", "生产资料损耗", "产品损耗"}));
+        QCOMPARE(
+            CrossSummary::tabCaptions(),
+            (QStringList{"人员信息", "临工信息", "土地信息", "生产资料库存信息", "产品库存信息", "资金信息",
+                         "原始种植信息", "实际调查信息", "单株实际信息", "生产资料损耗", "产品损耗"}));
     }
 
     // Two branches with identical rows both count; a type booked both ways counts on both sides.
@@ -101,12 +107,16 @@ private slots:
         QTest::addColumn<QString>("fundsTotals");
         QTest::addColumn<QString>("staffTotals");
         QTest::newRow("one branch: its own totals")
-            << 1 << QStringList{"租入地|10|500"} << "合计土地面积：10亩    合计租金支出：500元    合计租金收入：元"
-            << QStringList{"其它|100", "租金|-200"} << "合计收入：400元    合计支出：-500元      资金结余：-100元"
+            << 1 << QStringList{"租入地|10|500"}
+            << "合计土地面积：10亩    合计租金支出：500元    合计租金收入：元"
+            << QStringList{"其它|100", "租金|-200"}
+            << "合计收入：400元    合计支出：-500元      资金结余：-100元"
             << "合计人数：1人";
         QTest::newRow("two identical branches")
-            << 2 << QStringList{"租入地|20|1000"} << "合计土地面积：20亩    合计租金支出：1000元    合计租金收入：元"
-            << QStringList{"其它|200", "租金|-400"} << "合计收入：800元    合计支出：-1000元      资金结余：-200元"
+            << 2 << QStringList{"租入地|20|1000"}
+            << "合计土地面积：20亩    合计租金支出：1000元    合计租金收入：元"
+            << QStringList{"其它|200", "租金|-400"}
+            << "合计收入：800元    合计支出：-1000元      资金结余：-200元"
             << "合计人数：2人";
     }
     void landAndFundsAddUpEveryBranch()
@@ -121,7 +131,8 @@ private slots:
         addLeasedPlotAndLedger(m_b->connection());
         const auto before = testing::accountSetRows(m_a->connection());
 
-        const QStringList selected = branches == 1 ? QStringList{m_a->name()} : QStringList{m_a->name(), m_b->name()};
+        const QStringList selected =
+            branches == 1 ? QStringList{m_a->name()} : QStringList{m_a->name(), m_b->name()};
         const accountsets::Summary result = summary().summarise(selected);
         QVERIFY(result.outcome.accepted());
         QCOMPARE(result.tabs.size(), 11);
@@ -141,7 +152,8 @@ private slots:
     {
         const accountsets::Summary result = summary().summarise({m_a->name(), m_b->name()});
         QCOMPARE(tab(result, "资金信息").totals, QString("合计收入：元    合计支出：元      资金结余：0元"));
-        QCOMPARE(tab(result, "土地信息").totals, QString("合计土地面积：亩    合计租金支出：元    合计租金收入：元"));
+        QCOMPARE(tab(result, "土地信息").totals,
+                 QString("合计土地面积：亩    合计租金支出：元    合计租金收入：元"));
     }
 
     // Staff are listed row by row, equal rows of two branches included, by type and then women
@@ -165,8 +177,9 @@ private slots:
         for (const QVariantList& row : people.rows)
             nameTypeSex << row.at(0).toString() + row.at(3).toString() + row.at(1).toString();
         // By pinyin: 临 lín, 在 zài, 正 zhèng; 女 nǚ after 男 nán, so women come first.
-        QCOMPARE(nameTypeSex, (QStringList{"丙临时职工男", "系统管理员在职正式职工男", "系统管理员在职正式职工男",
-                                           "乙正式职工女", "甲正式职工男", "甲正式职工男"}));
+        QCOMPARE(nameTypeSex,
+                 (QStringList{"丙临时职工男", "系统管理员在职正式职工男", "系统管理员在职正式职工男",
+                              "乙正式职工女", "甲正式职工男", "甲正式职工男"}));
         QCOMPARE(people.totals, QString("合计人数：6人"));
         QCOMPARE(rowsOf(tab(result, "临工信息")), (QStringList{"李|女|30", "王|男|40", "王|男|40"}));
         QCOMPARE(tab(result, "临工信息").totals, QString("合计人数：3人"));
@@ -176,8 +189,9 @@ private slots:
     // equal in their grouping columns add up, across branches as within one.
     void plantingsAddUpByKind()
     {
-        const QString planting = "INSERT INTO cpzz (土地编号, 土地面积, 类型, 名称, 规格, 数量, 单位, 种植时间, 备注) "
-                                 "VALUES (?, ?, '花卉', ?, '一级', ?, '株', ?, ?)";
+        const QString planting =
+            "INSERT INTO cpzz (土地编号, 土地面积, 类型, 名称, 规格, 数量, 单位, 种植时间, 备注) "
+            "VALUES (?, ?, '花卉', ?, '一级', ?, '株', ?, ?)";
         const QVariant spring = db::dateValue(QDate(2026, 3, 1));
         const QVariant autumn = db::dateValue(QDate(2026, 9, 1));
         db::execute(m_a->connection(), planting, {"A1", 2, "玫瑰", 100, spring, "原始种植信息"});
@@ -209,8 +223,9 @@ private slots:
     // Stock lots add up where every grouping column matches, a NULL remark included.
     void stockAddsUpEqualLots()
     {
-        const QString material = "INSERT INTO sprk (商品类型, 商品名称, 商品规格, 商品数量, 商品单位, 入库时间, 备注) "
-                                 "VALUES ('肥料', '尿素', '50kg', ?, '袋', ?, ?)";
+        const QString material =
+            "INSERT INTO sprk (商品类型, 商品名称, 商品规格, 商品数量, 商品单位, 入库时间, 备注) "
+            "VALUES ('肥料', '尿素', '50kg', ?, '袋', ?, ?)";
         const QVariant june = db::dateValue(QDate(2026, 6, 1));
         db::execute(m_a->connection(), material, {10, june, QVariant()});
         db::execute(m_b->connection(), material, {5, june, QVariant()});
@@ -232,16 +247,19 @@ private slots:
     // The damage tabs show the account set selected last only.
     void damageShowsTheLastAccountSetOnly()
     {
-        const QString damaged = "INSERT INTO spps (商品类型, 商品名称, 商品数量, 商品单位, 商品单价, 入库时间) "
-                                "VALUES ('肥料', ?, 3, '袋', 80, ?)";
+        const QString damaged =
+            "INSERT INTO spps (商品类型, 商品名称, 商品数量, 商品单位, 商品单价, 入库时间) "
+            "VALUES ('肥料', ?, 3, '袋', 80, ?)";
         db::execute(m_a->connection(), damaged, {"尿素", db::dateValue(QDate(2026, 6, 1))});
         db::execute(m_c->connection(), damaged, {"钾肥", db::dateValue(QDate(2026, 6, 1))});
         db::execute(m_c->connection(), damaged, {"钾肥", db::dateValue(QDate(2026, 6, 1))});
-        db::execute(m_a->connection(), "INSERT INTO psdj (产品类型, 名称, 数量, 土地) VALUES ('初级产品', '玫瑰', 4, 'A1')");
+        db::execute(m_a->connection(),
+                    "INSERT INTO psdj (产品类型, 名称, 数量, 土地) VALUES ('初级产品', '玫瑰', 4, 'A1')");
 
         const accountsets::Summary result = summary().summarise({m_a->name(), m_c->name()});
         QCOMPARE(tab(result, "生产资料损耗").columns,
-                 (QStringList{"商品类型", "商品名称", "商品数量", "商品单位", "商品单价", "商品规格", "入库时间"}));
+                 (QStringList{"商品类型", "商品名称", "商品数量", "商品单位", "商品单价", "商品规格",
+                              "入库时间"}));
         QCOMPARE(rowsOf(tab(result, "生产资料损耗")), QStringList{"肥料|钾肥|6|袋|80|NULL|2026-06-01"});
         QCOMPARE(tab(result, "产品损耗").rows.size(), 0);
         QCOMPARE(rowsOf(tab(result, "产品损耗")), QStringList());

@@ -24,7 +24,10 @@ class TestTsjdrf : public QObject
     ui::PickList* list(const QString& caption) { return findControl<ui::PickList>(m_window.get(), caption); }
     QCheckBox* item(const QString& caption) { return findControl<QCheckBox>(m_window.get(), caption); }
     QPushButton* button(const QString& text) { return findControl<QPushButton>(m_window.get(), text); }
-    QStringList staff(db::Connection& c) { return db::distinctTexts(c, "SELECT 姓名 FROM zgxx ORDER BY \"ID\""); }
+    QStringList staff(db::Connection& c)
+    {
+        return db::distinctTexts(c, "SELECT 姓名 FROM zgxx ORDER BY \"ID\"");
+    }
     void choose(const QString& source, const QString& target)
     {
         list("选择源帐套")->setCurrentIndex(list("选择源帐套")->findText(source));
@@ -39,7 +42,8 @@ private slots:
     {
         m_target = std::make_unique<testing::ScratchAccountSet>();
         m_source = std::make_unique<testing::ScratchAccountSet>();
-        db::execute(m_source->connection(), "INSERT INTO zgxx (\"ID\", 姓名, 所属部门) VALUES (5, '李四', '生产部')");
+        db::execute(m_source->connection(),
+                    "INSERT INTO zgxx (\"ID\", 姓名, 所属部门) VALUES (5, '李四', '生产部')");
         db::execute(m_target->connection(), "INSERT INTO zgxx (姓名, 所属部门) VALUES ('老员工', '办公室')");
         m_run = std::make_unique<ScreenRun>(*m_target);
         m_window = std::make_unique<accountsets::Tsjdrf>(m_run->context);
@@ -75,6 +79,14 @@ private slots:
         QCOMPARE(captions, (QStringList{"部门及权限设置", "职工类型", "职工信息", "职工工资信息", "零工信息",
                                         "土地信息", "供应商信息", "客户信息", "工作种类"}));
         QVERIFY(button("导入数据")->isDefault());
+        // An account set made after the login (in 帐套管理) is offered the next time the window opens.
+        {
+            testing::ScratchAccountSet created;
+            QCOMPARE(list("选择目的帐套")->findText(created.name()), -1);
+            m_window->hide();
+            QVERIFY(ScreenRun::open(m_window.get()));
+            QVERIFY(list("选择目的帐套")->findText(created.name()) >= 0);
+        }
         QVERIFY(button("退  出"));
         // A pick list takes no typing.
         ScreenRun::focus(list("选择源帐套"));

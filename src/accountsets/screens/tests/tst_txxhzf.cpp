@@ -20,8 +20,10 @@ namespace {
 // One branch's leased plot and its ledger: rent paid, rent refunded, another income.
 void addLeasedPlotAndLedger(const db::Connection& c)
 {
-    db::execute(c, "INSERT INTO td (土地编号, 面积, 土地类型, 每生产周期租金) VALUES ('A1', 10, '租入地', 500)");
-    for (const auto& [type, amount] : {std::pair{"租金", 300}, std::pair{"租金", -500}, std::pair{"其它", 100}})
+    db::execute(c,
+                "INSERT INTO td (土地编号, 面积, 土地类型, 每生产周期租金) VALUES ('A1', 10, '租入地', 500)");
+    for (const auto& [type, amount] :
+         {std::pair{"租金", 300}, std::pair{"租金", -500}, std::pair{"其它", 100}})
         db::execute(c, "INSERT INTO zj (类型, 金额, 时间) VALUES (?, ?, ?)",
                     {QString(type), amount, db::dateValue(QDate(2026, 6, 1))});
 }
@@ -96,8 +98,9 @@ private slots:
         QStringList captions;
         for (int i = 0; i < tabs->count(); ++i)
             captions << tabs->tabText(i);
-        QCOMPARE(captions, (QStringList{"人员信息", "临工信息", "土地信息", "生产资料库存信息", "产品库存信息", "资金信息",
-                                        "原始种植信息", "实际调查信息", "单株实际信息", "生产资料损耗", "产品损耗"}));
+        QCOMPARE(captions, (QStringList{"人员信息", "临工信息", "土地信息", "生产资料库存信息",
+                                        "产品库存信息", "资金信息", "原始种植信息", "实际调查信息",
+                                        "单株实际信息", "生产资料损耗", "产品损耗"}));
         for (const QString& caption : captions)
             QCOMPARE(grid(caption)->toolTip(), QString("点击标题排序！"));
         QStringList listed;
@@ -126,12 +129,15 @@ private slots:
         select(inListOrder.first());
         ScreenRun::click(summarise());
         QVERIFY2(m_run->messages.shown().isEmpty(), qPrintable(m_run->messages.texts().join('\n')));
-        QCOMPARE(findControl<QPlainTextEdit>(m_window.get(), "您已选择的帐套：")->toPlainText(), inListOrder.join('\n'));
+        QCOMPARE(findControl<QPlainTextEdit>(m_window.get(), "您已选择的帐套：")->toPlainText(),
+                 inListOrder.join('\n'));
 
         QCOMPARE(grid("土地信息")->model()->rowCount(), 1);
         QCOMPARE(row("土地信息", 0), (QStringList{"租入地", "20", "1000"}));
-        QCOMPARE(grid("土地信息")->model()->headerData(2, Qt::Horizontal).toString(), QString("每生产周期租金"));
-        QCOMPARE(totals("土地信息"), QString("合计土地面积：20亩    合计租金支出：1000元    合计租金收入：元"));
+        QCOMPARE(grid("土地信息")->model()->headerData(2, Qt::Horizontal).toString(),
+                 QString("每生产周期租金"));
+        QCOMPARE(totals("土地信息"),
+                 QString("合计土地面积：20亩    合计租金支出：1000元    合计租金收入：元"));
         QCOMPARE(row("资金信息", 0), (QStringList{"其它", "200"}));
         QCOMPARE(row("资金信息", 1), (QStringList{"租金", "-400"}));
         QCOMPARE(totals("资金信息"), QString("合计收入：800元    合计支出：-1000元      资金结余：-200元"));
@@ -155,7 +161,8 @@ private slots:
         const db::Connection& c = m_b->connection();
         db::execute(c, "DELETE FROM lg");
         for (int age = 250; age >= 1; --age)
-            db::execute(c, "INSERT INTO lg (姓名, 性别, 年龄) VALUES (?, '男', ?)", {QString("工%1").arg(age), age});
+            db::execute(c, "INSERT INTO lg (姓名, 性别, 年龄) VALUES (?, '男', ?)",
+                        {QString("工%1").arg(age), age});
         select(m_b->name());
         ScreenRun::click(summarise());
         ui::DataGrid* workers = grid("临工信息");
