@@ -242,12 +242,18 @@ private:
         for (int column : m_keyColumns) {
             const QVariant& value = row.at(column);
             // NULL apart from every text, the empty one included.
-            if (value.isNull())
+            if (value.isNull()) {
                 key += QLatin1Char('\x01');
-            else if (value.typeId() == QMetaType::QString)
+            } else if (value.typeId() == QMetaType::QString) {
                 key += *static_cast<const QString*>(value.constData());
-            else
+            } else if (value.typeId() == QMetaType::QDateTime) {
+                // Day and time as numbers: formatting a moment costs far more (PostgreSQL's dates).
+                const QDateTime& moment = *static_cast<const QDateTime*>(value.constData());
+                key += QString::number(moment.date().toJulianDay()) + QLatin1Char(' ') +
+                       QString::number(moment.time().msecsSinceStartOfDay());
+            } else {
                 key += value.toString();
+            }
             key += QLatin1Char('\x1f');
         }
         const auto found = m_groups.constFind(key);
