@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 using namespace cropdesk;
@@ -64,22 +65,40 @@ struct Timing
 {
     double first = 0;
     double median = 0;
+    double cpu = 0; // median processor time of this process, all its threads together
 };
 
-// The first run and the median of `repeat` runs after it, in ms.
+double medianOf(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The first run and the median of `repeat` runs after it, in ms. On a machine shared with other
+// work the processor time shows what the run itself costs.
 Timing timed(int repeat, const std::function<void()>& work)
 {
     QList<double> runs;
+    QList<double> cpu;
     for (int i = 0; i <= repeat; ++i) {
         QElapsedTimer clock;
         clock.start();
+        const double before = cpuMs();
         work();
         runs << double(clock.nsecsElapsed()) / 1e6;
+        cpu << cpuMs() - before;
     }
     const double first = runs.takeFirst();
-    std::sort(runs.begin(), runs.end());
-    const qsizetype n = runs.size();
-    return {first, n % 2 ? runs.at(n / 2) : (runs.at(n / 2 - 1) + runs.at(n / 2)) / 2};
+    cpu.removeFirst();
+    return {first, medianOf(runs), medianOf(cpu)};
 }
 
 // The statements the summary runs on each account set, as plain SQL with their values.
@@ -147,9 +166,9 @@ qint64 floorRun(const db::ServerLocation& location, const QStringList& names)
 void row(const QString& what, const Timing& timing, const QString& floor = QStringLiteral("–"),
          const QString& ratio = QStringLiteral("–"))
 {
-    out() << QStringLiteral("| %1 | %2 / %3 | %4 | %5 |")
+    out() << QStringLiteral("| %1 | %2 / %3 | %4 | %5 | %6 |")
                  .arg(what, QString::number(timing.first, 'f', 0), QString::number(timing.median, 'f', 0),
-                      floor, ratio)
+                      QString::number(timing.cpu, 'f', 0), floor, ratio)
           << Qt::endl;
 }
 
@@ -262,8 +281,9 @@ int main(int argc, char* argv[])
         });
 
         const QString ratio = QString::number(service.median / floor.median, 'f', 2);
-        out() << QStringLiteral("| measure | ms (first / median) | floor | ratio |") << Qt::endl
-              << QStringLiteral("|---|---:|---:|---:|") << Qt::endl;
+        out() << QStringLiteral("| measure | ms (first / median) | processor ms | floor | ratio |")
+              << Qt::endl
+              << QStringLiteral("|---|---:|---:|---:|---:|") << Qt::endl;
         row(QStringLiteral("floor: the statements on each account set, %1 rows read").arg(floorRows), floor);
         row(QStringLiteral("CrossSummary::summarise, %1 rows combined into %2").arg(floorRows).arg(shownRows),
             service, QString::number(floor.median, 'f', 0), ratio);
