@@ -460,6 +460,22 @@ QStringList CrossSummary::tabCaptions()
     return captions;
 }
 
+bool CrossSummary::hasTotals(const QString& caption)
+{
+    switch (tabCaptions().indexOf(caption)) {
+    case Staff:
+    case TemporaryWorkers:
+    case Land:
+    case Funds:
+    case OriginalPlantings:
+    case SurveyedPlots:
+    case SurveyedSinglePlants:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QStringList CrossSummary::accountSets() const
 {
     return core::listAccountSets(m_location);

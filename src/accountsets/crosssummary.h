@@ -45,6 +45,8 @@ public:
     explicit CrossSummary(db::ServerLocation location);
 
     static QStringList tabCaptions();
+    // Whether the tab shows a totals line under its grid (the stock and damage tabs do not).
+    static bool hasTotals(const QString& caption);
 
     // The account sets to choose from, in name order.
     QStringList accountSets() const;

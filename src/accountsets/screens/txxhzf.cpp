@@ -18,14 +18,6 @@
 
 namespace cropdesk::accountsets {
 
-namespace {
-
-// The tabs that show no totals line: the two stock tabs and the two damage tabs.
-const QStringList kWithoutTotals{QStringLiteral("生产资料库存信息"), QStringLiteral("产品库存信息"),
-                                 QStringLiteral("生产资料损耗"), QStringLiteral("产品损耗")};
-
-} // namespace
-
 Txxhzf::Txxhzf(ui::AppContext& context, QWidget* parent)
     : ui::DataScreen(context, QStringLiteral("账套信息汇总（分公司信息汇总）"), parent)
 {
@@ -60,7 +52,7 @@ Txxhzf::Txxhzf(ui::AppContext& context, QWidget* parent)
         auto* pageLayout = new QVBoxLayout(page);
         pageLayout->addWidget(grid, 1);
         QLabel* totals = nullptr;
-        if (!kWithoutTotals.contains(caption)) {
+        if (CrossSummary::hasTotals(caption)) {
             // The label's own text is what a screen reader says: the captions are part of it.
             totals = new QLabel(page);
             totals->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -95,6 +95,13 @@ private slots:
             CrossSummary::tabCaptions(),
             (QStringList{"人员信息", "临工信息", "土地信息", "生产资料库存信息", "产品库存信息", "资金信息",
                          "原始种植信息", "实际调查信息", "单株实际信息", "生产资料损耗", "产品损耗"}));
+        QStringList withTotals;
+        for (const QString& caption : CrossSummary::tabCaptions()) {
+            if (CrossSummary::hasTotals(caption))
+                withTotals << caption;
+        }
+        QCOMPARE(withTotals, (QStringList{"人员信息", "临工信息", "土地信息", "资金信息", "原始种植信息",
+                                          "实际调查信息", "单株实际信息"}));
     }
 
     // Two branches with identical rows both count; a type booked both ways counts on both sides.
