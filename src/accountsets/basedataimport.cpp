@@ -83,7 +83,11 @@ BaseDataImport::Opened BaseDataImport::open(const QString& source, const QString
         opened.refusal = db::Outcome::refused(sameAccountSetText());
         return opened;
     }
-    if (captions.isEmpty()) {
+    for (const ImportItem& item : items()) {
+        if (captions.contains(item.caption))
+            opened.chosen << item;
+    }
+    if (opened.chosen.isEmpty()) {
         opened.refusal = db::Outcome::refused(nothingCheckedText());
         return opened;
     }
@@ -95,10 +99,6 @@ BaseDataImport::Opened BaseDataImport::open(const QString& source, const QString
             opened.refusal = db::Outcome::refused(AccountSetAdmin::notListedText(name));
             return opened;
         }
-    }
-    for (const ImportItem& item : items()) {
-        if (captions.contains(item.caption))
-            opened.chosen << item;
     }
     opened.from = db::Connection::open(m_location, source);
     opened.to = db::Connection::open(m_location, target);

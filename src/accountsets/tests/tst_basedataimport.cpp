@@ -132,6 +132,8 @@ private slots:
                                           << "@target" << QStringList{"职工信息"} << "请选择不同的帐套！";
         QTest::newRow("same before none checked") << "@source"
                                                   << "@source" << QStringList() << "请选择不同的帐套！";
+        QTest::newRow("no such item") << "@source"
+                                      << "@target" << QStringList{"职工"} << "请选择要导入的项目！";
         QTest::newRow("none checked") << "@source"
                                       << "@target" << QStringList() << "请选择要导入的项目！";
         QTest::newRow("source not listed")
