@@ -75,4 +75,9 @@ QString AccountSetAdmin::removedText(const QString& name)
     return QStringLiteral("删除帐套") + name + QStringLiteral("成功！");
 }
 
+QString AccountSetAdmin::notListedText(const QString& name)
+{
+    return QStringLiteral("帐套%1不存在，请重新选择！").arg(name);
+}
+
 } // namespace cropdesk::accountsets

@@ -37,6 +37,8 @@ public:
     static QString currentText(const QString& name);
     static QString inUseText(const QString& name);
     static QString removedText(const QString& name);
+    // For a name that is not (or no longer) among the account sets.
+    static QString notListedText(const QString& name);
 
 private:
     db::ServerLocation m_location;

@@ -89,9 +89,7 @@ void copyIntoFile(db::Connection& source, const QString& folder, const Progress&
     sqlite.createDatabase(folderOf(folder), kWorkName);
     db::Connection file = db::Connection::open(folderOf(folder), kWorkName);
     {
-        db::Transaction snapshot(source);
-        if (const QString statement = source.dialect().snapshotStatement(); !statement.isEmpty())
-            db::execute(source, statement);
+        const Snapshot snapshot(source);
         const qint64 total = countRows(source);
         qint64 before = 0;
         db::Transaction writing(file);
@@ -217,12 +215,7 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
                     progress(Stage::Restoring, before + rows, total);
             });
             before += rows;
-            QStringList keys{db::Dialect::rowKey()};
-            for (const schema::Column& column : table.columns) {
-                if (column.type == schema::ColumnType::Identity)
-                    keys << column.name;
-            }
-            connection.dialect().advanceKeyCounters(connection, table.name, keys);
+            advanceKeys(connection, table);
         }
         transaction.commit();
     } catch (const db::Error&) {

@@ -130,6 +130,22 @@ void copyTable(const db::Connection& from, const db::Connection& to, const schem
     }
 }
 
+void advanceKeys(const db::Connection& to, const schema::Table& table)
+{
+    QStringList keys{db::Dialect::rowKey()};
+    for (const schema::Column& column : table.columns) {
+        if (column.type == schema::ColumnType::Identity)
+            keys << column.name;
+    }
+    to.dialect().advanceKeyCounters(to, table.name, keys);
+}
+
+Snapshot::Snapshot(db::Connection& connection) : m_transaction(connection)
+{
+    if (const QString statement = connection.dialect().snapshotStatement(); !statement.isEmpty())
+        db::execute(connection, statement);
+}
+
 qint64 countRows(const db::Connection& connection)
 {
     qint64 rows = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "db/transaction.h"
 
 #include <QString>
 #include <functional>
@@ -22,6 +23,20 @@ using RowsCopied = std::function<void(qint64 rows)>;
 // whatever transactions the caller holds on the two connections. Throws DbError.
 void copyTable(const db::Connection& from, const db::Connection& to, const schema::Table& table,
                const RowsCopied& copied = {});
+
+// After rows were written with their keys by copyTable: new rows of `table` get keys above them.
+void advanceKeys(const db::Connection& to, const schema::Table& table);
+
+// One consistent state of every table of `connection`, read for as long as this lives: a
+// transaction that sees no commit of another connection made after it began.
+class Snapshot
+{
+public:
+    explicit Snapshot(db::Connection& connection);
+
+private:
+    db::Transaction m_transaction;
+};
 
 // Row count of every table of the account set together.
 qint64 countRows(const db::Connection& connection);

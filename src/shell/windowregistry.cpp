@@ -1,6 +1,8 @@
 #include "shell/windowregistry.h"
 
 #include "accountsets/screens/datamanagement.h"
+#include "accountsets/screens/tsjdrf.h"
+#include "accountsets/screens/txxhzf.h"
 #include "accountsets/screens/tztglf.h"
 #include "assets/screens/tgdzc_c.h"
 #include "assets/screens/tgdzc_m.h"
@@ -102,6 +104,8 @@ void WindowRegistry::createAll()
     planting->setPlotOpeners([wages](const QString& plot) { wages->openForPlot(plot); },
                              [workRecords](const QString& plot) { workRecords->openForPlot(plot); });
     openFrom(QStringLiteral("生产劳动|工作情况记录"), workRecords);
+    openFrom(QStringLiteral("数据管理|导入帐套基本数据"), create<accountsets::Tsjdrf>(QStringLiteral("Tsjdrf"), m_context));
+    openFrom(QStringLiteral("信息汇总"), create<accountsets::Txxhzf>(QStringLiteral("Txxhzf"), m_context));
     openFrom(QStringLiteral("成本管理|种植成本管理"), create<finance::Tcbglf>(QStringLiteral("Tcbglf"), m_context));
     openFrom(QStringLiteral("成本管理|成本预算设置"), create<finance::Tcbysf>(QStringLiteral("Tcbysf"), m_context));
     auto* assetList = create<assets::Tgdzc_m>(QStringLiteral("Tgdzc_m"), m_context);

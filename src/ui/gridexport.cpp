@@ -84,6 +84,9 @@ exporting::Result exportGrid(DataGrid& grid, exporting::Format format, const QSt
         source.connection = paged->connection();
         source.selection = paged->currentSelection();
     } else if (model && !paged) {
+        // A model that hands its rows to the view in pages holds more than it shows yet.
+        while (model->canFetchMore({}))
+            model->fetchMore({});
         for (int row = 0; row < model->rowCount(); ++row) {
             QVariantList values;
             for (int column : shown)

@@ -196,8 +196,8 @@ private slots:
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
                               "Tcpzzf", "Tcpdcf", "Tkhglf", "Trylxf", "Tcprkf", "Tspckf", "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf",
-                              "Tltf", "Tmmxxf", "Tlgxxf", "Tlggzf", "Tztglf", "Tgzrzf", "Tcbglf", "Tcbysf", "Tgdzc_m",
-                              "Tgdzc_r", "Tgdzc_c", "Txgmm", "Tdwkhlxgl", "Tgzzlf"}));
+                              "Tltf", "Tmmxxf", "Tlgxxf", "Tlggzf", "Tztglf", "Tgzrzf", "Tsjdrf", "Txxhzf", "Tcbglf",
+                              "Tcbysf", "Tgdzc_m", "Tgdzc_r", "Tgdzc_c", "Txgmm", "Tdwkhlxgl", "Tgzzlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -232,6 +232,8 @@ private slots:
         QTest::newRow("customers") << "人事类基础信息|客户管理|客户管理" << "Tkhglf";
         QTest::newRow("customer types") << "人事类基础信息|客户管理|客户类型/单位管理" << "Tdwkhlxgl";
         QTest::newRow("product inbound") << "进销存管理|产品入库（采收/出圃）" << "Tcprkf";
+        QTest::newRow("base-data import") << "数据管理|导入帐套基本数据" << "Tsjdrf";
+        QTest::newRow("summary") << "信息汇总" << "Txxhzf";
     }
     void menuItemsOpenTheirScreens()
     {
