@@ -374,14 +374,14 @@ private slots:
         LoggedIn program(*m_set);
         QCOMPARE(program.main()->reminderText(), QString("今日提醒:\n【7时05分土地'A1'需要浇水】详细内容:\n浇透水"));
 
-        // A bad row keeps the previous text and shows the default error box.
+        // A bad row is named and skipped, without a message box; the others still show.
         db::execute(m_set->connection(), "INSERT INTO txsz (土地编号, 年, 月, 日, 提醒方式) VALUES (?, ?, ?, ?, ?)",
                     {"B", "2026", "6", "1", "x天提醒一次"});
-        program.messages.expectErrors(true);
         program.main()->action("生产类基础信息|更新提醒")->trigger();
-        QCOMPARE(program.messages.shown().size(), 1);
-        QCOMPARE(program.messages.shown().first().kind, ui::testing::RecordingMessages::Kind::Error);
-        QCOMPARE(program.main()->reminderText(), QString("今日提醒:\n【7时05分土地'A1'需要浇水】详细内容:\n浇透水"));
+        QCOMPARE(program.messages.shown().size(), 0);
+        QCOMPARE(program.main()->reminderText(),
+                 QString("今日提醒:\n【7时05分土地'A1'需要浇水】详细内容:\n浇透水\n"
+                         "土地'B'的提醒“x天提醒一次”无法计算（“x”不是整数天数），已跳过。"));
         db::execute(m_set->connection(), "DELETE FROM txsz");
         program.main()->action("生产类基础信息|更新提醒")->trigger();
         QCOMPARE(program.main()->reminderText(), QString("今日提醒:\n\n   无"));
