@@ -5,8 +5,10 @@
 #include "finance/screens/tcwf.h"
 #include "land/screens/tgzrzf.h"
 #include "land/screens/tgzzlf.h"
+#include "land/screens/trctxf.h"
 #include "land/screens/ttdfpf.h"
 #include "land/screens/ttdxxf.h"
+#include "land/screens/tzhxxf.h"
 #include "personnel/screens/tlggzf.h"
 #include "personnel/screens/tlgxxf.h"
 #include "office/screens/tcktzf.h"
@@ -68,6 +70,8 @@ void WindowRegistry::createAll()
     openFrom(QStringLiteral("人事类基础信息|供应商管理"), create<stock::Tgysf>(QStringLiteral("Tgysf"), m_context));
     openFrom(QStringLiteral("生产类基础信息|土地信息"), create<land::Ttdxxf>(QStringLiteral("Ttdxxf"), m_context));
     openFrom(QStringLiteral("生产类基础信息|土地分配"), create<land::Ttdfpf>(QStringLiteral("Ttdfpf"), m_context));
+    openFrom(QStringLiteral("生产类基础信息|日常维护提醒设置"), create<land::Trctxf>(QStringLiteral("Trctxf"), m_context));
+    openFrom(QStringLiteral("生产类基础信息|土地综合信息查看"), create<land::Tzhxxf>(QStringLiteral("Tzhxxf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|职工类型设置"), create<personnel::Trylxf>(QStringLiteral("Trylxf"), m_context));
     openFrom(QStringLiteral("进销存管理|生产资料出库"), create<stock::Tspckf>(QStringLiteral("Tspckf"), m_context));
     openFrom(QStringLiteral("进销存管理|生产资料采购申请"), create<stock::Tcgsqf>(QStringLiteral("Tcgsqf"), m_context));
