@@ -275,7 +275,16 @@ core::ReminderEntry Trctxf::typed() const
 
 void Trctxf::warn(bool atConfirm)
 {
-    for (const QString& advice : core::Reminders::warnings(typed(), atConfirm))
+    const core::ReminderEntry entry = typed();
+    if (atConfirm) {
+        // The mouse comes back over 确定 as each message box closes: the same entry is advised once.
+        const QString advised = QStringList{entry.content, entry.year, entry.month, entry.day, entry.everyDays}.join(
+            QChar::Null);
+        if (advised == m_advisedAtConfirm)
+            return;
+        m_advisedAtConfirm = advised;
+    }
+    for (const QString& advice : core::Reminders::warnings(entry, atConfirm))
         messages().information(this, advice);
 }
 

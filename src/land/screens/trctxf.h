@@ -59,6 +59,7 @@ private:
     ui::DataGrid* m_grid = nullptr;
     ui::SqlPageModel* m_model = nullptr;
     QPushButton* m_save = nullptr;
+    QString m_advisedAtConfirm; // the entry last advised about over 确定
 };
 
 } // namespace cropdesk::land
