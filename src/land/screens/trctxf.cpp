@@ -78,6 +78,8 @@ Trctxf::Trctxf(ui::AppContext& context, QWidget* parent)
     top->addWidget(m_type, 1, 0);
     top->addWidget(ui::captionFor(m_plot, QStringLiteral("选择需日常维护的土地/单株编号"), this), 0, 1);
     top->addWidget(m_plot, 1, 1);
+    // Made in the order of the window, which is the order the Tab key follows.
+    QWidget* when = makeWhen();
 
     auto* contentBox = new QGroupBox(QStringLiteral("提醒内容"), this);
     m_content = new QPlainTextEdit(contentBox);
@@ -110,7 +112,7 @@ Trctxf::Trctxf(ui::AppContext& context, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(makeWhen());
+    layout->addWidget(when);
     layout->addWidget(contentBox);
     layout->addWidget(gridBox, 1);
     layout->addLayout(buttons);

@@ -40,6 +40,8 @@ Tzhxxf::Tzhxxf(ui::AppContext& context, QWidget* parent)
     m_pages->setExpanding(false);
     m_pages->setDrawBase(false);
 
+    // Made in the order of the window, which is the order the Tab key follows.
+    QWidget* buttons = makeButtons();
     m_search = new QLineEdit(this);
     m_search->setMaxLength(20);
     auto* find = ui::makeButton(QStringLiteral("查找"), this);
@@ -51,7 +53,7 @@ Tzhxxf::Tzhxxf(ui::AppContext& context, QWidget* parent)
 
     auto* left = new QVBoxLayout;
     left->addWidget(m_pages);
-    left->addWidget(makeButtons());
+    left->addWidget(buttons);
     left->addLayout(searchRow);
     left->addStretch(1);
 

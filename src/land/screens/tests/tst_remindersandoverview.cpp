@@ -6,6 +6,7 @@
 #include "land/screens/tzhxxf.h"
 #include "ui/testing/screenrun.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QPlainTextEdit>
@@ -148,6 +149,22 @@ private slots:
         QCOMPARE(field("年")->text(), QString("2016"));
         ScreenRun::type(field("每隔"), "12345");
         QCOMPARE(field("每隔")->text(), QString("123"));
+    }
+
+    // Tab walks the window in its reading order.
+    void keyboardReachesEveryControl()
+    {
+        addPlot("A1");
+        QVERIFY(open<land::Trctxf>());
+        ScreenRun::focus(list("选择日常维护类型"));
+        QStringList walked;
+        for (int i = 0; i < 14; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            walked << (focused ? focused->accessibleName() : QString());
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        QCOMPARE(walked, (QStringList{"选择日常维护类型", "选择需日常维护的土地/单株编号", "按日期设置", "年", "月", "日",
+                                      "提醒方式", "每隔", "时", "分", "提醒内容", "已设置的提醒", "确定", "删除"}));
     }
 
     void fieldsFollowTheKindChosen()
