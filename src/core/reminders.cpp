@@ -8,9 +8,9 @@
 
 namespace cropdesk::core {
 
-const QStringList Reminders::kMaintenanceTypes = {QStringLiteral("浇灌"), QStringLiteral("施肥"), QStringLiteral("除草"),
-                                                  QStringLiteral("喷药"), QStringLiteral("修剪"), QStringLiteral("收获"),
-                                                  QStringLiteral("其它")};
+const QStringList Reminders::kMaintenanceTypes = {
+    QStringLiteral("浇灌"), QStringLiteral("施肥"), QStringLiteral("除草"), QStringLiteral("喷药"),
+    QStringLiteral("修剪"), QStringLiteral("收获"), QStringLiteral("其它")};
 const QStringList Reminders::kFrequencies = {QStringLiteral("仅一次"), QStringLiteral("每月一次"),
                                              QStringLiteral("每年一次")};
 const QString Reminders::kIncomplete = QStringLiteral("请输入完整提醒信息！");
@@ -39,15 +39,23 @@ struct Row
 
 QList<Row> rows(const db::Connection& connection, const QString& condition, const QString& value)
 {
-    db::Query query(connection, QStringLiteral("SELECT 土地编号, 维护类型, 年, 月, 日, 时, 分, 内容, 提醒方式 FROM txsz WHERE ") +
-                                    condition + QStringLiteral(" ORDER BY ") + db::Dialect::rowKey());
+    db::Query query(
+        connection,
+        QStringLiteral("SELECT 土地编号, 维护类型, 年, 月, 日, 时, 分, 内容, 提醒方式 FROM txsz WHERE ") +
+            condition + QStringLiteral(" ORDER BY ") + db::Dialect::rowKey());
     query.bind(value).exec();
     QList<Row> result;
     // Date parts are compared exactly as stored, surrounding blanks and all.
     auto raw = [&](int i) { return query.value(i).isNull() ? QString() : query.value(i).toString(); };
     while (query.next()) {
-        result << Row{db::readText(query.value(0)), db::readText(query.value(1)), raw(2), raw(3), raw(4),
-                      db::readText(query.value(5)), db::readText(query.value(6)), db::readText(query.value(7)),
+        result << Row{db::readText(query.value(0)),
+                      db::readText(query.value(1)),
+                      raw(2),
+                      raw(3),
+                      raw(4),
+                      db::readText(query.value(5)),
+                      db::readText(query.value(6)),
+                      db::readText(query.value(7)),
                       db::readText(query.value(8))};
     }
     return result;
@@ -55,8 +63,8 @@ QList<Row> rows(const db::Connection& connection, const QString& condition, cons
 
 QString line(const QString& when, const Row& row)
 {
-    return QStringLiteral("【") + when + QStringLiteral("土地'") + row.plot + QStringLiteral("'需要") + row.type +
-           QStringLiteral("】详细内容:\n") + row.content;
+    return QStringLiteral("【") + when + QStringLiteral("土地'") + row.plot + QStringLiteral("'需要") +
+           row.type + QStringLiteral("】详细内容:\n") + row.content;
 }
 
 QString skippedLine(const Row& row, const QString& reason)
@@ -91,8 +99,10 @@ QString checkDate(const QString& year, const QString& month, const QString& day)
 {
     if (!isDigits(year, 4) || year.size() != 4)
         return Reminders::kFourDigitYear;
-    const QString typed = year + QStringLiteral("年") + month + QStringLiteral("月") + day + QStringLiteral("日");
-    if (!isDigits(month, 2) || !isDigits(day, 2) || !QDate(year.toInt(), month.toInt(), day.toInt()).isValid())
+    const QString typed =
+        year + QStringLiteral("年") + month + QStringLiteral("月") + day + QStringLiteral("日");
+    if (!isDigits(month, 2) || !isDigits(day, 2) ||
+        !QDate(year.toInt(), month.toInt(), day.toInt()).isValid())
         return notADate(typed);
     return {};
 }
@@ -103,18 +113,20 @@ Reminders::Reminders(db::Connection& connection) : m_connection(connection) {}
 
 db::Selection Reminders::all() const
 {
-    return {QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() +
-                QStringLiteral(", 土地编号, 维护类型, 年, 月, 日, 时, 分, 内容, 提醒类型, 提醒方式 FROM txsz"),
-            {},
-            db::Dialect::rowKey()};
+    return {
+        QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() +
+            QStringLiteral(", 土地编号, 维护类型, 年, 月, 日, 时, 分, 内容, 提醒类型, 提醒方式 FROM txsz"),
+        {},
+        db::Dialect::rowKey()};
 }
 
 QStringList Reminders::plots() const
 {
     // Grouped in SQL: a large register is not read row by row for a pick list.
-    return db::distinctTexts(m_connection, QStringLiteral("SELECT trim(土地编号) FROM td GROUP BY trim(土地编号) "
-                                                          "ORDER BY min(") +
-                                               db::Dialect::rowKey() + QLatin1Char(')'));
+    return db::distinctTexts(m_connection,
+                             QStringLiteral("SELECT trim(土地编号) FROM td GROUP BY trim(土地编号) "
+                                            "ORDER BY min(") +
+                                 db::Dialect::rowKey() + QLatin1Char(')'));
 }
 
 bool Reminders::dueEveryNDays(const QDate& start, int everyDays, const QDate& today)
@@ -134,7 +146,8 @@ DueToday Reminders::due(const QDate& today) const
     // Year, month and day are compared as stored: a month kept as "5" never equals "05".
     for (const Row& row : rows(m_connection, equals, kFrequencies.at(0))) {
         if (row.year == yyyy && row.month == mm && row.day == dd)
-            result.lines << line(yyyy + QStringLiteral("年") + mm + QStringLiteral("月") + dd + QStringLiteral("日"), row);
+            result.lines << line(
+                yyyy + QStringLiteral("年") + mm + QStringLiteral("月") + dd + QStringLiteral("日"), row);
     }
     for (const Row& row : rows(m_connection, equals, kFrequencies.at(1))) {
         if (row.day == dd)
@@ -148,7 +161,8 @@ DueToday Reminders::due(const QDate& today) const
         result.lines << line(row.hour + QStringLiteral("时") + row.minute + QStringLiteral("分"), row);
 
     // A row that cannot be evaluated is named and passed over: one bad row must not hide the rest.
-    for (const Row& row : rows(m_connection, QStringLiteral("提醒方式 LIKE ?"), QLatin1Char('%') + kEveryNDaysSuffix)) {
+    for (const Row& row :
+         rows(m_connection, QStringLiteral("提醒方式 LIKE ?"), QLatin1Char('%') + kEveryNDaysSuffix)) {
         const QString number = QString(row.recurrence).remove(kEveryNDaysSuffix).trimmed();
         bool whole = false;
         const int everyDays = number.toInt(&whole);
@@ -158,12 +172,13 @@ DueToday Reminders::due(const QDate& today) const
         }
         const QDate start(row.year.toInt(), row.month.toInt(), row.day.toInt());
         if (!start.isValid()) {
-            result.skipped << skippedLine(row, QStringLiteral("“%1年%2月%3日”不是有效的日期").arg(row.year, row.month, row.day));
+            result.skipped << skippedLine(
+                row, QStringLiteral("“%1年%2月%3日”不是有效的日期").arg(row.year, row.month, row.day));
             continue;
         }
         if (dueEveryNDays(start, everyDays, today)) {
-            result.lines << line(row.year + QStringLiteral("年") + row.month + QStringLiteral("月") + row.day +
-                                     QStringLiteral("日设置每隔") + number + QStringLiteral("天"),
+            result.lines << line(row.year + QStringLiteral("年") + row.month + QStringLiteral("月") +
+                                     row.day + QStringLiteral("日设置每隔") + number + QStringLiteral("天"),
                                  row);
         }
     }
@@ -190,7 +205,8 @@ db::Outcome Reminders::add(const ReminderEntry& entry)
         if (hour.isEmpty() || minute.isEmpty())
             return db::Outcome::refused(kNoTime);
         if (!isDigits(hour, 2) || !isDigits(minute, 2) || hour.toInt() > 23 || minute.toInt() > 59)
-            return db::Outcome::refused(QStringLiteral("“%1时%2分”不是有效的时间，请重新输入！").arg(hour, minute));
+            return db::Outcome::refused(
+                QStringLiteral("“%1时%2分”不是有效的时间，请重新输入！").arg(hour, minute));
         parts = {{}, {}, {}, twoDigits(hour), twoDigits(minute), kByTime, kDaily};
         break;
     }
@@ -212,9 +228,10 @@ db::Outcome Reminders::add(const ReminderEntry& entry)
             return db::Outcome::refused(kNoDay);
         if (const QString refusal = checkDate(year, month, day); !refusal.isEmpty())
             return db::Outcome::refused(refusal);
-        const QString recurrence = entry.kind == ReminderEntry::Kind::Once
-                                       ? kFrequencies.at(0)
-                                       : QString::number(entry.everyDays.trimmed().toInt()) + kEveryNDaysSuffix;
+        const QString recurrence =
+            entry.kind == ReminderEntry::Kind::Once
+                ? kFrequencies.at(0)
+                : QString::number(entry.everyDays.trimmed().toInt()) + kEveryNDaysSuffix;
         parts = {year, twoDigits(month), twoDigits(day), {}, {}, kByDate, recurrence};
         break;
     }
@@ -235,14 +252,16 @@ db::Outcome Reminders::add(const ReminderEntry& entry)
         break;
     }
 
-    schema::checkWidth(kTable, QStringLiteral("土地编号"), plot, QStringLiteral("选择需日常维护的土地/单株编号"));
+    schema::checkWidth(kTable, QStringLiteral("土地编号"), plot,
+                       QStringLiteral("选择需日常维护的土地/单株编号"));
     schema::checkWidth(kTable, QStringLiteral("维护类型"), type, QStringLiteral("选择日常维护类型"));
     schema::checkWidth(kTable, QStringLiteral("内容"), content, QStringLiteral("提醒内容"));
-    db::execute(m_connection,
-                QStringLiteral("INSERT INTO txsz (土地编号, 维护类型, 年, 月, 日, 时, 分, 内容, 提醒类型, 提醒方式) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {plot, type, parts.at(0), parts.at(1), parts.at(2), parts.at(3), parts.at(4), content, parts.at(5),
-                 parts.at(6)});
+    db::execute(
+        m_connection,
+        QStringLiteral("INSERT INTO txsz (土地编号, 维护类型, 年, 月, 日, 时, 分, 内容, 提醒类型, 提醒方式) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {plot, type, parts.at(0), parts.at(1), parts.at(2), parts.at(3), parts.at(4), content, parts.at(5),
+         parts.at(6)});
     return db::Outcome::finished();
 }
 
@@ -250,7 +269,8 @@ db::Outcome Reminders::remove(std::optional<qint64> key)
 {
     if (!key)
         return db::Outcome::refused(kNoRecord);
-    db::Query erase(m_connection, QStringLiteral("DELETE FROM txsz WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?"));
+    db::Query erase(m_connection, QStringLiteral("DELETE FROM txsz WHERE ") + db::Dialect::rowKey() +
+                                      QStringLiteral(" = ?"));
     erase.bind(*key).exec();
     if (erase.rowsAffected() != 1)
         return db::Outcome::refused(kNoRecord);
@@ -283,7 +303,9 @@ QString Reminders::panelHtml(const QStringList& lines, const QStringList& proble
     const QString heading = QStringLiteral("<span style=\"color:#ff0000;font-weight:bold\">今日提醒:</span>");
     if (lines.isEmpty() && problems.isEmpty())
         return heading + QStringLiteral("<br><br>&nbsp;&nbsp;&nbsp;无");
-    auto html = [](const QString& text) { return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")); };
+    auto html = [](const QString& text) {
+        return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    };
     QStringList shown;
     for (const QString& text : lines)
         shown << html(text);

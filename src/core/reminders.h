@@ -18,7 +18,14 @@ namespace cropdesk::core {
 // One reminder as the reminder window's fields hold it.
 struct ReminderEntry
 {
-    enum class Kind { Once, Monthly, Yearly, EveryNDays, Daily };
+    enum class Kind
+    {
+        Once,
+        Monthly,
+        Yearly,
+        EveryNDays,
+        Daily
+    };
 
     QString plot;            // 土地/单株编号
     QString maintenanceType; // 维护类型

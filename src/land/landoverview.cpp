@@ -73,7 +73,9 @@ QString moment(const QVariant& value)
     if (!when.isValid())
         return {};
     const QString date = db::shortDate(when.date());
-    return when.time() == QTime(0, 0) ? date : date + QLatin1Char(' ') + when.time().toString(QStringLiteral("hh:mm:ss"));
+    return when.time() == QTime(0, 0)
+               ? date
+               : date + QLatin1Char(' ') + when.time().toString(QStringLiteral("hh:mm:ss"));
 }
 
 // "2016年05月01日：", "05月01日：", "15日：" or "07时30分：": the parts the reminder has.
@@ -95,7 +97,8 @@ LandOverview::LandOverview(const db::Connection& connection) : m_connection(conn
 
 int LandOverview::plotCount() const
 {
-    return db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM (") + kIdentifiers + QStringLiteral(") p"))
+    return db::scalar(m_connection,
+                      QStringLiteral("SELECT count(*) FROM (") + kIdentifiers + QStringLiteral(") p"))
         .toInt();
 }
 
@@ -113,10 +116,11 @@ QString LandOverview::pageTitle(int page)
 QList<PlotButton> LandOverview::page(int page) const
 {
     // The planted identifiers are found in one pass over the plantings, not one query per button.
-    db::Query query(m_connection,
-                    QStringLiteral("SELECT p.id, CASE WHEN c.id IS NULL THEN 0 ELSE 1 END FROM (") + kIdentifiers +
-                        QStringLiteral(" ORDER BY id LIMIT ? OFFSET ?) p LEFT JOIN (SELECT DISTINCT trim(土地编号) AS "
-                                       "id FROM cpzz) c ON c.id = p.id ORDER BY p.id"));
+    db::Query query(
+        m_connection,
+        QStringLiteral("SELECT p.id, CASE WHEN c.id IS NULL THEN 0 ELSE 1 END FROM (") + kIdentifiers +
+            QStringLiteral(" ORDER BY id LIMIT ? OFFSET ?) p LEFT JOIN (SELECT DISTINCT trim(土地编号) AS "
+                           "id FROM cpzz) c ON c.id = p.id ORDER BY p.id"));
     query.bindAll({kPerPage, qlonglong(page) * kPerPage}).exec();
     QList<PlotButton> buttons;
     while (query.next())
@@ -128,14 +132,16 @@ int LandOverview::pageOf(const QString& plot) const
 {
     const QString id = plot.trimmed();
     if (id.isEmpty() ||
-        db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM td WHERE ") + samePlot(QStringLiteral("土地编号")),
+        db::scalar(m_connection,
+                   QStringLiteral("SELECT count(*) FROM td WHERE ") + samePlot(QStringLiteral("土地编号")),
                    {id})
                 .toLongLong() == 0)
         return -1;
-    const qlonglong before =
-        db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM (") + kIdentifiers + QStringLiteral(") p WHERE p.id < ?"),
-                   {id})
-            .toLongLong();
+    const qlonglong before = db::scalar(m_connection,
+                                        QStringLiteral("SELECT count(*) FROM (") + kIdentifiers +
+                                            QStringLiteral(") p WHERE p.id < ?"),
+                                        {id})
+                                 .toLongLong();
     return int(before / kPerPage);
 }
 
@@ -146,27 +152,35 @@ QStringList LandOverview::profile(const QString& plot) const
     QStringList lines;
 
     lines << QStringLiteral("土地信息") << kRule;
-    db::Query land(m_connection, QStringLiteral("SELECT 土地编号, 面积, 土壤性质, 土地类型, 每生产周期租金 FROM td WHERE ") +
-                                     samePlot(QStringLiteral("土地编号")) + first);
+    db::Query land(
+        m_connection,
+        QStringLiteral("SELECT 土地编号, 面积, 土壤性质, 土地类型, 每生产周期租金 FROM td WHERE ") +
+            samePlot(QStringLiteral("土地编号")) + first);
     land.bind(id).exec();
     const QVariantList plotRow = firstRow(land, 5);
-    lines << QStringLiteral("编号：") + db::readText(plotRow.at(0)) << QStringLiteral("面积：") + number(plotRow.at(1))
-          << QStringLiteral("说明：") + db::readText(plotRow.at(2)) << QStringLiteral("类型：") + db::readText(plotRow.at(3))
+    lines << QStringLiteral("编号：") + db::readText(plotRow.at(0))
+          << QStringLiteral("面积：") + number(plotRow.at(1))
+          << QStringLiteral("说明：") + db::readText(plotRow.at(2))
+          << QStringLiteral("类型：") + db::readText(plotRow.at(3))
           << QStringLiteral("每生产周期租金：") + number(plotRow.at(4));
     lines << QStringLiteral("负责人：") +
                  db::readText(db::scalar(m_connection,
-                                         QStringLiteral("SELECT 姓名 FROM tdfp WHERE ") + samePlot(QStringLiteral("土地编号")) + first,
+                                         QStringLiteral("SELECT 姓名 FROM tdfp WHERE ") +
+                                             samePlot(QStringLiteral("土地编号")) + first,
                                          {id}));
 
-    const QString plantingOf = QStringLiteral(" FROM cpzz WHERE trim(备注) = ? AND ") + samePlot(QStringLiteral("土地编号"));
+    const QString plantingOf =
+        QStringLiteral(" FROM cpzz WHERE trim(备注) = ? AND ") + samePlot(QStringLiteral("土地编号"));
     lines << QString() << kInitialPlanting << kRule;
-    db::Query initial(m_connection, QStringLiteral("SELECT 类型, 名称, 规格, 数量, 单位, 种植时间") + plantingOf + first);
+    db::Query initial(m_connection,
+                      QStringLiteral("SELECT 类型, 名称, 规格, 数量, 单位, 种植时间") + plantingOf + first);
     initial.bindAll({kInitialPlanting, id}).exec();
     const QVariantList planting = firstRow(initial, 6);
     const QVariant plantedQuantity = planting.at(3);
     const QString unit = db::readText(planting.at(4));
     const QDateTime plantedAt = db::readDateTime(planting.at(5));
-    lines << QStringLiteral("类型：") + db::readText(planting.at(0)) << QStringLiteral("产品：") + db::readText(planting.at(1))
+    lines << QStringLiteral("类型：") + db::readText(planting.at(0))
+          << QStringLiteral("产品：") + db::readText(planting.at(1))
           << QStringLiteral("规格：") + db::readText(planting.at(2))
           << QStringLiteral("数量：") + number(plantedQuantity) + unit
           << QStringLiteral("种植时间：") + moment(planting.at(5));
@@ -176,7 +190,8 @@ QStringList LandOverview::profile(const QString& plot) const
                                        QStringLiteral(" ORDER BY ") + db::Dialect::rowKey());
     actual.bindAll({kActualPlanting, id}).exec();
     while (actual.next()) {
-        lines << QStringLiteral("产品：") + db::readText(actual.value(0)) << QStringLiteral("规格：") + db::readText(actual.value(1))
+        lines << QStringLiteral("产品：") + db::readText(actual.value(0))
+              << QStringLiteral("规格：") + db::readText(actual.value(1))
               << QStringLiteral("数量：") + number(actual.value(2)) + db::readText(actual.value(3))
               << QStringLiteral("调查时间：") + moment(actual.value(4)) << QString();
     }
@@ -191,15 +206,17 @@ QStringList LandOverview::profile(const QString& plot) const
             lines << QString() << QStringLiteral("产品成活率") << QString() << kRule
                   << QStringLiteral("成活：") + number(surviving) + unit
                   << QStringLiteral("死亡：") + db::formatNumber(total - alive) + unit
-                  << QStringLiteral("成活率：") + QString::number(alive * 100 / total, 'f', 2) + QLatin1Char('%');
+                  << QStringLiteral("成活率：") + QString::number(alive * 100 / total, 'f', 2) +
+                         QLatin1Char('%');
         }
     }
 
     lines << QString() << QStringLiteral("日常维护提醒") << kRule;
-    db::Query reminders(m_connection, QStringLiteral("SELECT 年, 月, 日, 时, 分, 维护类型, 内容, 提醒类型, 提醒方式 FROM txsz "
-                                                     "WHERE ") +
-                                          samePlot(QStringLiteral("土地编号")) + QStringLiteral(" ORDER BY ") +
-                                          db::Dialect::rowKey());
+    db::Query reminders(
+        m_connection,
+        QStringLiteral("SELECT 年, 月, 日, 时, 分, 维护类型, 内容, 提醒类型, 提醒方式 FROM txsz "
+                       "WHERE ") +
+            samePlot(QStringLiteral("土地编号")) + QStringLiteral(" ORDER BY ") + db::Dialect::rowKey());
     reminders.bind(id).exec();
     while (reminders.next()) {
         lines << reminderHeading(db::readText(reminders.value(0)), db::readText(reminders.value(1)),
@@ -213,18 +230,21 @@ QStringList LandOverview::profile(const QString& plot) const
 
     // Materials recorded by the work on the plot since it was planted (all of them when it never was).
     lines << QString() << QStringLiteral("使用物资情况") << kRule;
-    QString sql = QStringLiteral("SELECT trim(生产资料), sum(数量), trim(COALESCE(单位, '')) FROM gzjd WHERE ") +
-                  samePlot(QStringLiteral("土地")) + QStringLiteral(" AND trim(COALESCE(生产资料, '')) <> ''");
+    QString sql =
+        QStringLiteral("SELECT trim(生产资料), sum(数量), trim(COALESCE(单位, '')) FROM gzjd WHERE ") +
+        samePlot(QStringLiteral("土地")) + QStringLiteral(" AND trim(COALESCE(生产资料, '')) <> ''");
     QVariantList params{id};
     if (plantedAt.isValid()) {
         sql += QStringLiteral(" AND 时间 >= ?");
         params << db::dateTimeValue(plantedAt);
     }
-    db::Query materials(m_connection, sql + QStringLiteral(" GROUP BY trim(生产资料), trim(COALESCE(单位, '')) "
-                                                           "ORDER BY trim(生产资料), trim(COALESCE(单位, ''))"));
+    db::Query materials(m_connection,
+                        sql + QStringLiteral(" GROUP BY trim(生产资料), trim(COALESCE(单位, '')) "
+                                             "ORDER BY trim(生产资料), trim(COALESCE(单位, ''))"));
     materials.bindAll(params).exec();
     while (materials.next())
-        lines << db::readText(materials.value(0)) + number(materials.value(1)) + db::readText(materials.value(2));
+        lines << db::readText(materials.value(0)) + number(materials.value(1)) +
+                     db::readText(materials.value(2));
     return lines;
 }
 

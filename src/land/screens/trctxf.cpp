@@ -91,9 +91,10 @@ Trctxf::Trctxf(ui::AppContext& context, QWidget* parent)
 
     auto* gridBox = new QGroupBox(QStringLiteral("已设置的提醒"), this);
     m_model = new ui::SqlPageModel(this);
-    m_model->setTitles({QStringLiteral("编号"), QStringLiteral("维护类型"), QStringLiteral("年"), QStringLiteral("月"),
-                        QStringLiteral("日"), QStringLiteral("时"), QStringLiteral("分"), QStringLiteral("内容"),
-                        QStringLiteral("提醒类型"), QStringLiteral("提醒方式")});
+    m_model->setTitles({QStringLiteral("编号"), QStringLiteral("维护类型"), QStringLiteral("年"),
+                        QStringLiteral("月"), QStringLiteral("日"), QStringLiteral("时"),
+                        QStringLiteral("分"), QStringLiteral("内容"), QStringLiteral("提醒类型"),
+                        QStringLiteral("提醒方式")});
     m_grid = new ui::DataGrid(gridBox);
     m_grid->setModel(m_model);
     m_grid->setAccessibleName(QStringLiteral("已设置的提醒"));
@@ -118,7 +119,8 @@ Trctxf::Trctxf(ui::AppContext& context, QWidget* parent)
     layout->addLayout(buttons);
 
     // The content field takes Enter for its line breaks; Ctrl+Enter saves from anywhere.
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
         connect(new QShortcut(keys, this), &QShortcut::activated, m_save, &QPushButton::click);
     connect(m_save, &QPushButton::clicked, this, &Trctxf::save);
     connect(remove, &QPushButton::clicked, this, &Trctxf::removeReminder);
@@ -182,10 +184,10 @@ QWidget* Trctxf::makeWhen()
     layout->addLayout(timeRow);
 
     // Entering a field of a group chooses that group.
-    for (QWidget* field : {static_cast<QWidget*>(m_year), static_cast<QWidget*>(m_month),
-                           static_cast<QWidget*>(m_day), static_cast<QWidget*>(m_frequency),
-                           static_cast<QWidget*>(m_everyDays), static_cast<QWidget*>(m_hour),
-                           static_cast<QWidget*>(m_minute)})
+    for (QWidget* field :
+         {static_cast<QWidget*>(m_year), static_cast<QWidget*>(m_month), static_cast<QWidget*>(m_day),
+          static_cast<QWidget*>(m_frequency), static_cast<QWidget*>(m_everyDays),
+          static_cast<QWidget*>(m_hour), static_cast<QWidget*>(m_minute)})
         field->installEventFilter(this);
     return box;
 }
@@ -271,8 +273,8 @@ core::ReminderEntry Trctxf::typed() const
                    : m_frequency->currentIndex() == Yearly ? Kind::Yearly
                                                            : Kind::Once;
     }
-    return {m_plot->text(),  m_type->text(),      m_content->toPlainText(), kind,          m_year->text(),
-            m_month->text(), m_day->text(),       m_everyDays->text(),      m_hour->text(), m_minute->text()};
+    return {m_plot->text(),  m_type->text(), m_content->toPlainText(), kind,           m_year->text(),
+            m_month->text(), m_day->text(),  m_everyDays->text(),      m_hour->text(), m_minute->text()};
 }
 
 void Trctxf::warn(bool atConfirm)
@@ -280,8 +282,8 @@ void Trctxf::warn(bool atConfirm)
     const core::ReminderEntry entry = typed();
     if (atConfirm) {
         // The mouse comes back over 确定 as each message box closes: the same entry is advised once.
-        const QString advised = QStringList{entry.content, entry.year, entry.month, entry.day, entry.everyDays}.join(
-            QChar::Null);
+        const QString advised =
+            QStringList{entry.content, entry.year, entry.month, entry.day, entry.everyDays}.join(QChar::Null);
         if (advised == m_advisedAtConfirm)
             return;
         m_advisedAtConfirm = advised;

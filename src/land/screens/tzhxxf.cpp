@@ -28,7 +28,8 @@ const char* const kPlotProperty = "plot";
 } // namespace
 
 Tzhxxf::Tzhxxf(ui::AppContext& context, QWidget* parent)
-    : ui::DataScreen(context, QStringLiteral("综合信息查看(您可以选择下列的一个土地/单株编号查看详细信息)"), parent),
+    : ui::DataScreen(context, QStringLiteral("综合信息查看(您可以选择下列的一个土地/单株编号查看详细信息)"),
+                     parent),
       m_overview(connection()), m_planted(QStringLiteral(":/land/zz.png")),
       m_notPlanted(QStringLiteral(":/land/wzz.png"))
 {
@@ -74,8 +75,9 @@ Tzhxxf::Tzhxxf(ui::AppContext& context, QWidget* parent)
     connect(find, &QPushButton::clicked, this, &Tzhxxf::findPlot);
     connect(m_search, &QLineEdit::returnPressed, this, &Tzhxxf::findPlot);
     // Turning pages from anywhere in the window.
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this), &QShortcut::activated, this,
-            [this] { m_pages->setCurrentIndex(std::min(m_pages->currentIndex() + 1, m_pages->count() - 1)); });
+    connect(
+        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this), &QShortcut::activated, this,
+        [this] { m_pages->setCurrentIndex(std::min(m_pages->currentIndex() + 1, m_pages->count() - 1)); });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this), &QShortcut::activated, this,
             [this] { m_pages->setCurrentIndex(std::max(m_pages->currentIndex() - 1, 0)); });
 }

@@ -405,7 +405,8 @@ private slots:
         findControl<QPlainTextEdit>(reminders, "提醒内容")->setPlainText("开棚通风");
         findControl<QPushButton>(reminders, "确定")->click();
         program.main()->action("生产类基础信息|更新提醒")->trigger();
-        QCOMPARE(program.main()->reminderText(), QString("今日提醒:\n【06时45分土地'R1'需要浇灌】详细内容:\n开棚通风"));
+        QCOMPARE(program.main()->reminderText(),
+                 QString("今日提醒:\n【06时45分土地'R1'需要浇灌】详细内容:\n开棚通风"));
         QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
         db::execute(m_set->connection(), "DELETE FROM txsz");
         db::execute(m_set->connection(), "DELETE FROM td");

@@ -55,7 +55,10 @@ class TestRemindersAndOverview : public QObject
     std::unique_ptr<QWidget> m_window;
 
     db::Connection& c() { return m_set->connection(); }
-    template <class T = QWidget> T* control(const QString& name) { return findControl<T>(m_window.get(), name); }
+    template <class T = QWidget> T* control(const QString& name)
+    {
+        return findControl<T>(m_window.get(), name);
+    }
     QLineEdit* field(const QString& caption) { return control<QLineEdit>(caption); }
     QComboBox* list(const QString& caption) { return control<QComboBox>(caption); }
     QPushButton* button(const QString& text) { return control<QPushButton>(text); }
@@ -73,8 +76,10 @@ class TestRemindersAndOverview : public QObject
     void addPlot(const QString& plot) { db::execute(c(), "INSERT INTO td (土地编号) VALUES (?)", {plot}); }
     QStringList stored()
     {
-        db::Query query(c(), "SELECT 土地编号, 维护类型, 年, 月, 日, 时, 分, 内容, 提醒类型, 提醒方式 FROM txsz ORDER BY " +
-                                 db::Dialect::rowKey());
+        db::Query query(
+            c(),
+            "SELECT 土地编号, 维护类型, 年, 月, 日, 时, 分, 内容, 提醒类型, 提醒方式 FROM txsz ORDER BY " +
+                db::Dialect::rowKey());
         query.exec();
         QStringList all;
         while (query.next()) {
@@ -134,14 +139,15 @@ private slots:
                          "('A1', '浇灌', '15', '浇水', '按日期', '每月一次')");
         QVERIFY(open<land::Trctxf>());
         QCOMPARE(m_window->windowTitle(), QString("日常维护提醒设置"));
-        QCOMPARE(items(list("选择日常维护类型")), (QStringList{"浇灌", "施肥", "除草", "喷药", "修剪", "收获", "其它"}));
+        QCOMPARE(items(list("选择日常维护类型")),
+                 (QStringList{"浇灌", "施肥", "除草", "喷药", "修剪", "收获", "其它"}));
         QCOMPARE(list("选择日常维护类型")->currentText(), QString("浇灌"));
         QCOMPARE(items(list("选择需日常维护的土地/单株编号")), (QStringList{"B2", "A1"}));
         QCOMPARE(list("选择需日常维护的土地/单株编号")->currentText(), QString("B2"));
         QVERIFY(radio("按日期设置")->isChecked());
         QCOMPARE(list("提醒方式")->currentText(), QString("仅一次"));
-        QCOMPARE(titles(reminderGrid()),
-                 (QStringList{"编号", "维护类型", "年", "月", "日", "时", "分", "内容", "提醒类型", "提醒方式"}));
+        QCOMPARE(titles(reminderGrid()), (QStringList{"编号", "维护类型", "年", "月", "日", "时", "分",
+                                                      "内容", "提醒类型", "提醒方式"}));
         QCOMPARE(reminderGrid()->model()->rowCount(), 1);
         QCOMPARE(field("年")->toolTip(), QString("四位数年份"));
         // Digits only, as many as the part has.
@@ -163,8 +169,9 @@ private slots:
             walked << (focused ? focused->accessibleName() : QString());
             QTest::keyClick(focused, Qt::Key_Tab);
         }
-        QCOMPARE(walked, (QStringList{"选择日常维护类型", "选择需日常维护的土地/单株编号", "按日期设置", "年", "月", "日",
-                                      "提醒方式", "每隔", "时", "分", "提醒内容", "已设置的提醒", "确定", "删除"}));
+        QCOMPARE(walked, (QStringList{"选择日常维护类型", "选择需日常维护的土地/单株编号", "按日期设置", "年",
+                                      "月", "日", "提醒方式", "每隔", "时", "分", "提醒内容", "已设置的提醒",
+                                      "确定", "删除"}));
     }
 
     void fieldsFollowTheKindChosen()
@@ -196,26 +203,38 @@ private slots:
 
     void savingStoresOrRefuses_data()
     {
-        QTest::addColumn<QString>("group");  // 日期 or 时间
-        QTest::addColumn<QString>("kind");   // the frequency list
+        QTest::addColumn<QString>("group");     // 日期 or 时间
+        QTest::addColumn<QString>("kind");      // the frequency list
         QTest::addColumn<QStringList>("typed"); // 年, 月, 日, 每隔, 时, 分
-        QTest::addColumn<QString>("message"); // empty when saved
+        QTest::addColumn<QString>("message");   // empty when saved
         QTest::addColumn<QString>("row");
-        QTest::newRow("every 3 days from 2016-5-1") << "日期" << "仅一次" << QStringList{"2016", "5", "1", "003", "", ""}
-                                                    << "" << "P'1|施肥|2016|05|01|||追肥|按日期|3天提醒一次";
-        QTest::newRow("once, month 5") << "日期" << "仅一次" << QStringList{"2016", "5", "20", "", "", ""} << ""
+        QTest::newRow("every 3 days from 2016-5-1")
+            << "日期"
+            << "仅一次" << QStringList{"2016", "5", "1", "003", "", ""} << ""
+            << "P'1|施肥|2016|05|01|||追肥|按日期|3天提醒一次";
+        QTest::newRow("once, month 5") << "日期"
+                                       << "仅一次" << QStringList{"2016", "5", "20", "", "", ""} << ""
                                        << "P'1|施肥|2016|05|20|||追肥|按日期|仅一次";
-        QTest::newRow("yearly") << "日期" << "每年一次" << QStringList{"", "12", "1", "", "", ""} << ""
+        QTest::newRow("yearly") << "日期"
+                                << "每年一次" << QStringList{"", "12", "1", "", "", ""} << ""
                                 << "P'1|施肥||12|01|||追肥|按日期|每年一次";
-        QTest::newRow("daily") << "时间" << "仅一次" << QStringList{"", "", "", "", "6", "0"} << ""
+        QTest::newRow("daily") << "时间"
+                               << "仅一次" << QStringList{"", "", "", "", "6", "0"} << ""
                                << "P'1|施肥||||06|00|追肥|按时间|每天";
-        QTest::newRow("2016-02-30") << "日期" << "仅一次" << QStringList{"2016", "02", "30", "", "", ""}
-                                    << "“2016年02月30日”不是有效的日期，请重新输入！" << "";
-        QTest::newRow("monthly without a day") << "日期" << "每月一次" << QStringList{"", "", "", "", "", ""}
-                                               << "请输入日！" << "";
-        QTest::newRow("every 0 days") << "日期" << "仅一次" << QStringList{"2016", "05", "01", "0", "", ""}
-                                      << "请输入正确的天数！" << "";
-        QTest::newRow("no minute") << "时间" << "仅一次" << QStringList{"", "", "", "", "6", ""} << "请输入时或分！"
+        QTest::newRow("2016-02-30") << "日期"
+                                    << "仅一次" << QStringList{"2016", "02", "30", "", "", ""}
+                                    << "“2016年02月30日”不是有效的日期，请重新输入！"
+                                    << "";
+        QTest::newRow("monthly without a day")
+            << "日期"
+            << "每月一次" << QStringList{"", "", "", "", "", ""} << "请输入日！"
+            << "";
+        QTest::newRow("every 0 days")
+            << "日期"
+            << "仅一次" << QStringList{"2016", "05", "01", "0", "", ""} << "请输入正确的天数！"
+            << "";
+        QTest::newRow("no minute") << "时间"
+                                   << "仅一次" << QStringList{"", "", "", "", "6", ""} << "请输入时或分！"
                                    << "";
     }
     void savingStoresOrRefuses()
@@ -260,7 +279,8 @@ private slots:
         ScreenRun::type(field("日"), "08");
         content()->setPlainText(QString(51, QChar(u'草')));
         ScreenRun::click(button("确定"));
-        QCOMPARE(m_run->messages.texts(), QStringList{"“提醒内容”最多只能输入50个字符，现在输入了51个字符，请修改后再保存！"});
+        QCOMPARE(m_run->messages.texts(),
+                 QStringList{"“提醒内容”最多只能输入50个字符，现在输入了51个字符，请修改后再保存！"});
         QCOMPARE(stored(), QStringList());
         // The field itself takes no more than 255 characters.
         content()->setPlainText(QString(300, QChar(u'草')));
@@ -303,12 +323,14 @@ private slots:
     void removeTakesTheCurrentRow()
     {
         db::execute(c(), "INSERT INTO txsz (土地编号, 维护类型, 日, 内容, 提醒类型, 提醒方式) VALUES "
-                         "('A1', '浇灌', '15', '一', '按日期', '每月一次'), ('A1', '浇灌', '15', '一', '按日期', '每月一次'), "
+                         "('A1', '浇灌', '15', '一', '按日期', '每月一次'), ('A1', '浇灌', '15', '一', "
+                         "'按日期', '每月一次'), "
                          "('B1', '除草', '01', '二', '按日期', '每月一次')");
         QVERIFY(open<land::Trctxf>());
         ScreenRun::clickRow(reminderGrid(), 1);
         ScreenRun::click(button("删除"));
-        QCOMPARE(stored(), (QStringList{"A1|浇灌|||15|||一|按日期|每月一次", "B1|除草|||01|||二|按日期|每月一次"}));
+        QCOMPARE(stored(),
+                 (QStringList{"A1|浇灌|||15|||一|按日期|每月一次", "B1|除草|||01|||二|按日期|每月一次"}));
         QCOMPARE(m_run->messages.texts(), QStringList());
         db::execute(c(), "DELETE FROM txsz");
         ScreenRun::click(button("退出"));
@@ -327,9 +349,11 @@ private slots:
             addPlot(QString("P%1").arg(i, 2, 10, QChar('0')));
         for (int i = 1; i <= 75; ++i)
             plots << QString("P%1").arg(i, 2, 10, QChar('0'));
-        db::execute(c(), "INSERT INTO cpzz (土地编号, 数量, 备注) VALUES ('P01', 5, '原始种植信息'), ('P72', 5, '实际信息')");
+        db::execute(c(), "INSERT INTO cpzz (土地编号, 数量, 备注) VALUES ('P01', 5, '原始种植信息'), ('P72', "
+                         "5, '实际信息')");
         QVERIFY(open<land::Tzhxxf>());
-        QCOMPARE(m_window->windowTitle(), QString("综合信息查看(您可以选择下列的一个土地/单株编号查看详细信息)"));
+        QCOMPARE(m_window->windowTitle(),
+                 QString("综合信息查看(您可以选择下列的一个土地/单株编号查看详细信息)"));
         auto* pages = control<QTabBar>("页");
         QCOMPARE(pages->count(), 2);
         QCOMPARE(pages->tabText(0), QString("第一页"));
@@ -340,7 +364,9 @@ private slots:
         const QImage notPlanted(":/land/wzz.png");
         QVERIFY(!planted.isNull() && !notPlanted.isNull() && planted != notPlanted);
         // Compared as drawn: premultiplied, as the icon keeps its pixmaps.
-        auto drawn = [](const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+        auto drawn = [](const QImage& image) {
+            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
         auto picture = [&](QToolButton* plot) { return drawn(plot->icon().pixmap(QSize(48, 48)).toImage()); };
         QCOMPARE(picture(plotButton("P01")), drawn(planted));
         QCOMPARE(plotButton("P01")->accessibleDescription(), QString("已种植"));
@@ -361,9 +387,10 @@ private slots:
     {
         addPlot("A'1");
         addPlot("Z&9");
-        db::execute(c(), "INSERT INTO cpzz (土地编号, 名称, 数量, 单位, 备注) VALUES "
-                         "('A''1', '月季', 100, '株', '原始种植信息'), ('A''1', '月季', 60, '株', '实际信息'), "
-                         "('A''1', '月季', 30, '株', '实际信息')");
+        db::execute(c(),
+                    "INSERT INTO cpzz (土地编号, 名称, 数量, 单位, 备注) VALUES "
+                    "('A''1', '月季', 100, '株', '原始种植信息'), ('A''1', '月季', 60, '株', '实际信息'), "
+                    "('A''1', '月季', 30, '株', '实际信息')");
         QVERIFY(open<land::Tzhxxf>());
         ScreenRun::click(plotButton("A'1"));
         const QString profile = control<QPlainTextEdit>("详细信息")->toPlainText();
@@ -373,7 +400,9 @@ private slots:
 
         ScreenRun::type(field("查找土地/单株编号："), "Z&9");
         QTest::keyClick(field("查找土地/单株编号："), Qt::Key_Return);
-        QVERIFY(control<QPlainTextEdit>("详细信息")->toPlainText().startsWith("土地信息\n-----------------------\n编号：Z&9\n"));
+        QVERIFY(control<QPlainTextEdit>("详细信息")
+                    ->toPlainText()
+                    .startsWith("土地信息\n-----------------------\n编号：Z&9\n"));
         QCOMPARE(m_run->messages.texts(), QStringList());
     }
 };
