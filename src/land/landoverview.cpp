@@ -95,13 +95,6 @@ QString reminderHeading(const QString& year, const QString& month, const QString
 
 LandOverview::LandOverview(const db::Connection& connection) : m_connection(connection) {}
 
-int LandOverview::plotCount() const
-{
-    return db::scalar(m_connection,
-                      QStringLiteral("SELECT count(*) FROM (") + kIdentifiers + QStringLiteral(") p"))
-        .toInt();
-}
-
 int LandOverview::pageCount(int plots)
 {
     return std::max(1, (plots + kPerPage - 1) / kPerPage);
@@ -113,19 +106,24 @@ QString LandOverview::pageTitle(int page)
     return QStringLiteral("第") + (n < 100000 ? chineseNumber(n) : QString::number(n)) + QStringLiteral("页");
 }
 
-QList<PlotButton> LandOverview::page(int page) const
+OverviewPage LandOverview::page(int page) const
 {
-    // The planted identifiers are found in one pass over the plantings, not one query per button.
+    // One sort of the register gives the page and the count of all; the planted identifiers are
+    // found in one pass over the plantings, not one query per button.
     db::Query query(
         m_connection,
-        QStringLiteral("SELECT p.id, CASE WHEN c.id IS NULL THEN 0 ELSE 1 END FROM (") + kIdentifiers +
-            QStringLiteral(" ORDER BY id LIMIT ? OFFSET ?) p LEFT JOIN (SELECT DISTINCT trim(土地编号) AS "
-                           "id FROM cpzz) c ON c.id = p.id ORDER BY p.id"));
+        QStringLiteral("SELECT p.id, CASE WHEN c.id IS NULL THEN 0 ELSE 1 END, p.total FROM (SELECT id, "
+                       "count(*) OVER () AS total FROM (") +
+            kIdentifiers +
+            QStringLiteral(") i ORDER BY id LIMIT ? OFFSET ?) p LEFT JOIN (SELECT DISTINCT trim(土地编号) "
+                           "AS id FROM cpzz) c ON c.id = p.id ORDER BY p.id"));
     query.bindAll({kPerPage, qlonglong(page) * kPerPage}).exec();
-    QList<PlotButton> buttons;
-    while (query.next())
-        buttons << PlotButton{query.value(0).toString(), query.value(1).toInt() != 0};
-    return buttons;
+    OverviewPage result;
+    while (query.next()) {
+        result.buttons << PlotButton{query.value(0).toString(), query.value(1).toInt() != 0};
+        result.plotCount = query.value(2).toInt();
+    }
+    return result;
 }
 
 int LandOverview::pageOf(const QString& plot) const

@@ -1,6 +1,7 @@
 #include "land/screens/tzhxxf.h"
 
 #include "ui/controls.h"
+#include "ui/fields.h"
 #include "ui/messages.h"
 
 #include <QGridLayout>
@@ -11,9 +12,9 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
-#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace cropdesk::land {
 
@@ -35,11 +36,18 @@ Tzhxxf::Tzhxxf(ui::AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("Tzhxxf"));
 
-    m_pages = new QTabBar(this);
-    m_pages->setAccessibleName(QStringLiteral("页"));
-    m_pages->setUsesScrollButtons(true);
-    m_pages->setExpanding(false);
-    m_pages->setDrawBase(false);
+    // The pages are picked from a list: a register of 50,000 plots has 715 of them, more than tabs
+    // can carry (a tab bar takes about a millisecond a tab to build).
+    m_pages = new ui::PickList(ui::PickList::Keys::None, this);
+    m_pages->setMinimumContentsLength(8);
+    auto* previous = ui::makeButton(QStringLiteral("上一页"), this);
+    auto* next = ui::makeButton(QStringLiteral("下一页"), this);
+    auto* pageRow = new QHBoxLayout;
+    pageRow->addWidget(ui::captionFor(m_pages, QStringLiteral("页"), this));
+    pageRow->addWidget(m_pages);
+    pageRow->addWidget(previous);
+    pageRow->addWidget(next);
+    pageRow->addStretch(1);
 
     // Made in the order of the window, which is the order the Tab key follows.
     QWidget* buttons = makeButtons();
@@ -53,7 +61,7 @@ Tzhxxf::Tzhxxf(ui::AppContext& context, QWidget* parent)
     searchRow->addStretch(1);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(m_pages);
+    left->addLayout(pageRow);
     left->addWidget(buttons);
     left->addLayout(searchRow);
     left->addStretch(1);
@@ -68,18 +76,19 @@ Tzhxxf::Tzhxxf(ui::AppContext& context, QWidget* parent)
     layout->addLayout(left);
     layout->addWidget(m_profile, 1);
 
-    connect(m_pages, &QTabBar::currentChanged, this, [this](int page) {
+    connect(m_pages, &QComboBox::currentIndexChanged, this, [this](int page) {
         if (page >= 0)
             run([this, page] { showPage(page); });
     });
     connect(find, &QPushButton::clicked, this, &Tzhxxf::findPlot);
     connect(m_search, &QLineEdit::returnPressed, this, &Tzhxxf::findPlot);
+    connect(previous, &QPushButton::clicked, this, [this] { turnPage(-1); });
+    connect(next, &QPushButton::clicked, this, [this] { turnPage(1); });
     // Turning pages from anywhere in the window.
-    connect(
-        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this), &QShortcut::activated, this,
-        [this] { m_pages->setCurrentIndex(std::min(m_pages->currentIndex() + 1, m_pages->count() - 1)); });
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this), &QShortcut::activated, this,
-            [this] { m_pages->setCurrentIndex(std::max(m_pages->currentIndex() - 1, 0)); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this), &QShortcut::activated, previous,
+            &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this), &QShortcut::activated, next,
+            &QPushButton::click);
 }
 
 QWidget* Tzhxxf::makeButtons()
@@ -110,23 +119,31 @@ QWidget* Tzhxxf::makeButtons()
 
 void Tzhxxf::refresh()
 {
-    const int pages = LandOverview::pageCount(m_overview.plotCount());
+    const OverviewPage first = m_overview.page(0);
+    const int pages = LandOverview::pageCount(first.plotCount);
     {
-        // Titles belong to their position, so only the difference is added or taken away.
+        // Titles belong to their position: the list is made again only when the count changed.
         const QSignalBlocker quiet(m_pages);
-        while (m_pages->count() > pages)
-            m_pages->removeTab(m_pages->count() - 1);
-        while (m_pages->count() < pages)
-            m_pages->addTab(LandOverview::pageTitle(m_pages->count()));
+        if (m_pages->count() != pages) {
+            QStringList titles;
+            for (int page = 0; page < pages; ++page)
+                titles << LandOverview::pageTitle(page);
+            m_pages->clear();
+            m_pages->addItems(titles);
+        }
         m_pages->setCurrentIndex(0);
     }
     m_profile->clear();
-    showPage(0);
+    showButtons(first.buttons);
 }
 
 void Tzhxxf::showPage(int page)
 {
-    const QList<PlotButton> plots = m_overview.page(page);
+    showButtons(m_overview.page(page).buttons);
+}
+
+void Tzhxxf::showButtons(const QList<PlotButton>& plots)
+{
     for (int i = 0; i < m_buttons.size(); ++i) {
         QToolButton* button = m_buttons.at(i);
         if (i >= plots.size()) {
@@ -144,6 +161,11 @@ void Tzhxxf::showPage(int page)
         button->setIcon(plot.planted ? m_planted : m_notPlanted);
         button->show();
     }
+}
+
+void Tzhxxf::turnPage(int step)
+{
+    m_pages->setCurrentIndex(std::clamp(m_pages->currentIndex() + step, 0, m_pages->count() - 1));
 }
 
 void Tzhxxf::showProfile(const QString& plot)

@@ -7,14 +7,17 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-class QTabBar;
 class QToolButton;
+
+namespace cropdesk::ui {
+class PickList;
+}
 
 namespace cropdesk::land {
 
 // "综合信息查看": every registered plot and single plant as a picture button (planted or not),
-// seventy to a page with as many pages as the register needs, and the full profile of the one
-// clicked. It only reads.
+// seventy to a page with as many pages as the register needs (picked from a list), and the full profile of
+// the one clicked. It only reads.
 class Tzhxxf : public ui::DataScreen
 {
     Q_OBJECT
@@ -24,6 +27,8 @@ public:
 
     // Shows page `page` (from 0) of the buttons.
     void showPage(int page);
+    // "上一页" (-1) and "下一页" (+1).
+    void turnPage(int step);
     // "查找": turns to the page of the identifier typed and shows its profile.
     void findPlot();
     // What a button's click does.
@@ -34,11 +39,12 @@ protected:
 
 private:
     QWidget* makeButtons();
+    void showButtons(const QList<PlotButton>& plots);
 
     LandOverview m_overview;
     QIcon m_planted;
     QIcon m_notPlanted;
-    QTabBar* m_pages = nullptr;
+    ui::PickList* m_pages = nullptr;
     QList<QToolButton*> m_buttons;
     QLineEdit* m_search = nullptr;
     QPlainTextEdit* m_profile = nullptr;

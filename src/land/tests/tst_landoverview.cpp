@@ -97,12 +97,13 @@ private slots:
         plant("P02", "原始种植信息", 10, QDateTime(QDate(2016, 5, 1), QTime(8, 0)));
         plant(" P71", "实际信息", 5, QDateTime(QDate(2016, 6, 1), QTime(8, 0)));
 
-        QCOMPARE(overview().plotCount(), 75);
         QCOMPARE(LandOverview::pageCount(75), 2);
         QCOMPARE(LandOverview::pageCount(70), 1);
         QCOMPARE(LandOverview::pageCount(0), 1);
 
-        QList<PlotButton> first = overview().page(0);
+        const land::OverviewPage page = overview().page(0);
+        QCOMPARE(page.plotCount, 75);
+        const QList<PlotButton>& first = page.buttons;
         QCOMPARE(first.size(), 70);
         QStringList plots;
         for (const PlotButton& button : first)
@@ -111,10 +112,11 @@ private slots:
         QCOMPARE(first.at(1), (PlotButton{"P02", true}));
         QCOMPARE(first.at(2), (PlotButton{"P03", false}));
 
-        const QList<PlotButton> second = overview().page(1);
+        QCOMPARE(overview().page(1).plotCount, 75);
+        const QList<PlotButton> second = overview().page(1).buttons;
         QCOMPARE(second, (QList<PlotButton>{
                              {"P71", true}, {"P72", false}, {"P73", false}, {"P74", false}, {"P75", false}}));
-        QCOMPARE(overview().page(2), QList<PlotButton>());
+        QCOMPARE(overview().page(2).buttons, QList<PlotButton>());
 
         QCOMPARE(overview().pageOf("P70"), 0);
         QCOMPARE(overview().pageOf(" P71 "), 1);

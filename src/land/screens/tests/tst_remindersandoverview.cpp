@@ -12,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabBar>
 #include <QToolButton>
 
 using namespace cropdesk;
@@ -354,10 +353,9 @@ private slots:
         QVERIFY(open<land::Tzhxxf>());
         QCOMPARE(m_window->windowTitle(),
                  QString("综合信息查看(您可以选择下列的一个土地/单株编号查看详细信息)"));
-        auto* pages = control<QTabBar>("页");
-        QCOMPARE(pages->count(), 2);
-        QCOMPARE(pages->tabText(0), QString("第一页"));
-        QCOMPARE(pages->tabText(1), QString("第二页"));
+        auto* pages = list("页");
+        QCOMPARE(items(pages), (QStringList{"第一页", "第二页"}));
+        QCOMPARE(pages->currentText(), QString("第一页"));
         QCOMPARE(shownPlots(), plots.mid(0, 70));
 
         const QImage planted(":/land/zz.png");
@@ -375,12 +373,26 @@ private slots:
 
         ScreenRun::click(button("查找")); // nothing typed
         QCOMPARE(m_run->messages.texts(), QStringList{"没有找到此土地/单株编号！"});
-        pages->setCurrentIndex(1);
+        ScreenRun::click(button("下一页"));
+        QCOMPARE(pages->currentText(), QString("第二页"));
         QCOMPARE(shownPlots(), plots.mid(70));
         QCOMPARE(plotButton("P72")->accessibleDescription(), QString("已种植"));
-        // The page turns back with the keyboard.
+        ScreenRun::click(button("下一页"));
+        QCOMPARE(pages->currentIndex(), 1);
+        // The page turns back with the keyboard, and is picked from the list.
         QTest::keyClick(m_window.get(), Qt::Key_PageUp, Qt::ControlModifier);
         QCOMPARE(pages->currentIndex(), 0);
+        QCOMPARE(shownPlots(), plots.mid(0, 70));
+        pages->setCurrentIndex(1);
+        QCOMPARE(shownPlots(), plots.mid(70));
+
+        // A plot registered meanwhile shows when the window opens again, on its first page.
+        addPlot("Q1");
+        m_window->hide();
+        QVERIFY(ScreenRun::open(m_window.get()));
+        QCOMPARE(pages->currentIndex(), 0);
+        pages->setCurrentIndex(1);
+        QCOMPARE(shownPlots(), plots.mid(70) + QStringList{"Q1"});
     }
 
     void overviewShowsAProfileAndFindsAPlot()
