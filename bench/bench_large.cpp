@@ -666,27 +666,35 @@ private:
     // The overview's first page of picture buttons, and its last page, over every plot.
     void landOverview()
     {
-        const QString pageSql = QStringLiteral(
-            "SELECT p.id, CASE WHEN c.id IS NULL THEN 0 ELSE 1 END, p.total FROM (SELECT id, count(*) OVER () AS "
-            "total FROM (SELECT trim(土地编号) AS id FROM td WHERE trim(土地编号) <> '' GROUP BY trim(土地编号)) i "
-            "ORDER BY id LIMIT ? OFFSET ?) p LEFT JOIN (SELECT DISTINCT trim(土地编号) AS id FROM cpzz) c ON c.id = "
-            "p.id ORDER BY p.id");
-        auto floor = [&](int page) {
+        const QString identifiers =
+            QStringLiteral("SELECT 土地编号 FROM td WHERE 土地编号 <> '' GROUP BY 土地编号");
+        const QString pageSql =
+            QStringLiteral(
+                "SELECT p.土地编号, CASE WHEN EXISTS (SELECT 1 FROM cpzz WHERE cpzz.土地编号 = p.土地编号) "
+                "THEN 1 ELSE 0 END FROM (") +
+            identifiers + QStringLiteral(" ORDER BY 土地编号 LIMIT ? OFFSET ?) p ORDER BY p.土地编号");
+        auto floor = [&](int page, bool count) {
             Floor sql(connection());
+            if (count)
+                sql.run(QStringLiteral("SELECT count(*) FROM (") + identifiers + QStringLiteral(") p"));
             sql.run(pageSql, {land::LandOverview::kPerPage, page * land::LandOverview::kPerPage});
         };
-        windowFirstView<land::Tzhxxf>(QStringLiteral("land overview Tzhxxf"), [&] { floor(0); },
-                                      QStringLiteral("floor: first page of td with the count and planted state"));
+        windowFirstView<land::Tzhxxf>(
+            QStringLiteral("land overview Tzhxxf"), [&] { floor(0, true); },
+            QStringLiteral("floor: count of plots + first page of td, planted state by index from cpzz"));
         m_lastWindow.reset();
 
         const land::LandOverview overview(connection());
-        const int last = land::LandOverview::pageCount(overview.page(0).plotCount) - 1;
+        const int last = land::LandOverview::pageCount(overview.plotCount()) - 1;
         auto service = [&] {
-            if (overview.page(last).buttons.isEmpty())
+            if (overview.page(last).isEmpty())
                 qFatal("overview: last page empty");
         };
-        rows() << Row{QStringLiteral("land overview: last page (service)"), timeOnce(service),
-                      timeMedian(m_repeat, service), timeMedian(m_repeat, [&] { floor(last); }), {},
+        rows() << Row{QStringLiteral("land overview: last page (service)"),
+                      timeOnce(service),
+                      timeMedian(m_repeat, service),
+                      timeMedian(m_repeat, [&] { floor(last, false); }),
+                      {},
                       QStringLiteral("LandOverview::page")};
     }
 

@@ -17,9 +17,13 @@ const QString kInitialPlanting = QStringLiteral("原始种植信息");
 const QString kActualPlanting = QStringLiteral("实际信息");
 
 // Every distinct identifier of the register, blank ones left out: they would be buttons without
-// a caption.
-const QString kIdentifiers = QStringLiteral("SELECT trim(土地编号) AS id FROM td WHERE trim(土地编号) <> '' "
-                                            "GROUP BY trim(土地编号)");
+// a caption. Identifiers are compared as stored (every window stores them trimmed), so the index
+// on 土地编号 gives them in order and a page reads only its own rows.
+QString identifiers(const QString& condition = {})
+{
+    return QStringLiteral("SELECT 土地编号 FROM td WHERE 土地编号 <> ''") + condition +
+           QStringLiteral(" GROUP BY 土地编号");
+}
 
 QString samePlot(const QString& column)
 {
@@ -95,6 +99,13 @@ QString reminderHeading(const QString& year, const QString& month, const QString
 
 LandOverview::LandOverview(const db::Connection& connection) : m_connection(connection) {}
 
+int LandOverview::plotCount() const
+{
+    return db::scalar(m_connection,
+                      QStringLiteral("SELECT count(*) FROM (") + identifiers() + QStringLiteral(") p"))
+        .toInt();
+}
+
 int LandOverview::pageCount(int plots)
 {
     return std::max(1, (plots + kPerPage - 1) / kPerPage);
@@ -106,40 +117,34 @@ QString LandOverview::pageTitle(int page)
     return QStringLiteral("第") + (n < 100000 ? chineseNumber(n) : QString::number(n)) + QStringLiteral("页");
 }
 
-OverviewPage LandOverview::page(int page) const
+QList<PlotButton> LandOverview::page(int page) const
 {
-    // One sort of the register gives the page and the count of all; the planted identifiers are
-    // found in one pass over the plantings, not one query per button.
+    // Whether each is planted is one index look-up a button, inside the same statement.
     db::Query query(
         m_connection,
-        QStringLiteral("SELECT p.id, CASE WHEN c.id IS NULL THEN 0 ELSE 1 END, p.total FROM (SELECT id, "
-                       "count(*) OVER () AS total FROM (") +
-            kIdentifiers +
-            QStringLiteral(") i ORDER BY id LIMIT ? OFFSET ?) p LEFT JOIN (SELECT DISTINCT trim(土地编号) "
-                           "AS id FROM cpzz) c ON c.id = p.id ORDER BY p.id"));
+        QStringLiteral("SELECT p.土地编号, CASE WHEN EXISTS (SELECT 1 FROM cpzz WHERE cpzz.土地编号 = "
+                       "p.土地编号) THEN 1 ELSE 0 END FROM (") +
+            identifiers() + QStringLiteral(" ORDER BY 土地编号 LIMIT ? OFFSET ?) p ORDER BY p.土地编号"));
     query.bindAll({kPerPage, qlonglong(page) * kPerPage}).exec();
-    OverviewPage result;
-    while (query.next()) {
-        result.buttons << PlotButton{query.value(0).toString(), query.value(1).toInt() != 0};
-        result.plotCount = query.value(2).toInt();
-    }
-    return result;
+    QList<PlotButton> buttons;
+    while (query.next())
+        buttons << PlotButton{query.value(0).toString(), query.value(1).toInt() != 0};
+    return buttons;
 }
 
 int LandOverview::pageOf(const QString& plot) const
 {
     const QString id = plot.trimmed();
     if (id.isEmpty() ||
-        db::scalar(m_connection,
-                   QStringLiteral("SELECT count(*) FROM td WHERE ") + samePlot(QStringLiteral("土地编号")),
-                   {id})
+        db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM td WHERE 土地编号 = ?"), {id})
                 .toLongLong() == 0)
         return -1;
-    const qlonglong before = db::scalar(m_connection,
-                                        QStringLiteral("SELECT count(*) FROM (") + kIdentifiers +
-                                            QStringLiteral(") p WHERE p.id < ?"),
-                                        {id})
-                                 .toLongLong();
+    const qlonglong before =
+        db::scalar(m_connection,
+                   QStringLiteral("SELECT count(*) FROM (") +
+                       identifiers(QStringLiteral(" AND 土地编号 < ?")) + QStringLiteral(") p"),
+                   {id})
+            .toLongLong();
     return int(before / kPerPage);
 }
 

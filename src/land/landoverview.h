@@ -19,13 +19,6 @@ struct PlotButton
     bool operator==(const PlotButton&) const = default;
 };
 
-// One page of buttons, and how many identifiers there are in all (0 past the last page).
-struct OverviewPage
-{
-    QList<PlotButton> buttons;
-    int plotCount = 0;
-};
-
 // What the land overview reads: the registered identifiers a page at a time, in sorted order,
 // each with its planted state, and the text profile of one identifier. It only reads.
 class LandOverview
@@ -37,13 +30,15 @@ public:
 
     explicit LandOverview(const db::Connection& connection);
 
+    // Distinct registered identifiers.
+    int plotCount() const;
     // Pages needed for `plots` identifiers; at least one, so the window always has a first page.
     static int pageCount(int plots);
     // "第一页", "第二页", … "第十五页", "第十六页", … counted from 0.
     static QString pageTitle(int page);
 
     // The identifiers of page `page` (from 0), row by row.
-    OverviewPage page(int page) const;
+    QList<PlotButton> page(int page) const;
     // The page holding `plot`, or -1 when it is not registered.
     int pageOf(const QString& plot) const;
 

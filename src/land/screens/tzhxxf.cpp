@@ -119,8 +119,7 @@ QWidget* Tzhxxf::makeButtons()
 
 void Tzhxxf::refresh()
 {
-    const OverviewPage first = m_overview.page(0);
-    const int pages = LandOverview::pageCount(first.plotCount);
+    const int pages = LandOverview::pageCount(m_overview.plotCount());
     {
         // Titles belong to their position: the list is made again only when the count changed.
         const QSignalBlocker quiet(m_pages);
@@ -134,12 +133,12 @@ void Tzhxxf::refresh()
         m_pages->setCurrentIndex(0);
     }
     m_profile->clear();
-    showButtons(first.buttons);
+    showPage(0);
 }
 
 void Tzhxxf::showPage(int page)
 {
-    showButtons(m_overview.page(page).buttons);
+    showButtons(m_overview.page(page));
 }
 
 void Tzhxxf::showButtons(const QList<PlotButton>& plots)

@@ -89,21 +89,22 @@ private slots:
         QStringList expected;
         for (int i = 1; i <= 75; ++i)
             expected << QString("P%1").arg(i, 2, 10, QChar('0'));
-        // Entered out of order, one twice and one with blanks around it; a blank identifier gets no button.
+        // Entered out of order and one twice; a blank identifier gets no button.
         for (int i = 74; i >= 0; --i)
-            addPlot(i == 3 ? " " + expected.at(i) + " " : expected.at(i));
+            addPlot(expected.at(i));
         addPlot("P10");
         addPlot("");
+        db::execute(c(), "INSERT INTO td (面积) VALUES (1)");
         plant("P02", "原始种植信息", 10, QDateTime(QDate(2016, 5, 1), QTime(8, 0)));
-        plant(" P71", "实际信息", 5, QDateTime(QDate(2016, 6, 1), QTime(8, 0)));
+        plant("P71", "实际信息", 5, QDateTime(QDate(2016, 6, 1), QTime(8, 0)));
+        plant("P71", "实际信息", 2, QDateTime(QDate(2016, 7, 1), QTime(8, 0)));
 
+        QCOMPARE(overview().plotCount(), 75);
         QCOMPARE(LandOverview::pageCount(75), 2);
         QCOMPARE(LandOverview::pageCount(70), 1);
         QCOMPARE(LandOverview::pageCount(0), 1);
 
-        const land::OverviewPage page = overview().page(0);
-        QCOMPARE(page.plotCount, 75);
-        const QList<PlotButton>& first = page.buttons;
+        QList<PlotButton> first = overview().page(0);
         QCOMPARE(first.size(), 70);
         QStringList plots;
         for (const PlotButton& button : first)
@@ -112,11 +113,10 @@ private slots:
         QCOMPARE(first.at(1), (PlotButton{"P02", true}));
         QCOMPARE(first.at(2), (PlotButton{"P03", false}));
 
-        QCOMPARE(overview().page(1).plotCount, 75);
-        const QList<PlotButton> second = overview().page(1).buttons;
+        const QList<PlotButton> second = overview().page(1);
         QCOMPARE(second, (QList<PlotButton>{
                              {"P71", true}, {"P72", false}, {"P73", false}, {"P74", false}, {"P75", false}}));
-        QCOMPARE(overview().page(2).buttons, QList<PlotButton>());
+        QCOMPARE(overview().page(2), QList<PlotButton>());
 
         QCOMPARE(overview().pageOf("P70"), 0);
         QCOMPARE(overview().pageOf(" P71 "), 1);
