@@ -33,7 +33,7 @@ enum Frequency
     Yearly = 2
 };
 
-// A field of at most `digits` digits; `hint` is what the old screens showed as its hint.
+// A field of at most `digits` digits, with `hint` as its tooltip.
 QLineEdit* digitField(int digits, const QString& hint, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
@@ -128,7 +128,7 @@ Trctxf::Trctxf(ui::AppContext& context, QWidget* parent)
     connect(m_frequency, &QComboBox::currentIndexChanged, this, &Trctxf::frequencyChosen);
     connect(m_everyDays, &QLineEdit::textChanged, this, &Trctxf::everyDaysTyped);
     connect(m_content, &QPlainTextEdit::textChanged, this, [this] {
-        // As many characters as the old field took; what the column cannot hold is refused on saving.
+        // The field takes 255 characters; what the column cannot hold is refused on saving.
         const QString text = m_content->toPlainText();
         if (text.size() > kContentTyped) {
             m_content->setPlainText(text.left(kContentTyped));
