@@ -19,10 +19,12 @@
 #include "finance/fundsledger.h"
 #include "finance/screens/tcwf.h"
 #include "generator/largebook.h"
+#include "land/landoverview.h"
 #include "land/landregister.h"
 #include "land/workrecords.h"
 #include "land/screens/tgzrzf.h"
 #include "land/screens/ttdxxf.h"
+#include "land/screens/tzhxxf.h"
 #include "personnel/screens/trsdaf.h"
 #include "report/pagepainter.h"
 #include "schema/accountsetcreator.h"
@@ -240,6 +242,7 @@ public:
         landWindow();
         registerPlots();
         workRecordsWindow();
+        landOverview();
         stockReport();
         backupAndRestore();
     }
@@ -658,6 +661,41 @@ private:
         windowFirstView<land::Tgzrzf>(QStringLiteral("work records window Tgzrzf"), floor,
                                       QStringLiteral("floor: plots of td + lggz + tdfp + pages of sprk, gzjd, cpzz"));
         m_lastWindow.reset();
+    }
+
+    // The overview's first page of picture buttons, and its last page, over every plot.
+    void landOverview()
+    {
+        const QString identifiers =
+            QStringLiteral("SELECT 土地编号 FROM td WHERE 土地编号 <> '' GROUP BY 土地编号");
+        const QString pageSql =
+            QStringLiteral(
+                "SELECT p.土地编号, CASE WHEN EXISTS (SELECT 1 FROM cpzz WHERE cpzz.土地编号 = p.土地编号) "
+                "THEN 1 ELSE 0 END FROM (") +
+            identifiers + QStringLiteral(" ORDER BY 土地编号 LIMIT ? OFFSET ?) p ORDER BY p.土地编号");
+        auto floor = [&](int page, bool count) {
+            Floor sql(connection());
+            if (count)
+                sql.run(QStringLiteral("SELECT count(*) FROM (") + identifiers + QStringLiteral(") p"));
+            sql.run(pageSql, {land::LandOverview::kPerPage, page * land::LandOverview::kPerPage});
+        };
+        windowFirstView<land::Tzhxxf>(
+            QStringLiteral("land overview Tzhxxf"), [&] { floor(0, true); },
+            QStringLiteral("floor: count of plots + first page of td, planted state by index from cpzz"));
+        m_lastWindow.reset();
+
+        const land::LandOverview overview(connection());
+        const int last = land::LandOverview::pageCount(overview.plotCount()) - 1;
+        auto service = [&] {
+            if (overview.page(last).isEmpty())
+                qFatal("overview: last page empty");
+        };
+        rows() << Row{QStringLiteral("land overview: last page (service)"),
+                      timeOnce(service),
+                      timeMedian(m_repeat, service),
+                      timeMedian(m_repeat, [&] { floor(last, false); }),
+                      {},
+                      QStringLiteral("LandOverview::page")};
     }
 
     // "新增" of an owner-run plot, and of a leased-in one whose rent is booked: the balance test

@@ -471,10 +471,10 @@ void Tmanin::checkScheduledBackup()
 void Tmanin::refreshReminders()
 {
     ui::runAction(m_context.messages, this, [this] {
-        QStringList lines = core::Reminders::dueLines(m_context.session.MainConnection, core::Clock::today());
+        core::DueToday due = core::Reminders(m_context.session.MainConnection).due();
         if (!m_backupProblem.isEmpty())
-            lines << m_backupProblem;
-        m_reminders->setHtml(core::Reminders::panelHtml(lines));
+            due.skipped << m_backupProblem;
+        m_reminders->setHtml(core::Reminders::panelHtml(due.lines, due.skipped));
     });
 }
 

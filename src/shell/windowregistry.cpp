@@ -14,8 +14,10 @@
 #include "land/screens/tcpzzf.h"
 #include "land/screens/tgzrzf.h"
 #include "land/screens/tgzzlf.h"
+#include "land/screens/trctxf.h"
 #include "land/screens/ttdfpf.h"
 #include "land/screens/ttdxxf.h"
+#include "land/screens/tzhxxf.h"
 #include "personnel/screens/tlggzf.h"
 #include "personnel/screens/tlgxxf.h"
 #include "office/screens/tcktzf.h"
@@ -83,6 +85,8 @@ void WindowRegistry::createAll()
     auto* planting = create<land::Tcpzzf>(QStringLiteral("Tcpzzf"), m_context);
     openFrom(QStringLiteral("生产劳动|产品种植"), planting);
     openFrom(QStringLiteral("生产劳动|规格和产量变化记录"), create<land::Tcpdcf>(QStringLiteral("Tcpdcf"), m_context));
+    openFrom(QStringLiteral("生产类基础信息|日常维护提醒设置"), create<land::Trctxf>(QStringLiteral("Trctxf"), m_context));
+    openFrom(QStringLiteral("生产类基础信息|土地综合信息查看"), create<land::Tzhxxf>(QStringLiteral("Tzhxxf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|客户管理|客户管理"), create<sales::Tkhglf>(QStringLiteral("Tkhglf"), m_context));
     openFrom(QStringLiteral("人事类基础信息|职工类型设置"), create<personnel::Trylxf>(QStringLiteral("Trylxf"), m_context));
     auto* productInbound = create<stock::Tcprkf>(QStringLiteral("Tcprkf"), m_context);

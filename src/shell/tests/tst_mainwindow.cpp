@@ -23,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -195,9 +197,9 @@ private slots:
         LoggedIn program(*m_set);
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
-                              "Tcpzzf", "Tcpdcf", "Tkhglf", "Trylxf", "Tcprkf", "Tspckf", "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf",
-                              "Tltf", "Tmmxxf", "Tlgxxf", "Tlggzf", "Tztglf", "Tgzrzf", "Tsjdrf", "Txxhzf", "Tcbglf",
-                              "Tcbysf", "Tgdzc_m", "Tgdzc_r", "Tgdzc_c", "Txgmm", "Tdwkhlxgl", "Tgzzlf"}));
+                              "Tcpzzf", "Tcpdcf", "Trctxf", "Tzhxxf", "Tkhglf", "Trylxf", "Tcprkf", "Tspckf", "Tcgsqf",
+                              "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Tlgxxf", "Tlggzf", "Tztglf", "Tgzrzf", "Tsjdrf",
+                              "Txxhzf", "Tcbglf", "Tcbysf", "Tgdzc_m", "Tgdzc_r", "Tgdzc_c", "Txgmm", "Tdwkhlxgl", "Tgzzlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -215,6 +217,8 @@ private slots:
         QTest::newRow("password") << "人事类基础信息|修改当前登陆用户密码" << "Txgmm";
         QTest::newRow("land register") << "生产类基础信息|土地信息" << "Ttdxxf";
         QTest::newRow("land allocation") << "生产类基础信息|土地分配" << "Ttdfpf";
+        QTest::newRow("maintenance reminders") << "生产类基础信息|日常维护提醒设置" << "Trctxf";
+        QTest::newRow("land overview") << "生产类基础信息|土地综合信息查看" << "Tzhxxf";
         QTest::newRow("work types") << "生产类基础信息|工作种类" << "Tgzzlf";
         QTest::newRow("temporary workers") << "人事类基础信息|临工管理|临工信息" << "Tlgxxf";
         QTest::newRow("temporary wages") << "人事类基础信息|临工管理|临工工资" << "Tlggzf";
@@ -272,6 +276,7 @@ private slots:
         QTest::newRow("work types") << "工作种类" << "Tgzzlf";
         QTest::newRow("land register") << "土地信息" << "Ttdxxf";
         QTest::newRow("land allocation") << "土地分配" << "Ttdfpf";
+        QTest::newRow("maintenance reminders") << "日常维护提醒设置" << "Trctxf";
         QTest::newRow("temporary workers") << "临工管理" << "Tlgxxf";
         QTest::newRow("publish notice") << "发布通知" << "Ttzf";
         QTest::newRow("work records") << "工作情况记录" << "Tgzrzf";
@@ -444,17 +449,37 @@ private slots:
         LoggedIn program(*m_set);
         QCOMPARE(program.main()->reminderText(), QString("今日提醒:\n【7时05分土地'A1'需要浇水】详细内容:\n浇透水"));
 
-        // A bad row keeps the previous text and shows the default error box.
+        // A bad row is named and skipped, without a message box; the others still show.
         db::execute(m_set->connection(), "INSERT INTO txsz (土地编号, 年, 月, 日, 提醒方式) VALUES (?, ?, ?, ?, ?)",
                     {"B", "2026", "6", "1", "x天提醒一次"});
-        program.messages.expectErrors(true);
         program.main()->action("生产类基础信息|更新提醒")->trigger();
-        QCOMPARE(program.messages.shown().size(), 1);
-        QCOMPARE(program.messages.shown().first().kind, ui::testing::RecordingMessages::Kind::Error);
-        QCOMPARE(program.main()->reminderText(), QString("今日提醒:\n【7时05分土地'A1'需要浇水】详细内容:\n浇透水"));
+        QCOMPARE(program.messages.shown().size(), 0);
+        QCOMPARE(program.main()->reminderText(),
+                 QString("今日提醒:\n【7时05分土地'A1'需要浇水】详细内容:\n浇透水\n"
+                         "土地'B'的提醒“x天提醒一次”无法计算（“x”不是整数天数），已跳过。"));
         db::execute(m_set->connection(), "DELETE FROM txsz");
         program.main()->action("生产类基础信息|更新提醒")->trigger();
         QCOMPARE(program.main()->reminderText(), QString("今日提醒:\n\n   无"));
+    }
+
+    // A reminder saved in its window shows in the panel at the next refresh.
+    void savedReminderReachesThePanel()
+    {
+        db::execute(m_set->connection(), "INSERT INTO td (土地编号) VALUES ('R1')");
+        LoggedIn program(*m_set);
+        program.main()->action("生产类基础信息|日常维护提醒设置")->trigger();
+        QWidget* reminders = program.windows.window("Trctxf");
+        findControl<QRadioButton>(reminders, "按时间设置")->click();
+        findControl<QLineEdit>(reminders, "时")->setText("6");
+        findControl<QLineEdit>(reminders, "分")->setText("45");
+        findControl<QPlainTextEdit>(reminders, "提醒内容")->setPlainText("开棚通风");
+        findControl<QPushButton>(reminders, "确定")->click();
+        program.main()->action("生产类基础信息|更新提醒")->trigger();
+        QCOMPARE(program.main()->reminderText(),
+                 QString("今日提醒:\n【06时45分土地'R1'需要浇灌】详细内容:\n开棚通风"));
+        QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
+        db::execute(m_set->connection(), "DELETE FROM txsz");
+        db::execute(m_set->connection(), "DELETE FROM td");
     }
 
     void statusBarAndClock()
