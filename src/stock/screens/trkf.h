@@ -15,6 +15,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace cropdesk::ui {
+class BackgroundRead;
 class DataGrid;
 class NumberField;
 class PickList;
@@ -97,6 +98,7 @@ private:
     QCheckBox* m_byType = nullptr;
     QCheckBox* m_byDate = nullptr;
     QLabel* m_status = nullptr;
+    ui::BackgroundRead* m_statusRead = nullptr;
 };
 
 } // namespace cropdesk::stock
