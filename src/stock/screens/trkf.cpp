@@ -180,7 +180,6 @@ void Trkf::refresh()
     m_from->setDate(today.addDays(-7));
     showTotals(MaterialsStock::kAllTypes);
     query();
-    fitGrids();
 }
 
 bool Trkf::eventFilter(QObject* watched, QEvent* event)
@@ -214,11 +213,6 @@ void Trkf::showTotals(const QString& type)
     m_totals->setSelection(connection(), m_stock.totals(type));
 }
 
-void Trkf::fitGrids()
-{
-    m_details->fitColumns();
-    m_totalsGrid->fitColumns();
-}
 
 void Trkf::supplierEntered()
 {
@@ -273,10 +267,8 @@ void Trkf::receive()
             showTotals(MaterialsStock::kAllTypes);
         }
         messages().information(this, result.message);
-        if (result.refreshQuery()) {
+        if (result.refreshQuery())
             query();
-            fitGrids();
-        }
     });
 }
 

@@ -65,7 +65,6 @@ private:
     // Shows the lines of `filter` and their summary in the status line.
     void showLines(const InboundQuery& filter, int row = 0);
     void showTotals(const QString& type);
-    void fitGrids();
 
     MaterialsStock m_stock;
     Suppliers m_suppliers;

@@ -273,12 +273,6 @@ void Tspckf::showDamages()
     m_damages->setSelection(connection(), m_issue.damages());
 }
 
-void Tspckf::fitGrids()
-{
-    m_lotGrid->fitColumns();
-    m_issueGrid->fitColumns();
-    m_damageGrid->fitColumns();
-}
 
 void Tspckf::forgetLot()
 {
@@ -416,7 +410,6 @@ void Tspckf::queryIssues()
 {
     run([this] {
         showIssues(m_issue.issues(typedIssueQuery()));
-        fitGrids();
         m_grids->setCurrentIndex(IssuesTab);
     });
 }

@@ -65,7 +65,6 @@ private:
     void showLots(const db::Selection& selection);
     void showIssues(const db::Selection& selection);
     void showDamages();
-    void fitGrids();
     void forgetLot();
     void clearDamageFields();
     IssueQuery typedIssueQuery() const;
