@@ -25,6 +25,7 @@
 #include "land/screens/tgzrzf.h"
 #include "land/screens/ttdxxf.h"
 #include "land/screens/tzhxxf.h"
+#include "personnel/personnel.h"
 #include "personnel/screens/trsdaf.h"
 #include "report/pagepainter.h"
 #include "schema/accountsetcreator.h"
@@ -37,6 +38,7 @@
 #include "stock/screens/trkf.h"
 #include "stock/screens/tspckf.h"
 #include "ui/appcontext.h"
+#include "ui/backgroundread.h"
 #include "ui/messages.h"
 #include "ui/sqlpagemodel.h"
 
@@ -45,6 +47,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QProgressDialog>
 #include <QTimer>
@@ -229,23 +232,30 @@ public:
 
     void run()
     {
-        createAccountSets();
+        const auto section = [this](const char* name, void (Bench::*measure)()) {
+            if (m_only.isEmpty() || m_only.contains(QLatin1String(name)))
+                (this->*measure)();
+        };
+        section("create", &Bench::createAccountSets);
         fillBook();
         openAndLogIn();
-        fundsWindow();
-        exportFunds();
-        personnelWindow();
-        receiveOne();
-        materialsWindow();
-        outboundWindow();
-        issueOne();
-        landWindow();
-        registerPlots();
-        workRecordsWindow();
-        landOverview();
-        stockReport();
-        backupAndRestore();
+        section("funds", &Bench::fundsWindow);
+        section("export", &Bench::exportFunds);
+        section("personnel", &Bench::personnelWindow);
+        section("receive", &Bench::receiveOne);
+        section("materials", &Bench::materialsWindow);
+        section("outbound", &Bench::outboundWindow);
+        section("issue", &Bench::issueOne);
+        section("land", &Bench::landWindow);
+        section("register", &Bench::registerPlots);
+        section("workrecords", &Bench::workRecordsWindow);
+        section("overview", &Bench::landOverview);
+        section("stockreport", &Bench::stockReport);
+        section("backup", &Bench::backupAndRestore);
     }
+
+    // Only the named measures (all when empty); the book is always made.
+    void setOnly(const QStringList& names) { m_only = names; }
 
     void dropBook()
     {
@@ -355,27 +365,64 @@ private:
 
     // A window's first view: made hidden at start as the main window does, then shown (refresh and
     // first paint). `floor` runs the statements the view needs, each once.
+    // Figures over whole tables arrive after the first view (read off the interface thread);
+    // `filled` then says what the window shows when they are in, or why it is wrong.
+    struct LateFigures
+    {
+        std::function<void()> floor;
+        std::function<QString(QWidget*)> check;
+        QString note;
+    };
+
+    static std::function<QString(QWidget*)> statusShows(const QString& expected)
+    {
+        return [expected](QWidget* window) {
+            const QString shown = window->findChild<QLabel*>(QStringLiteral("status"))->text();
+            return shown == expected ? QString() : QStringLiteral("status shows %1, not %2").arg(shown, expected);
+        };
+    }
+
     template <typename Window>
-    void windowFirstView(const QString& what, const std::function<void()>& floor, const QString& note)
+    void windowFirstView(const QString& what, const std::function<void()>& floor, const QString& note,
+                         const std::optional<LateFigures>& late = std::nullopt)
     {
         QApplication::processEvents();
         resetPeak();
         const Memory before = memoryNow();
         std::unique_ptr<Window> window;
         const double made = timeOnce([&] { window = std::make_unique<Window>(*m_context); });
+        const auto settle = [] {
+            if (!ui::BackgroundRead::settle(600000))
+                qFatal("figures did not arrive");
+        };
         const double first = timeOnce([&] {
             window->show();
             QApplication::processEvents();
         });
+        const double filled = first + timeOnce(settle);
         const Memory after = memoryNow();
-        const double again = timeMedian(m_repeat, [&] {
+        QList<double> views, arrivals;
+        for (int i = 0; i < m_repeat; ++i) {
             window->hide();
+            QElapsedTimer clock;
+            clock.start();
             window->show();
             QApplication::processEvents();
-        });
+            views << double(clock.nsecsElapsed()) / 1e6;
+            settle();
+            arrivals << double(clock.nsecsElapsed()) / 1e6;
+        }
+        const double again = median(views);
         rows() << Row{what + QStringLiteral(": make (hidden)"), {}, made, {}, {}, {}};
         rows() << Row{what + QStringLiteral(": first view"), first, again, timeMedian(m_repeat, floor),
                       Memory{after.rss - before.rss, after.peak - before.rss}, note};
+        if (late) {
+            const QString wrong = late->check(window.get());
+            if (!wrong.isEmpty())
+                qFatal("%s: %s", qPrintable(what), qPrintable(wrong));
+            rows() << Row{what + QStringLiteral(": figures in (from show)"), filled, median(arrivals),
+                          timeMedian(m_repeat, late->floor), {}, late->note};
+        }
         m_lastWindow = std::move(window);
         m_lastWindow->hide();
     }
@@ -391,8 +438,23 @@ private:
             sql.run(pageSql(all), pageParams(all));
             sql.run(totalsSql);
         };
-        windowFirstView<finance::Tcwf>(QStringLiteral("funds window Tcwf"), floor,
-                                       QStringLiteral("floor: page of zj + totals over the ledger"));
+        auto pageFloor = [&] {
+            Floor sql(connection());
+            sql.run(pageSql(all), pageParams(all));
+        };
+        auto totalsFloor = [&] {
+            Floor sql(connection());
+            sql.run(totalsSql);
+        };
+        const QString balance = finance::balanceLabel(ledger.totals().balance()).text;
+        auto balanceShown = [balance](QWidget* window) {
+            const QString shown = window->findChild<QLabel*>(QStringLiteral("balance"))->text();
+            return shown == balance ? QString() : QStringLiteral("balance shows %1, not %2").arg(shown, balance);
+        };
+        windowFirstView<finance::Tcwf>(QStringLiteral("funds window Tcwf"), pageFloor,
+                                       QStringLiteral("floor: page of zj"),
+                                       LateFigures{totalsFloor, balanceShown,
+                                                   QStringLiteral("floor: totals over the ledger")});
         m_lastWindow.reset();
 
         ui::SqlPageModel model;
@@ -473,8 +535,23 @@ private:
             sql.run(QStringLiteral("SELECT %1 AS rowkey, * FROM zgxx ORDER BY %1 LIMIT 200 OFFSET 0")
                         .arg(db::Dialect::rowKey()));
         };
+        const personnel::Personnel staff(connection(), QString());
+        const QString totals = personnel::totalsLabel(staff.totals());
+        auto totalsFloor = [&] {
+            Floor sql(connection());
+            QStringList sums;
+            for (const char* column : {"实发工资", "应发工资", "应扣工资"})
+                sums << db::sumOfCents(db::centsOf(QString::fromUtf8(column)));
+            sql.run(QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM gzxx"));
+        };
+        auto totalsShown = [totals](QWidget* window) {
+            const QString shown = window->findChild<QLabel*>(QStringLiteral("totals"))->text();
+            return shown == totals ? QString() : QStringLiteral("totals show %1, not %2").arg(shown, totals);
+        };
         windowFirstView<personnel::Trsdaf>(QStringLiteral("personnel window Trsdaf"), floor,
-                                           QStringLiteral("floor: one page of zgxx"));
+                                           QStringLiteral("floor: one page of zgxx"),
+                                           LateFigures{totalsFloor, totalsShown,
+                                                       QStringLiteral("floor: wage sums over gzxx")});
         m_lastWindow.reset();
     }
 
@@ -581,10 +658,15 @@ private:
             Floor sql(connection());
             sql.run(pageSql(totals), pageParams(totals));
             sql.run(pageSql(lines), pageParams(lines));
+        };
+        auto summaryFloor = [&] {
+            Floor sql(connection());
             sql.run(summaryAll);
         };
+        const QString status = materials.summarise(all).statusLine;
         windowFirstView<stock::Trkf>(QStringLiteral("materials window Trkf"), floor,
-                                     QStringLiteral("floor: page of spzrk + page of sprk + count/sum"));
+                                     QStringLiteral("floor: page of spzrk + page of sprk"),
+                                     LateFigures{summaryFloor, statusShows(status), QStringLiteral("floor: count/sum")});
 
         auto* trkf = static_cast<stock::Trkf*>(m_lastWindow.get());
         trkf->show();
@@ -757,11 +839,16 @@ private:
             Floor sql(connection());
             sql.run(pageSql(issues), pageParams(issues));
             sql.run(pageSql(lots), pageParams(lots));
-            sql.run(QStringLiteral("SELECT count(*), COALESCE(sum(金额), 0) FROM sprk"));
             sql.run(pageSql(damages), pageParams(damages));
         };
+        auto summaryFloor = [&] {
+            Floor sql(connection());
+            sql.run(QStringLiteral("SELECT count(*), COALESCE(sum(金额), 0) FROM sprk"));
+        };
         windowFirstView<stock::Tspckf>(QStringLiteral("outbound window Tspckf"), floor,
-                                       QStringLiteral("floor: page of spck + page of sprk + count/sum + page of spps"));
+                                       QStringLiteral("floor: page of spck + page of sprk + page of spps"),
+                                       LateFigures{summaryFloor, statusShows(issue.summarise({}).statusLine),
+                                                   QStringLiteral("floor: count/sum")});
         m_lastWindow.reset();
     }
 
@@ -923,6 +1010,7 @@ private:
     std::unique_ptr<core::Session> m_session;
     std::unique_ptr<ui::AppContext> m_context;
     std::unique_ptr<QWidget> m_lastWindow;
+    QStringList m_only;
 };
 
 QString number(const std::optional<double>& value, int precision = 1)
@@ -976,6 +1064,10 @@ int main(int argc, char* argv[])
         {QStringLiteral("scale"), QStringLiteral("size of the book, 1 = full"), QStringLiteral("factor"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("repeat"), QStringLiteral("runs per median"), QStringLiteral("n"), QStringLiteral("5")});
     parser.addOption({QStringLiteral("keep"), QStringLiteral("keep the PostgreSQL account set")});
+    parser.addOption({QStringLiteral("only"),
+                      QStringLiteral("measures to run, comma-separated: create, funds, export, personnel, receive, "
+                                     "materials, outbound, issue, land, register, workrecords, overview, stockreport, backup"),
+                      QStringLiteral("names")});
     parser.process(app);
 
     const bool postgres = parser.value(QStringLiteral("backend")) == QLatin1String("postgresql");
@@ -984,6 +1076,8 @@ int main(int argc, char* argv[])
         bench::benchLocation(postgres ? db::Backend::Postgresql : db::Backend::Sqlite, folder.path());
     const bench::BookSize size = bench::BookSize().scaled(parser.value(QStringLiteral("scale")).toDouble());
     Bench bench(location, std::max(1, parser.value(QStringLiteral("repeat")).toInt()), size);
+    if (parser.isSet(QStringLiteral("only")))
+        bench.setOnly(parser.value(QStringLiteral("only")).split(QLatin1Char(','), Qt::SkipEmptyParts));
     try {
         bench.run();
         if (!parser.isSet(QStringLiteral("keep")))

@@ -1,7 +1,9 @@
 #include "ui/datascreen.h"
 
 #include "ui/actionrunner.h"
+#include "ui/backgroundread.h"
 #include "ui/controls.h"
+#include "ui/messages.h"
 
 #include <QPointer>
 #include <QScreen>
@@ -43,6 +45,11 @@ db::Connection& DataScreen::connection() const
 bool DataScreen::run(const std::function<void()>& handler)
 {
     return runAction(m_context.messages, this, handler);
+}
+
+BackgroundRead* DataScreen::makeBackgroundRead()
+{
+    return new BackgroundRead(this, [this](const QString& message) { m_context.messages.error(this, message); });
 }
 
 void DataScreen::showEvent(QShowEvent* event)

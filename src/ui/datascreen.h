@@ -11,6 +11,8 @@ class Connection;
 
 namespace cropdesk::ui {
 
+class BackgroundRead;
+
 // Base of the data screens: a fixed-size window with a single border and no maximise button
 // that stays on top, opens centred over the main window and refreshes its data each time it is
 // shown. The window is created once and only shown and hidden afterwards.
@@ -33,6 +35,9 @@ protected:
     db::Connection& connection() const;
     // Runs a handler through the action runner: refusals and failures end in a message box.
     bool run(const std::function<void()>& handler);
+    // A read off the user-interface thread for a figure over a whole table; a failure ends in the
+    // usual error box.
+    BackgroundRead* makeBackgroundRead();
 
     void showEvent(QShowEvent* event) override;
 

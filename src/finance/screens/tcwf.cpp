@@ -5,6 +5,7 @@
 #include "finance/screens/fundspie.h"
 #include "finance/screens/tcwfxf.h"
 #include "finance/screens/tzjhzbbf.h"
+#include "ui/backgroundread.h"
 #include "ui/controls.h"
 #include "ui/datagrid.h"
 #include "ui/fields.h"
@@ -73,6 +74,7 @@ Tcwf::Tcwf(ui::AppContext& context, QWidget* parent)
     layout->addWidget(buildDetailHalf(), 1);
     layout->addWidget(analysis, 1);
     m_pie->showSlices(chartHint(), {});
+    m_totalsRead = makeBackgroundRead();
 }
 
 Tcwf::~Tcwf() = default;
@@ -260,10 +262,18 @@ void Tcwf::refresh()
         m_to->setDate(today);
         m_from->setDate(today.addDays(-7));
     }
-    const Totals totals = m_ledger.totals();
-    showFigures(figuresLabel(totals));
-    showBalance(totals);
     m_pie->showSlices(chartHint(), {});
+    // The totals read the whole ledger: the page shows first, the figures follow.
+    const quint64 view = ++m_view;
+    showFigures(ui::countingPlaceholder());
+    m_balance->setText(ui::countingPlaceholder());
+    m_totalsRead->request<Totals>(
+        connection(), [](db::Connection& own) { return FundsLedger(own).totals(); },
+        [this, view](const Totals& totals) {
+            if (view == m_view)
+                showFigures(figuresLabel(totals));
+            showBalance(totals);
+        });
 }
 
 void Tcwf::showFigures(const QString& figures)
@@ -300,6 +310,7 @@ Direction Tcwf::direction() const
 DetailView Tcwf::showDetail()
 {
     DetailView view = m_ledger.detail(period(), direction(), m_from->date(), m_to->date());
+    ++m_view;
     m_model->setSelection(connection(), view.rows);
     showFigures(view.figures);
     m_detailReport->setRangeLine(view.rangeLine);

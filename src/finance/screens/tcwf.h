@@ -12,6 +12,7 @@ class QLineEdit;
 namespace cropdesk::ui {
 class DataGrid;
 class NumberField;
+class BackgroundRead;
 class PickList;
 class SqlPageModel;
 } // namespace cropdesk::ui
@@ -80,6 +81,9 @@ private:
     ui::PickList* m_use = nullptr;
     QLineEdit* m_expenditureNote = nullptr;
     FundsPie* m_pie = nullptr;
+    ui::BackgroundRead* m_totalsRead = nullptr;
+    // Counts the views shown; ledger totals asked for by an older view leave the figures alone.
+    quint64 m_view = 0;
 };
 
 } // namespace cropdesk::finance

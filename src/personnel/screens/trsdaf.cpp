@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/values.h"
+#include "ui/backgroundread.h"
 #include "ui/controls.h"
 #include "ui/datagrid.h"
 #include "ui/fields.h"
@@ -77,6 +78,7 @@ Trsdaf::Trsdaf(ui::AppContext& context, QWidget* parent)
     m_buttonTimer->setInterval(100);
     connect(m_buttonTimer, &QTimer::timeout, this, &Trsdaf::updateButtonStates);
 
+    m_totalsRead = makeBackgroundRead();
     applyView(View::Basic, false);
 }
 
@@ -240,6 +242,12 @@ void Trsdaf::connectLists()
 
 void Trsdaf::applyPermissions(const core::Permissions& permissions)
 {
+    // A hidden window reads its rows when it is shown.
+    setPermissions(permissions, isVisible());
+}
+
+void Trsdaf::setPermissions(const core::Permissions& permissions, bool load)
+{
     m_permissionsApplied = true;
     const View view = permissions.funds ? View::Wages : View::Basic;
     {
@@ -247,13 +255,13 @@ void Trsdaf::applyPermissions(const core::Permissions& permissions)
         m_view->setCurrentIndex(view == View::Wages ? 1 : 0);
     }
     m_view->setEnabled(permissions.personnel && permissions.funds);
-    run([this, view] { applyView(view, connection().isOpen()); });
+    run([this, view, load] { applyView(view, load && connection().isOpen()); });
 }
 
 void Trsdaf::refresh()
 {
     if (!m_permissionsApplied && context().session.isLoggedIn())
-        applyPermissions(context().session.permissions);
+        setPermissions(context().session.permissions, false);
     m_printStaff->setEnabled(m_currentView == View::Basic);
     m_printWages->setEnabled(m_currentView == View::Wages);
     showAll();
@@ -357,10 +365,19 @@ void Trsdaf::showTotals(const std::optional<TotalsScope>& scope)
 {
     m_totalsScope = scope;
     if (!scope) {
+        m_totalsRead->drop();
         m_totals->clear();
         return;
     }
-    m_totals->setText(totalsLabel(scope->all ? m_personnel.totals() : m_personnel.totals(scope->type, scope->department)));
+    // The sums read the whole wage table: the rows show first, the sums follow.
+    m_totals->setText(ui::countingPlaceholder());
+    m_totalsRead->request<WageTotals>(
+        connection(),
+        [chosen = *scope, password = context().config.initialPassword](db::Connection& own) {
+            const Personnel personnel(own, password);
+            return chosen.all ? personnel.totals() : personnel.totals(chosen.type, chosen.department);
+        },
+        [this](const WageTotals& totals) { m_totals->setText(totalsLabel(totals)); });
 }
 
 void Trsdaf::clearEntries()

@@ -14,6 +14,7 @@ class QStackedWidget;
 class QTimer;
 
 namespace cropdesk::ui {
+class BackgroundRead;
 class DataGrid;
 class DateTextField;
 class NumberField;
@@ -49,6 +50,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void setPermissions(const core::Permissions& permissions, bool load);
     // trsdaf.cpp: layout and the two views.
     void buildSearch(QWidget* box);
     void buildEntries(QWidget* box);
@@ -112,6 +114,7 @@ private:
     QList<QWidget*> m_wageOnlySlots;
     QList<QLabel*> m_results; // 应发, 扣款, 实发
     QLabel* m_totals = nullptr;
+    ui::BackgroundRead* m_totalsRead = nullptr;
     std::optional<TotalsScope> m_totalsScope;
 
     QGroupBox* m_transferGroup = nullptr;

@@ -140,7 +140,8 @@ private slots:
         // A screen reader hears the new balance.
         auto* balance = funds->findChild<QLabel*>("balance");
         QVERIFY(balance);
-        QVERIFY2(heard(balance).contains("1500"), qPrintable(heard(balance)));
+        // It comes once the ledger is summed, off the interface thread.
+        QTRY_VERIFY2(heard(balance).contains("1500"), qPrintable(heard(balance)));
     }
 };
 

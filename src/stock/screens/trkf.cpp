@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "db/chineseforms.h"
+#include "ui/backgroundread.h"
 #include "ui/controls.h"
 #include "ui/datagrid.h"
 #include "ui/fields.h"
@@ -39,6 +40,7 @@ Trkf::Trkf(ui::AppContext& context, QWidget* parent)
     // The status line says what it counts; a screen reader reads it as it stands.
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
+    m_statusRead = makeBackgroundRead();
     auto* quit = ui::makeButton(QStringLiteral("退出"), this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_status, 1);
@@ -178,7 +180,6 @@ void Trkf::refresh()
     m_from->setDate(today.addDays(-7));
     showTotals(MaterialsStock::kAllTypes);
     query();
-    fitGrids();
 }
 
 bool Trkf::eventFilter(QObject* watched, QEvent* event)
@@ -200,7 +201,11 @@ void Trkf::showLines(const InboundQuery& filter, int row)
     m_shown = filter;
     m_lines->setSelection(connection(), m_stock.lines(filter));
     m_details->standOnRow(row);
-    m_status->setText(m_stock.summarise(filter).statusLine);
+    // The summary reads every line the query takes in: the rows show first, the sums follow.
+    m_status->setText(ui::countingPlaceholder());
+    m_statusRead->request<QString>(
+        connection(), [filter](db::Connection& own) { return MaterialsStock(own).summarise(filter).statusLine; },
+        [this](const QString& line) { m_status->setText(line); });
 }
 
 void Trkf::showTotals(const QString& type)
@@ -208,11 +213,6 @@ void Trkf::showTotals(const QString& type)
     m_totals->setSelection(connection(), m_stock.totals(type));
 }
 
-void Trkf::fitGrids()
-{
-    m_details->fitColumns();
-    m_totalsGrid->fitColumns();
-}
 
 void Trkf::supplierEntered()
 {
@@ -267,10 +267,8 @@ void Trkf::receive()
             showTotals(MaterialsStock::kAllTypes);
         }
         messages().information(this, result.message);
-        if (result.refreshQuery()) {
+        if (result.refreshQuery())
             query();
-            fitGrids();
-        }
     });
 }
 

@@ -15,6 +15,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace cropdesk::ui {
+class BackgroundRead;
 class DataGrid;
 class NumberField;
 class PickList;
@@ -64,7 +65,6 @@ private:
     // Shows the lines of `filter` and their summary in the status line.
     void showLines(const InboundQuery& filter, int row = 0);
     void showTotals(const QString& type);
-    void fitGrids();
 
     MaterialsStock m_stock;
     Suppliers m_suppliers;
@@ -97,6 +97,7 @@ private:
     QCheckBox* m_byType = nullptr;
     QCheckBox* m_byDate = nullptr;
     QLabel* m_status = nullptr;
+    ui::BackgroundRead* m_statusRead = nullptr;
 };
 
 } // namespace cropdesk::stock

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "db/chineseforms.h"
+#include "ui/backgroundread.h"
 #include "ui/controls.h"
 #include "ui/datagrid.h"
 #include "ui/fields.h"
@@ -51,6 +52,7 @@ Tspckf::Tspckf(ui::AppContext& context, QWidget* parent)
     // The status line says what it counts; a screen reader reads it as it stands.
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
+    m_statusRead = makeBackgroundRead();
     QFont bold = m_status->font();
     bold.setBold(true);
     m_status->setFont(bold);
@@ -271,12 +273,6 @@ void Tspckf::showDamages()
     m_damages->setSelection(connection(), m_issue.damages());
 }
 
-void Tspckf::fitGrids()
-{
-    m_lotGrid->fitColumns();
-    m_issueGrid->fitColumns();
-    m_damageGrid->fitColumns();
-}
 
 void Tspckf::forgetLot()
 {
@@ -396,7 +392,11 @@ void Tspckf::queryStock()
     run([this] {
         const StockQuery query{m_stockType->text(), m_stockName->text()};
         showLots(m_issue.lots(query));
-        m_status->setText(m_issue.summarise(query).statusLine);
+        // The summary reads every lot the query takes in: the lots show first, the sums follow.
+        m_status->setText(ui::countingPlaceholder());
+        m_statusRead->request<QString>(
+            connection(), [query](db::Connection& own) { return MaterialsIssue(own).summarise(query).statusLine; },
+            [this](const QString& line) { m_status->setText(line); });
         m_grids->setCurrentIndex(StockTab);
     });
 }
@@ -410,7 +410,6 @@ void Tspckf::queryIssues()
 {
     run([this] {
         showIssues(m_issue.issues(typedIssueQuery()));
-        fitGrids();
         m_grids->setCurrentIndex(IssuesTab);
     });
 }

@@ -14,6 +14,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace cropdesk::ui {
+class BackgroundRead;
 class DataGrid;
 class DateTextField;
 class NumberField;
@@ -64,7 +65,6 @@ private:
     void showLots(const db::Selection& selection);
     void showIssues(const db::Selection& selection);
     void showDamages();
-    void fitGrids();
     void forgetLot();
     void clearDamageFields();
     IssueQuery typedIssueQuery() const;
@@ -105,6 +105,7 @@ private:
     QLineEdit* m_damageQuantity = nullptr;
     QLineEdit* m_damageDescription = nullptr;
     QLabel* m_status = nullptr;
+    ui::BackgroundRead* m_statusRead = nullptr;
     QPushButton* m_issueButton = nullptr;
     QPushButton* m_removeButton = nullptr;
     QPushButton* m_printButton = nullptr;

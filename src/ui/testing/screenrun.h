@@ -2,6 +2,7 @@
 
 #include "testbackend.h"
 #include "ui/appcontext.h"
+#include "ui/backgroundread.h"
 #include "ui/datagrid.h"
 #include "ui/testing/findcontrol.h"
 #include "ui/testing/recordingmessages.h"
@@ -34,7 +35,8 @@ struct ScreenRun
     {
         window->show();
         window->activateWindow();
-        return QTest::qWaitForWindowActive(window);
+        // Figures over whole tables follow the first page; a user sees them a moment later.
+        return QTest::qWaitForWindowActive(window) && ui::BackgroundRead::settle();
     }
 
     // Moves the focus as a user does, so that enter handlers run.
@@ -62,7 +64,11 @@ struct ScreenRun
         }
     }
 
-    static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    static void click(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(ui::BackgroundRead::settle());
+    }
 
     static void clickRow(ui::DataGrid* grid, int row)
     {

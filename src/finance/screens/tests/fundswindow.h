@@ -3,6 +3,7 @@
 #include "finance/screens/tcwf.h"
 #include "testbackend.h"
 #include "ui/appcontext.h"
+#include "ui/backgroundread.h"
 #include "ui/datagrid.h"
 #include "ui/testing/findcontrol.h"
 #include "ui/testing/recordingmessages.h"
@@ -31,7 +32,8 @@ struct FundsWindow
     bool open()
     {
         window.show();
-        return QTest::qWaitForWindowExposed(&window);
+        // The figures follow the first page; a user sees them a moment later.
+        return QTest::qWaitForWindowExposed(&window) && ui::BackgroundRead::settle();
     }
 
     template <class T = QWidget> T* control(const QString& name)
@@ -39,7 +41,11 @@ struct FundsWindow
         return ui::testing::findControl<T>(&window, name);
     }
 
-    void click(const QString& button) { QTest::mouseClick(control<QAbstractButton>(button), Qt::LeftButton); }
+    void click(const QString& button)
+    {
+        QTest::mouseClick(control<QAbstractButton>(button), Qt::LeftButton);
+        QVERIFY(ui::BackgroundRead::settle());
+    }
 
     ui::DataGrid* grid() { return window.findChild<ui::DataGrid*>(); }
 

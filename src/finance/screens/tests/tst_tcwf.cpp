@@ -6,6 +6,7 @@
 #include "finance/screens/fundspie.h"
 #include "finance/screens/tcwfxf.h"
 #include "fundswindow.h"
+#include "ui/backgroundread.h"
 #include "ui/fields.h"
 #include "ui/sqlpagemodel.h"
 
@@ -570,6 +571,7 @@ private slots:
 
         QVERIFY(w.open());
         QVERIFY(w.window.bookExpenditure("380.5", "临工计件工资", "六月计件"));
+        QVERIFY(ui::BackgroundRead::settle());
         QCOMPARE(w.messages.texts(), QStringList({"超出结余资金，无法出账！"}));
         QCOMPARE(w.gridRows(), QStringList({"临工计件工资 -380.5 2026/6/15 六月计件",
                                             "土地租金 1500 2026/6/15 本场B02号土地租出租金"}));
@@ -577,6 +579,31 @@ private slots:
         QVERIFY(!w.window.bookExpenditure("1.", "临工计时工资", QString(101, QChar(u'注'))));
         QCOMPARE(w.messages.lastText(), db::textTooLongMessage("备注", 100, 101));
         QCOMPARE(ledgerRows(), 2);
+    }
+
+    void theTotalsFollowThePageAndNeverGoStale()
+    {
+        post("产品销售额", 500, QDate(2026, 6, 1));
+        post("购买工具", -200, QDate(2026, 6, 14));
+        FundsWindow w(*m_set);
+        {
+            // The ledger totals are still being read while the user works.
+            const auto held = ui::BackgroundRead::holdWorker();
+            w.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+            QCOMPARE(w.gridRows().size(), 2);
+            QCOMPARE(figures(w)->text(), QString("正在统计…"));
+            QCOMPARE(heard(figures(w)), QString("合计(元)：正在统计…"));
+            QCOMPARE(balance(w)->text(), QString("正在统计…"));
+            pick(w.control<ui::PickList>("查看类型"), "支出");
+            QCOMPARE(figures(w)->text(), QString("200"));
+        }
+        QVERIFY(ui::BackgroundRead::settle());
+        // The whole-ledger figures came too late for the view the user chose; the balance holds.
+        QCOMPARE(figures(w)->text(), QString("200"));
+        QCOMPARE(heard(figures(w)), QString("合计(元)：200"));
+        QCOMPARE(balance(w)->text(), QString("目前结余300元"));
+        QCOMPARE(w.gridRows(), QStringList({"购买工具 -200 2026/6/14"}));
     }
 
     void aMillionRowLedgerOpensAtOnce()

@@ -13,6 +13,7 @@
 #include "shell/tmanin.h"
 #include "shell/windowregistry.h"
 #include "testbackend.h"
+#include "ui/backgroundread.h"
 #include "ui/datagrid.h"
 #include "ui/fields.h"
 #include "ui/sqlpagemodel.h"
@@ -98,6 +99,8 @@ class TestPersonnelScreens : public QObject
             window = std::make_unique<Trsdaf>(context);
             window->show();
             QCoreApplication::processEvents();
+            // The wage sums follow the rows; a user sees them a moment later.
+            QVERIFY(ui::BackgroundRead::settle());
         }
 
         template <class T> T* control(const QString& name) { return findControl<T>(window.get(), name); }
@@ -130,6 +133,7 @@ class TestPersonnelScreens : public QObject
         {
             QVERIFY2(button(text)->isEnabled(), qPrintable(text));
             QTest::mouseClick(button(text), Qt::LeftButton);
+            QVERIFY(ui::BackgroundRead::settle());
         }
         void clickRow(int row)
         {
