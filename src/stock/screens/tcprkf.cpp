@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "db/chineseforms.h"
 #include "db/values.h"
+#include "ui/backgroundread.h"
 #include "ui/controls.h"
 #include "ui/datagrid.h"
 #include "ui/fields.h"
@@ -65,6 +66,7 @@ Tcprkf::Tcprkf(ui::AppContext& context, QWidget* parent)
     // The status line says what it counts; a screen reader reads it as it stands.
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
+    m_statusRead = makeBackgroundRead();
     auto* quit = ui::makeButton(QStringLiteral("退出"), this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_status, 1);
@@ -296,7 +298,11 @@ void Tcprkf::showLots(const ProductQuery& filter, int row)
     m_shown = filter;
     m_lots->setSelection(connection(), m_stock.lots(filter));
     m_lotGrid->standOnRow(row);
-    m_status->setText(m_stock.statusLine(filter));
+    // The count reads every lot the query takes in: the lots show first, the count follows.
+    m_status->setText(ui::countingPlaceholder());
+    m_statusRead->request<QString>(
+        connection(), [filter](db::Connection& own) { return ProductStock(own).statusLine(filter); },
+        [this](const QString& line) { m_status->setText(line); });
 }
 
 void Tcprkf::query()

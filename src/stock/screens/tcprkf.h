@@ -14,6 +14,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace cropdesk::ui {
+class BackgroundRead;
 class DataGrid;
 class DateTextField;
 class NumberField;
@@ -105,6 +106,7 @@ private:
     QPushButton* m_receive = nullptr;
     QPushButton* m_remove = nullptr;
     QLabel* m_status = nullptr;
+    ui::BackgroundRead* m_statusRead = nullptr;
 };
 
 } // namespace cropdesk::stock

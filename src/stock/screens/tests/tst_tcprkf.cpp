@@ -4,6 +4,7 @@
 #include "report/preview/reportpreview.h"
 #include "report/testing/printedtext.h"
 #include "stock/screens/tcprkf.h"
+#include "ui/backgroundread.h"
 #include "ui/fields.h"
 #include "ui/testing/screenrun.h"
 
@@ -92,6 +93,8 @@ class TestTcprkf : public QObject
         m_window = std::make_unique<stock::Tcprkf>(m_run->context);
         w()->openForHarvest();
         QVERIFY(QTest::qWaitForWindowActive(w()));
+        // The count line follows the lots; a user sees it a moment later.
+        QVERIFY(ui::BackgroundRead::settle());
     }
     std::unique_ptr<report::ReportPreview> takePreview()
     {
