@@ -21,15 +21,39 @@ constexpr qint64 kSlowMs = 1000;
 // characters outside the BMP, a lone surrogate's bytes, control characters.
 const QStringList& pieces()
 {
-    static const QStringList list{
-        QStringLiteral("["), QStringLiteral("]"), QStringLiteral("="), QStringLiteral(";"), QStringLiteral("#"),
-        QStringLiteral("@"), QStringLiteral("^"), QStringLiteral("|"), QStringLiteral("to"), QStringLiteral("\r\n"),
-        QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("'"), QStringLiteral("\""),
-        QStringLiteral("'; drop table zj; --"), QStringLiteral("\\"), QStringLiteral("\\\\HOME"),
-        QStringLiteral("🌾"), QStringLiteral("𠀀"), QStringLiteral("服务器ip"), QStringLiteral("数据库"),
-        QStringLiteral("类型"), QStringLiteral("端口"), QStringLiteral("昵称"), QStringLiteral("交谈"),
-        QStringLiteral("添加用户"), QStringLiteral("离开"), QStringLiteral("99999999999999999999"),
-        QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral(" "), QString(QChar(0)), QStringLiteral("\t")};
+    static const QStringList list{QStringLiteral("["),
+                                  QStringLiteral("]"),
+                                  QStringLiteral("="),
+                                  QStringLiteral(";"),
+                                  QStringLiteral("#"),
+                                  QStringLiteral("@"),
+                                  QStringLiteral("^"),
+                                  QStringLiteral("|"),
+                                  QStringLiteral("to"),
+                                  QStringLiteral("\r\n"),
+                                  QStringLiteral("\n"),
+                                  QStringLiteral("\r"),
+                                  QStringLiteral("'"),
+                                  QStringLiteral("\""),
+                                  QStringLiteral("'; drop table zj; --"),
+                                  QStringLiteral("\\"),
+                                  QStringLiteral("\\\\HOME"),
+                                  QStringLiteral("🌾"),
+                                  QStringLiteral("𠀀"),
+                                  QStringLiteral("服务器ip"),
+                                  QStringLiteral("数据库"),
+                                  QStringLiteral("类型"),
+                                  QStringLiteral("端口"),
+                                  QStringLiteral("昵称"),
+                                  QStringLiteral("交谈"),
+                                  QStringLiteral("添加用户"),
+                                  QStringLiteral("离开"),
+                                  QStringLiteral("99999999999999999999"),
+                                  QStringLiteral("-1"),
+                                  QStringLiteral("0"),
+                                  QStringLiteral(" "),
+                                  QString(QChar(0)),
+                                  QStringLiteral("\t")};
     return list;
 }
 
@@ -70,11 +94,21 @@ public:
                 if (!input.isEmpty())
                     input[at] = char(input.at(at) ^ (1 << m_random.bounded(8)));
                 break;
-            case 1: input.insert(at, char(m_random.bounded(256))); break;
-            case 2: input.remove(at, m_random.bounded(8)); break;
-            case 3: input.insert(at, input.mid(m_random.bounded(int(input.size()) + 1), m_random.bounded(64))); break;
-            case 4: input.truncate(at); break;
-            default: input.insert(at, pieces().at(m_random.bounded(int(pieces().size()))).toUtf8()); break;
+            case 1:
+                input.insert(at, char(m_random.bounded(256)));
+                break;
+            case 2:
+                input.remove(at, m_random.bounded(8));
+                break;
+            case 3:
+                input.insert(at, input.mid(m_random.bounded(int(input.size()) + 1), m_random.bounded(64)));
+                break;
+            case 4:
+                input.truncate(at);
+                break;
+            default:
+                input.insert(at, pieces().at(m_random.bounded(int(pieces().size()))).toUtf8());
+                break;
             }
         }
         return input;
@@ -82,7 +116,11 @@ public:
 
     int bounded(int n) { return m_random.bounded(n); }
 
-    void start() { m_timer.start(); ++m_result.inputs; }
+    void start()
+    {
+        m_timer.start();
+        ++m_result.inputs;
+    }
 
     // Records a fault once the input broke a property or took too long.
     void expect(bool holds, const QString& what, const QByteArray& input)
@@ -104,17 +142,21 @@ private:
     FuzzResult m_result;
 };
 
-const QByteArray kIniSeed = "; 本文件由安装程序生成\r\n[服务器ip]\r\nip=192.168.1.10\r\n[SQL服务器名称]\r\n"
-                            "服务器名称=农场服务器\\HOME\r\n[数据库]\r\n类型=PostgreSQL\r\n主机=db.farm\r\n端口=6543\r\n"
-                            "用户=farm\r\n初始密码=1\r\n[自动备份]\r\n目录=备份\r\n时间=23:30\r\n保留份数=7\r\n";
+const QByteArray kIniSeed =
+    "; 本文件由安装程序生成\r\n[服务器ip]\r\nip=192.168.1.10\r\n[SQL服务器名称]\r\n"
+    "服务器名称=农场服务器\\HOME\r\n[数据库]\r\n类型=PostgreSQL\r\n主机=db.farm\r\n端口=6543\r\n"
+    "用户=farm\r\n初始密码=1\r\n[自动备份]\r\n目录=备份\r\n时间=23:30\r\n保留份数=7\r\n";
 
 // A key or value text without line breaks; keys also without the characters that end them.
 QString oneLine(QString text, bool key)
 {
     text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     if (key)
-        text.remove(QLatin1Char('=')).remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char(';')).remove(
-            QLatin1Char('#'));
+        text.remove(QLatin1Char('='))
+            .remove(QLatin1Char('['))
+            .remove(QLatin1Char(']'))
+            .remove(QLatin1Char(';'))
+            .remove(QLatin1Char('#'));
     return text.trimmed();
 }
 
@@ -146,8 +188,8 @@ FuzzResult fuzzIniFiles(quint32 seed, int rounds)
             ini.setValue(section, key, value);
             core::IniFile again;
             again.parse(ini.toBytes());
-            fuzz.expect(again.value(section, key) == value, QStringLiteral("value of [%1] %2 changed").arg(section, key),
-                        ini.toBytes());
+            fuzz.expect(again.value(section, key) == value,
+                        QStringLiteral("value of [%1] %2 changed").arg(section, key), ini.toBytes());
         }
 
         QFile file(path);
@@ -178,9 +220,11 @@ FuzzResult fuzzChat(quint32 seed, int rounds)
         fuzz.start();
 
         // The messages made here read back as made.
-        fuzz.expect(parseClientMessage(nicknameMessage(a)).nickname == a, QStringLiteral("nickname"), a.toUtf8());
+        fuzz.expect(parseClientMessage(nicknameMessage(a)).nickname == a, QStringLiteral("nickname"),
+                    a.toUtf8());
         const ClientMessage talk = parseClientMessage(talkMessage(plainA, b));
-        fuzz.expect(talk.kind == ClientMessage::Kind::Talk && talk.target == plainA && talk.text == QStringLiteral("  ") + b,
+        fuzz.expect(talk.kind == ClientMessage::Kind::Talk && talk.target == plainA &&
+                        talk.text == QStringLiteral("  ") + b,
                     QStringLiteral("talk"), (plainA + QLatin1Char('|') + b).toUtf8());
         const ServerMessage forwarded = parseServerMessage(forwardedTalkMessage(plainA, b));
         fuzz.expect(forwarded.sender == plainA && forwarded.text == b, QStringLiteral("forwarded talk"),
@@ -217,8 +261,8 @@ FuzzResult fuzzDatagrams(quint32 seed, int rounds)
         fuzz.expect(phone::messageText(sample) == text, QStringLiteral("message text"), sample);
         const QByteArray got = phone::messageText(input);
         const qsizetype bar = input.indexOf('|');
-        fuzz.expect(bar < 0 ? got.isEmpty() : input.mid(bar + 1).startsWith(got), QStringLiteral("text beyond the datagram"),
-                    input);
+        fuzz.expect(bar < 0 ? got.isEmpty() : input.mid(bar + 1).startsWith(got),
+                    QStringLiteral("text beyond the datagram"), input);
 
         // Audio cut into datagrams: nothing lost, none too long, each of whole blocks.
         const int blockAlign = fuzz.bounded(3) == 0 ? fuzz.bounded(20000) - 100 : 1 + fuzz.bounded(700);
@@ -229,7 +273,8 @@ FuzzResult fuzzDatagrams(quint32 seed, int rounds)
         for (qsizetype i = 0; i < datagrams.size(); ++i)
             whole = whole && (datagrams.at(i).size() <= std::max(block, phone::MaxAudioDatagram)) &&
                     (i + 1 == datagrams.size() || datagrams.at(i).size() % block == 0);
-        fuzz.expect(whole, QStringLiteral("audio of %1 bytes in blocks of %2").arg(audio.size()).arg(blockAlign), {});
+        fuzz.expect(
+            whole, QStringLiteral("audio of %1 bytes in blocks of %2").arg(audio.size()).arg(blockAlign), {});
     }
     return fuzz.result();
 }

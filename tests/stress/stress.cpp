@@ -30,11 +30,16 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption workers(QStringLiteral("workers"), QStringLiteral("worker processes"), QStringLiteral("n"), QStringLiteral("8"));
-    const QCommandLineOption actions(QStringLiteral("actions"), QStringLiteral("actions per worker"), QStringLiteral("n"), QStringLiteral("1000"));
-    const QCommandLineOption crashes(QStringLiteral("crashes"), QStringLiteral("killed writer runs"), QStringLiteral("n"), QStringLiteral("100"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("random seed"), QStringLiteral("n"), QStringLiteral("27"));
-    const QCommandLineOption fuzz(QStringLiteral("fuzz"), QStringLiteral("inputs per parser"), QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption workers(QStringLiteral("workers"), QStringLiteral("worker processes"),
+                                     QStringLiteral("n"), QStringLiteral("8"));
+    const QCommandLineOption actions(QStringLiteral("actions"), QStringLiteral("actions per worker"),
+                                     QStringLiteral("n"), QStringLiteral("1000"));
+    const QCommandLineOption crashes(QStringLiteral("crashes"), QStringLiteral("killed writer runs"),
+                                     QStringLiteral("n"), QStringLiteral("100"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("random seed"), QStringLiteral("n"),
+                                  QStringLiteral("27"));
+    const QCommandLineOption fuzz(QStringLiteral("fuzz"), QStringLiteral("inputs per parser"),
+                                  QStringLiteral("n"), QStringLiteral("0"));
     parser.addOptions({workers, actions, crashes, seed, fuzz});
     parser.process(app);
     testing::pinEnvironment();
@@ -46,14 +51,16 @@ int main(int argc, char* argv[])
         timer.start();
         print(QStringLiteral("== %1: %2 workers x %3 actions\n")
                   .arg(testing::backendLabel(), parser.value(workers), parser.value(actions)));
-        const stress::Report report = stress::runConcurrency(worker, parser.value(workers).toInt(),
-                                                             parser.value(actions).toInt(), parser.value(seed).toUInt());
+        const stress::Report report =
+            stress::runConcurrency(worker, parser.value(workers).toInt(), parser.value(actions).toInt(),
+                                   parser.value(seed).toUInt());
         print(report.table() + QStringLiteral("(%1 s)\n\n").arg(timer.elapsed() / 1000.0, 0, 'f', 1));
         violations += report.violations();
     }
     if (parser.value(crashes).toInt() > 0) {
         timer.start();
-        print(QStringLiteral("== %1: writer killed %2 times\n").arg(testing::backendLabel(), parser.value(crashes)));
+        print(QStringLiteral("== %1: writer killed %2 times\n")
+                  .arg(testing::backendLabel(), parser.value(crashes)));
         const stress::Report report =
             stress::runCrashes(worker, parser.value(crashes).toInt(), parser.value(seed).toUInt());
         print(report.table() + QStringLiteral("(%1 s)\n\n").arg(timer.elapsed() / 1000.0, 0, 'f', 1));
@@ -68,7 +75,10 @@ int main(int argc, char* argv[])
             {QStringLiteral("chat messages"), stress::fuzzChat(from, rounds)},
             {QStringLiteral("phone datagrams"), stress::fuzzDatagrams(from, rounds)}};
         for (const auto& [name, result] : results) {
-            print(QStringLiteral("%1 %2 inputs, %3 faults\n").arg(name, -20).arg(result.inputs, 9).arg(result.faults.size()));
+            print(QStringLiteral("%1 %2 inputs, %3 faults\n")
+                      .arg(name, -20)
+                      .arg(result.inputs, 9)
+                      .arg(result.faults.size()));
             for (const QString& fault : result.faults)
                 print(QStringLiteral("    ! ") + fault + QLatin1Char('\n'));
             violations += result.faults.size();

@@ -69,11 +69,21 @@ public:
                                       : Kind::Wage;
         try {
             switch (record.kind) {
-            case Kind::Receipt: receive(record); break;
-            case Kind::Issue: issue(record); break;
-            case Kind::Payout: payOut(record); break;
-            case Kind::Income: takeIn(record); break;
-            case Kind::Wage: payWages(record); break;
+            case Kind::Receipt:
+                receive(record);
+                break;
+            case Kind::Issue:
+                issue(record);
+                break;
+            case Kind::Payout:
+                payOut(record);
+                break;
+            case Kind::Income:
+                takeIn(record);
+                break;
+            case Kind::Wage:
+                payWages(record);
+                break;
             }
         } catch (const db::Error& error) {
             record.status = Status::Failed;
@@ -116,9 +126,10 @@ private:
         qint64 lot = 0;
         double held = 0;
         {
-            db::Query lots(m_connection, QStringLiteral("SELECT ") + db::Dialect::rowKey() +
-                                             QStringLiteral(", 商品数量 FROM sprk WHERE 商品名称 = ? ORDER BY ") +
-                                             db::Dialect::rowKey());
+            db::Query lots(m_connection,
+                           QStringLiteral("SELECT ") + db::Dialect::rowKey() +
+                               QStringLiteral(", 商品数量 FROM sprk WHERE 商品名称 = ? ORDER BY ") +
+                               db::Dialect::rowKey());
             lots.bind(record.item).exec();
             const int pick = m_random.bounded(3);
             for (int i = 0; lots.next(); ++i) {
@@ -224,7 +235,10 @@ double sumOf(const db::Connection& connection, const QString& sql, const QVarian
     return db::scalar(connection, sql, params).toDouble();
 }
 
-bool same(double a, double b) { return std::abs(a - b) < 1e-6; }
+bool same(double a, double b)
+{
+    return std::abs(a - b) < 1e-6;
+}
 
 // Stock held per item equals what its total says was received minus what was issued, and no lot
 // or total is negative.
@@ -236,13 +250,20 @@ void checkStock(const db::Connection& connection, Report& report)
         const QVariantList key{item};
         const double received =
             sumOf(connection, QStringLiteral("SELECT sum(商品数量) FROM spzrk WHERE 商品名称 = ?"), key);
-        const double issued = sumOf(connection, QStringLiteral("SELECT sum(数量) FROM spck WHERE 商品名称 = ?"), key);
-        const double held = sumOf(connection, QStringLiteral("SELECT sum(商品数量) FROM sprk WHERE 商品名称 = ?"), key);
+        const double issued =
+            sumOf(connection, QStringLiteral("SELECT sum(数量) FROM spck WHERE 商品名称 = ?"), key);
+        const double held =
+            sumOf(connection, QStringLiteral("SELECT sum(商品数量) FROM sprk WHERE 商品名称 = ?"), key);
         expect(stock, same(received - issued, held),
-               QStringLiteral("%1: received %2, issued %3, held %4").arg(item).arg(received).arg(issued).arg(held));
+               QStringLiteral("%1: received %2, issued %3, held %4")
+                   .arg(item)
+                   .arg(received)
+                   .arg(issued)
+                   .arg(held));
     }
-    const qint64 below = db::scalar(connection, QStringLiteral("SELECT count(*) FROM sprk WHERE 商品数量 <= 0")).toLongLong() +
-                         db::scalar(connection, QStringLiteral("SELECT count(*) FROM spzrk WHERE 商品数量 < 0")).toLongLong();
+    const qint64 below =
+        db::scalar(connection, QStringLiteral("SELECT count(*) FROM sprk WHERE 商品数量 <= 0")).toLongLong() +
+        db::scalar(connection, QStringLiteral("SELECT count(*) FROM spzrk WHERE 商品数量 < 0")).toLongLong();
     expect(negative, below == 0, QStringLiteral("%1 lots or totals at or below zero").arg(below));
 }
 
@@ -250,25 +271,28 @@ void checkStock(const db::Connection& connection, Report& report)
 void checkPurchases(const db::Connection& connection, Report& report)
 {
     Check& check = addCheck(report, QStringLiteral("receipt totals = purchase bookings"));
-    const qint64 totals = db::toCents(sumOf(connection, QStringLiteral("SELECT sum(商品金额) FROM spzrk"), {}));
-    const qint64 booked = -db::toCents(
-        sumOf(connection, QStringLiteral("SELECT sum(金额) FROM zj WHERE 类型 = ?"), QVariantList{QString(QStringLiteral("购买") + itemType())}));
-    expect(check, totals == booked, QStringLiteral("totals %1 cents, booked %2 cents").arg(totals).arg(booked));
+    const qint64 totals =
+        db::toCents(sumOf(connection, QStringLiteral("SELECT sum(商品金额) FROM spzrk"), {}));
+    const qint64 booked =
+        -db::toCents(sumOf(connection, QStringLiteral("SELECT sum(金额) FROM zj WHERE 类型 = ?"),
+                           QVariantList{QString(QStringLiteral("购买") + itemType())}));
+    expect(check, totals == booked,
+           QStringLiteral("totals %1 cents, booked %2 cents").arg(totals).arg(booked));
 }
 
 // No note tag stored twice in a table.
 void checkTagsOnce(const db::Connection& connection, Report& report)
 {
     Check& check = addCheck(report, QStringLiteral("no action stored twice"));
-    const QList<std::pair<QString, QString>> tables{
-        {QStringLiteral("sprk"), QStringLiteral("备注")},
-        {QStringLiteral("spck"), QStringLiteral("备注")},
-        {QStringLiteral("zj"), QStringLiteral("备注")}};
+    const QList<std::pair<QString, QString>> tables{{QStringLiteral("sprk"), QStringLiteral("备注")},
+                                                    {QStringLiteral("spck"), QStringLiteral("备注")},
+                                                    {QStringLiteral("zj"), QStringLiteral("备注")}};
     for (const auto& [table, column] : tables) {
         const QHash<QString, int> counts = noteCounts(connection, table, column);
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
             if (it.key().startsWith(QLatin1Char('w')))
-                expect(check, it.value() == 1, QStringLiteral("%1 holds %2 %3 times").arg(table, it.key()).arg(it.value()));
+                expect(check, it.value() == 1,
+                       QStringLiteral("%1 holds %2 %3 times").arg(table, it.key()).arg(it.value()));
     }
 }
 
@@ -280,7 +304,8 @@ void checkBalance(const db::Connection& connection, Report& report)
 {
     Check& check = addCheck(report, QStringLiteral("no payout beyond the balance"));
     const bool exactOrder = connection.location().backend == db::Backend::Sqlite;
-    db::Query rows(connection, QStringLiteral("SELECT 类型, 金额, 备注 FROM zj ORDER BY ") + db::Dialect::rowKey());
+    db::Query rows(connection,
+                   QStringLiteral("SELECT 类型, 金额, 备注 FROM zj ORDER BY ") + db::Dialect::rowKey());
     rows.exec();
     qint64 balance = 0;
     qint64 tested = 0;
@@ -291,7 +316,10 @@ void checkBalance(const db::Connection& connection, Report& report)
         const bool balanceTested = type == kPayoutType || type == personnel::Personnel::kWageType;
         if (exactOrder && balanceTested)
             expect(check, balance + cents >= 0,
-                   QStringLiteral("%1 paid %2 cents from a balance of %3").arg(db::readText(rows.value(2))).arg(-cents).arg(balance));
+                   QStringLiteral("%1 paid %2 cents from a balance of %3")
+                       .arg(db::readText(rows.value(2)))
+                       .arg(-cents)
+                       .arg(balance));
         balance += cents;
         if (type != purchase)
             tested += cents;
@@ -307,7 +335,10 @@ QStringList itemNames()
     return names;
 }
 
-QString itemType() { return stock::MaterialsStock::types().at(1); }
+QString itemType()
+{
+    return stock::MaterialsStock::types().at(1);
+}
 
 QString kindName(ActionRecord::Kind kind)
 {
@@ -319,10 +350,11 @@ QString kindName(ActionRecord::Kind kind)
 
 QString ActionRecord::toLine() const
 {
-    const QString state = status == Status::Accepted ? QStringLiteral("ok")
+    const QString state = status == Status::Accepted  ? QStringLiteral("ok")
                           : status == Status::Refused ? QStringLiteral("refused")
                                                       : QStringLiteral("failed");
-    return QStringList{kindName(kind), tag, state, clean(reason), item, QString::number(quantity, 'g', 15),
+    return QStringList{kindName(kind),         tag,    state,
+                       clean(reason),          item,   QString::number(quantity, 'g', 15),
                        QString::number(cents), number, lotRemoved ? QStringLiteral("1") : QStringLiteral("0")}
         .join(QLatin1Char('\t'));
 }
@@ -365,19 +397,26 @@ qint64 Report::violations() const
 QString Report::table() const
 {
     QString text;
-    text += QStringLiteral("%1 %2 %3\n").arg(QStringLiteral("invariant"), -44).arg(QStringLiteral("checked"), 9).arg(QStringLiteral("violations"), 11);
+    text += QStringLiteral("%1 %2 %3\n")
+                .arg(QStringLiteral("invariant"), -44)
+                .arg(QStringLiteral("checked"), 9)
+                .arg(QStringLiteral("violations"), 11);
     for (const Check& check : checks) {
-        text += QStringLiteral("%1 %2 %3\n").arg(check.name, -44).arg(check.checked, 9).arg(check.violations, 11);
+        text +=
+            QStringLiteral("%1 %2 %3\n").arg(check.name, -44).arg(check.checked, 9).arg(check.violations, 11);
         for (const QString& example : check.examples)
             text += QStringLiteral("    ! ") + example + QLatin1Char('\n');
     }
     if (!accepted.isEmpty()) {
-        text += QStringLiteral("\n%1 %2\n").arg(QStringLiteral("accepted"), -44).arg(QStringLiteral("count"), 9);
+        text +=
+            QStringLiteral("\n%1 %2\n").arg(QStringLiteral("accepted"), -44).arg(QStringLiteral("count"), 9);
         for (auto it = accepted.cbegin(); it != accepted.cend(); ++it)
             text += QStringLiteral("%1 %2\n").arg(it.key(), -44).arg(it.value(), 9);
     }
     if (!refusals.isEmpty()) {
-        text += QStringLiteral("\n%1 %2\n").arg(QStringLiteral("refused (action: reason)"), -44).arg(QStringLiteral("count"), 9);
+        text += QStringLiteral("\n%1 %2\n")
+                    .arg(QStringLiteral("refused (action: reason)"), -44)
+                    .arg(QStringLiteral("count"), 9);
         for (auto it = refusals.cbegin(); it != refusals.cend(); ++it)
             text += QStringLiteral("%1 %2\n").arg(it.key(), -44).arg(it.value(), 9);
     }
@@ -435,7 +474,8 @@ Report checkRun(const db::Connection& connection, const QList<ActionRecord>& rec
             ++report.accepted[kindName(record.kind)];
         else
             ++report.refusals[kindName(record.kind) + QStringLiteral(": ") +
-                              (record.status == Status::Failed ? QStringLiteral("error ") : QString()) + record.reason];
+                              (record.status == Status::Failed ? QStringLiteral("error ") : QString()) +
+                              record.reason];
         switch (record.kind) {
         case Kind::Receipt: {
             const int stored = lots.value(record.tag);
@@ -453,7 +493,8 @@ Report checkRun(const db::Connection& connection, const QList<ActionRecord>& rec
         case Kind::Issue:
             if (accepted) {
                 lotsUsedUp += record.lotRemoved ? 1 : 0;
-                expect(numbers, !issueNumbers.contains(record.number), QStringLiteral("issue number ") + record.number);
+                expect(numbers, !issueNumbers.contains(record.number),
+                       QStringLiteral("issue number ") + record.number);
                 issueNumbers.insert(record.number);
             }
             expect(accepted ? once : none, issues.value(record.tag) == (accepted ? 1 : 0),
@@ -466,7 +507,8 @@ Report checkRun(const db::Connection& connection, const QList<ActionRecord>& rec
             break;
         case Kind::Wage:
             if (accepted) {
-                expect(wages, !months.contains(record.number), QStringLiteral("month %1 paid twice").arg(record.number));
+                expect(wages, !months.contains(record.number),
+                       QStringLiteral("month %1 paid twice").arg(record.number));
                 months.insert(record.number);
             }
             break;
@@ -474,31 +516,45 @@ Report checkRun(const db::Connection& connection, const QList<ActionRecord>& rec
     }
     // A receipt's lot is gone only when an issue used it up.
     expect(once, receiptsAccepted - lotsStored == lotsUsedUp,
-           QStringLiteral("%1 receipts accepted, %2 lots stored, %3 used up").arg(receiptsAccepted).arg(lotsStored).arg(lotsUsedUp));
+           QStringLiteral("%1 receipts accepted, %2 lots stored, %3 used up")
+               .arg(receiptsAccepted)
+               .arg(lotsStored)
+               .arg(lotsUsedUp));
     const qint64 sprkRows = db::scalar(connection, QStringLiteral("SELECT count(*) FROM sprk")).toLongLong();
-    expect(once, sprkRows == lotsStored, QStringLiteral("%1 lots, %2 from this run").arg(sprkRows).arg(lotsStored));
+    expect(once, sprkRows == lotsStored,
+           QStringLiteral("%1 lots, %2 from this run").arg(sprkRows).arg(lotsStored));
     const qint64 spckRows = db::scalar(connection, QStringLiteral("SELECT count(*) FROM spck")).toLongLong();
-    expect(once, spckRows == issueNumbers.size(), QStringLiteral("%1 issue lines, %2 accepted").arg(spckRows).arg(issueNumbers.size()));
-    const qint64 spckNumbers = db::scalar(connection, QStringLiteral("SELECT count(DISTINCT 出库单号) FROM spck")).toLongLong();
-    expect(numbers, spckNumbers == spckRows, QStringLiteral("%1 issue lines under %2 numbers").arg(spckRows).arg(spckNumbers));
+    expect(once, spckRows == issueNumbers.size(),
+           QStringLiteral("%1 issue lines, %2 accepted").arg(spckRows).arg(issueNumbers.size()));
+    const qint64 spckNumbers =
+        db::scalar(connection, QStringLiteral("SELECT count(DISTINCT 出库单号) FROM spck")).toLongLong();
+    expect(numbers, spckNumbers == spckRows,
+           QStringLiteral("%1 issue lines under %2 numbers").arg(spckRows).arg(spckNumbers));
     // Receipt numbers continue the highest one stored, so a number whose lot was used up and
     // deleted comes round again; two stored lots of different receipts never share one.
-    const qint64 shared = db::scalar(connection, QStringLiteral("SELECT count(*) FROM (SELECT 入库单号 FROM sprk "
-                                                                "GROUP BY 入库单号 HAVING count(*) > 1) AS shared"))
-                              .toLongLong();
+    const qint64 shared =
+        db::scalar(connection, QStringLiteral("SELECT count(*) FROM (SELECT 入库单号 FROM sprk "
+                                              "GROUP BY 入库单号 HAVING count(*) > 1) AS shared"))
+            .toLongLong();
     expect(numbers, shared == 0, QStringLiteral("%1 receipt numbers held by several lots").arg(shared));
     const qint64 wageRows = db::scalar(connection, QStringLiteral("SELECT count(*) FROM zj WHERE 类型 = ?"),
                                        {personnel::Personnel::kWageType})
                                 .toLongLong();
-    expect(wages, wageRows == months.size(), QStringLiteral("%1 wage bookings, %2 accepted").arg(wageRows).arg(months.size()));
+    expect(wages, wageRows == months.size(),
+           QStringLiteral("%1 wage bookings, %2 accepted").arg(wageRows).arg(months.size()));
 
     for (const QString& item : itemNames()) {
         const double quantity =
             sumOf(connection, QStringLiteral("SELECT sum(商品数量) FROM spzrk WHERE 商品名称 = ?"), {item});
-        const qint64 cents = db::toCents(sumOf(connection, QStringLiteral("SELECT sum(商品金额) FROM spzrk WHERE 商品名称 = ?"), {item}));
+        const qint64 cents = db::toCents(
+            sumOf(connection, QStringLiteral("SELECT sum(商品金额) FROM spzrk WHERE 商品名称 = ?"), {item}));
         expect(totals, same(quantity, receivedByItem.value(item)) && cents == receivedCents.value(item),
                QStringLiteral("%1: total %2 / %3 cents, receipts %4 / %5 cents")
-                   .arg(item).arg(quantity).arg(cents).arg(receivedByItem.value(item)).arg(receivedCents.value(item)));
+                   .arg(item)
+                   .arg(quantity)
+                   .arg(cents)
+                   .arg(receivedByItem.value(item))
+                   .arg(receivedCents.value(item)));
     }
     checkStock(connection, report);
     checkPurchases(connection, report);

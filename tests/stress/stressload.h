@@ -46,8 +46,8 @@ struct ActionRecord
     QString reason; // the refusal or the error text
     QString item;
     double quantity = 0;
-    qint64 cents = 0;  // money the action moved
-    QString number;    // document number or wage month
+    qint64 cents = 0; // money the action moved
+    QString number;   // document number or wage month
     bool lotRemoved = false;
 
     QString toLine() const;
@@ -57,8 +57,8 @@ QString kindName(ActionRecord::Kind kind);
 
 enum class Mix
 {
-    Full,   // receipts, issues, payouts near the balance, incomes, wage settlements
-    Writes  // receipts, issues and payouts only: the actions a crash could cut in half
+    Full,  // receipts, issues, payouts near the balance, incomes, wage settlements
+    Writes // receipts, issues and payouts only: the actions a crash could cut in half
 };
 
 // Seeds an account set for the load: an opening income and staff wages worth paying.
@@ -79,7 +79,7 @@ struct Check
 
 struct Report
 {
-    std::deque<Check> checks; // a deque: checks are filled through references while others are added
+    std::deque<Check> checks;       // a deque: checks are filled through references while others are added
     QMap<QString, qint64> accepted; // by action kind
     QMap<QString, qint64> refusals; // "kind: reason" -> count
     qint64 violations() const;

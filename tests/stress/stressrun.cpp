@@ -22,13 +22,14 @@ QList<ActionRecord> recordsOf(const QByteArray& output)
     return records;
 }
 
-std::unique_ptr<QProcess> startWorker(const QString& program, const testing::ScratchAccountSet& set, int worker,
-                                      int actions, quint32 seed, Mix mix)
+std::unique_ptr<QProcess> startWorker(const QString& program, const testing::ScratchAccountSet& set,
+                                      int worker, int actions, quint32 seed, Mix mix)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->start(program, {set.name(), set.location().dataFolder, QString::number(worker), QString::number(actions),
-                             QString::number(seed), mix == Mix::Full ? QStringLiteral("full") : QStringLiteral("writes")});
+    process->start(program, {set.name(), set.location().dataFolder, QString::number(worker),
+                             QString::number(actions), QString::number(seed),
+                             mix == Mix::Full ? QStringLiteral("full") : QStringLiteral("writes")});
     return process;
 }
 
@@ -58,7 +59,8 @@ Report runConcurrency(const QString& workerProgram, int workers, int actions, qu
     prepare(set.connection());
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int worker = 1; worker <= workers; ++worker)
-        processes.push_back(startWorker(workerProgram, set, worker, actions, seed + quint32(worker), Mix::Full));
+        processes.push_back(
+            startWorker(workerProgram, set, worker, actions, seed + quint32(worker), Mix::Full));
     QList<ActionRecord> records;
     QStringList failures;
     for (auto& process : processes) {

@@ -17,7 +17,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 7) {
-        std::fprintf(stderr, "usage: stress_worker <account set> <folder> <worker> <actions> <seed> full|writes\n");
+        std::fprintf(stderr,
+                     "usage: stress_worker <account set> <folder> <worker> <actions> <seed> full|writes\n");
         return 2;
     }
     testing::pinEnvironment();
@@ -26,8 +27,9 @@ int main(int argc, char* argv[])
         location.dataFolder = arguments.at(2);
     try {
         db::Connection connection = db::Connection::open(location, arguments.at(1));
-        stress::runWorker(connection, arguments.at(3).toInt(), arguments.at(4).toInt(), arguments.at(5).toUInt(),
-                          arguments.at(6) == QLatin1String("writes") ? stress::Mix::Writes : stress::Mix::Full, stdout);
+        stress::runWorker(
+            connection, arguments.at(3).toInt(), arguments.at(4).toInt(), arguments.at(5).toUInt(),
+            arguments.at(6) == QLatin1String("writes") ? stress::Mix::Writes : stress::Mix::Full, stdout);
     } catch (const db::Error& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

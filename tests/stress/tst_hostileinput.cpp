@@ -165,10 +165,11 @@ private slots:
                             continue;
                         const QRegularExpressionMatch quoted =
                             QRegularExpression(QStringLiteral("“([^”]+)”")).match(shown.text);
-                        const bool named = quoted.hasMatch() && std::any_of(captions.cbegin(), captions.cend(),
-                                                                            [&](const QString& caption) {
-                                                                                return caption.contains(bare(quoted.captured(1)));
-                                                                            });
+                        const bool named =
+                            quoted.hasMatch() &&
+                            std::any_of(captions.cbegin(), captions.cend(), [&](const QString& caption) {
+                                return caption.contains(bare(quoted.captured(1)));
+                            });
                         if (!named)
                             faults << QStringLiteral("%1 %2: %3").arg(name, button->text(), shown.text);
                     }
@@ -195,7 +196,8 @@ private slots:
                     found = found && cell.isValidUtf16();
                     whole += found ? 1 : 0;
                     if (!found)
-                        faults << QStringLiteral("%1.%2 holds %3").arg(table.name, rows.raw().record().fieldName(i), cell.left(80));
+                        faults << QStringLiteral("%1.%2 holds %3")
+                                      .arg(table.name, rows.raw().record().fieldName(i), cell.left(80));
                 }
             }
         }
