@@ -133,6 +133,7 @@ private slots:
         windows.mainWindow()->showAfterLogin();
 
         int pressed = 0;
+        int refusedByName = 0;
         QStringList faults;
         QSet<QString> held;
         for (const QString& name : windows.creationOrder()) {
@@ -160,8 +161,10 @@ private slots:
                     button->click();
                     ++pressed;
                     for (const auto& shown : messages.shown()) {
-                        // A length refusal names the field in quotes, as its caption reads.
-                        if (!shown.text.contains(QStringLiteral("个字符")))
+                        // A refusal of a text (too long, or holding what cannot be stored) names its field
+                        // in quotes, as its caption reads.
+                        if (!shown.text.contains(QStringLiteral("个字符")) &&
+                            !shown.text.contains(QStringLiteral("无法保存的字符")))
                             continue;
                         const QRegularExpressionMatch quoted =
                             QRegularExpression(QStringLiteral("“([^”]+)”")).match(shown.text);
@@ -170,6 +173,7 @@ private slots:
                             std::any_of(captions.cbegin(), captions.cend(), [&](const QString& caption) {
                                 return caption.contains(bare(quoted.captured(1)));
                             });
+                        refusedByName += named ? 1 : 0;
                         if (!named)
                             faults << QStringLiteral("%1 %2: %3").arg(name, button->text(), shown.text);
                     }
@@ -203,9 +207,11 @@ private slots:
         }
         for (const QString& fault : faults)
             qWarning().noquote() << fault;
-        qInfo("%d buttons pressed, %d hostile texts stored whole", pressed, whole);
+        qInfo("%d buttons pressed, %d hostile texts stored whole, %d refused by field name", pressed, whole,
+              refusedByName);
         QCOMPARE(faults, QStringList());
         QVERIFY(whole > 10);
+        QVERIFY(refusedByName > 10);
         QVERIFY(db::scalar(m_set->connection(), QStringLiteral("SELECT count(*) FROM zj")).isValid());
     }
 };
