@@ -74,7 +74,9 @@ void IniFile::parse(const QByteArray& bytes)
 
     QString section;
     for (QString raw : rawLines) {
-        if (raw.endsWith(QLatin1Char('\r')))
+        // All of them: a stray carriage return kept at a line's end would turn into a "\r\n" on
+        // writing and switch the whole file's line breaks at the next read.
+        while (raw.endsWith(QLatin1Char('\r')))
             raw.chop(1);
         Line line{raw, section, {}, {}};
         const QString trimmed = raw.trimmed();

@@ -72,6 +72,27 @@ private slots:
         QCOMPARE(ini.value("其他", "键"), QString("值"));
     }
 
+    // What is written reads back and writes again to the same bytes, whatever line breaks it had.
+    void writingAgainChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("CRLF") << QByteArray("[a]\r\nk=v\r\n");
+        QTest::newRow("LF") << QByteArray("[a]\nk=v\n");
+        QTest::newRow("stray CR before LF") << QByteArray("[a]\nk=v\r\r\n");
+        QTest::newRow("stray CRs at the end") << QByteArray("[a]\nk=v\r\r");
+    }
+    void writingAgainChangesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        core::IniFile ini;
+        ini.parse(bytes);
+        QCOMPARE(ini.value("a", "k"), QString("v"));
+        const QByteArray once = ini.toBytes();
+        ini.parse(once);
+        QCOMPARE(ini.toBytes(), once);
+        QCOMPARE(ini.value("a", "k"), QString("v"));
+    }
+
     void missingFileReadsEmpty()
     {
         const HjpzConfig config = HjpzConfig::read(path("nowhere.ini"));
