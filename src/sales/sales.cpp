@@ -497,4 +497,9 @@ QStringList Sales::slipNumbers() const
     return firstSeen(m_connection, QStringLiteral("出库单号"), QStringLiteral("xs"));
 }
 
+QStringList Sales::customerNames() const
+{
+    return firstSeen(m_connection, QStringLiteral("姓名"), QStringLiteral("kh"));
+}
+
 } // namespace cropdesk::sales

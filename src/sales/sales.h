@@ -167,6 +167,7 @@ public:
     QStringList lotPlots() const;
     QStringList soldNames() const;
     QStringList slipNumbers() const;
+    QStringList customerNames() const;
 
 private:
     db::Connection& m_connection;

@@ -195,7 +195,7 @@ private slots:
         LoggedIn program(*m_set);
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
-                              "Tcpzzf", "Tcpdcf", "Tkhglf", "Trylxf", "Tcprkf", "Tspckf", "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf",
+                              "Tcpzzf", "Tcpdcf", "Tkhglf", "Trylxf", "Tcprkf", "Tcpkcf", "Tspckf", "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf",
                               "Tltf", "Tmmxxf", "Tlgxxf", "Tlggzf", "Tztglf", "Tgzrzf", "Tcbglf", "Tcbysf", "Tgdzc_m",
                               "Tgdzc_r", "Tgdzc_c", "Txgmm", "Tdwkhlxgl", "Tgzzlf"}));
     }
@@ -232,6 +232,7 @@ private slots:
         QTest::newRow("customers") << "人事类基础信息|客户管理|客户管理" << "Tkhglf";
         QTest::newRow("customer types") << "人事类基础信息|客户管理|客户类型/单位管理" << "Tdwkhlxgl";
         QTest::newRow("product inbound") << "进销存管理|产品入库（采收/出圃）" << "Tcprkf";
+        QTest::newRow("sales") << "进销存管理|产品出库（销售）" << "Tcpkcf";
     }
     void menuItemsOpenTheirScreens()
     {
@@ -278,6 +279,7 @@ private slots:
         QTest::newRow("cost budget") << "成本预算设置" << "Tcbysf";
         QTest::newRow("customer types") << "客户管理" << "Tdwkhlxgl";
         QTest::newRow("product inbound") << "产品入库" << "Tcprkf";
+        QTest::newRow("sales") << "产品出库" << "Tcpkcf";
     }
     void panelButtonsOpenTheirScreens()
     {
