@@ -97,6 +97,9 @@ Tcpkcf::Tcpkcf(ui::AppContext& context, QWidget* parent)
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_lotGrid, &QAbstractItemView::clicked, this, &Tcpkcf::lotClicked);
     connect(m_saleGrid, &QAbstractItemView::clicked, this, &Tcpkcf::saleClicked);
+    // Enter on the current row chooses it as a click does, for work by keyboard alone.
+    connect(m_lotGrid, &QAbstractItemView::activated, this, &Tcpkcf::lotClicked);
+    connect(m_saleGrid, &QAbstractItemView::activated, this, &Tcpkcf::saleClicked);
     connect(m_grids, &QTabWidget::currentChanged, this, &Tcpkcf::tabChanged);
     connect(m_stockName, &ui::PickList::entered, this,
             [this] { run([this] { m_stockName->refill(m_sales.lotNames()); }); });

@@ -136,6 +136,10 @@ private slots:
         lot(10);
         reopen();
         QCOMPARE(status()->text(), QString("共1条记录"));
+        // 结款金额 shows only for a partial settlement.
+        QVERIFY(!field("结款金额")->isVisibleTo(w()));
+        findControl<ui::PickList>(page("saleEntry"), "结款情况")->setCurrentIndex(2);
+        QVERIFY(field("结款金额")->isVisibleTo(w()));
         sell("5", "4");
         QCOMPARE(messages().texts(), QStringList{});
         QCOMPARE(lotQuantity().toDouble(), 6.0);
@@ -326,7 +330,12 @@ private slots:
         lot(10);
         reopen();
         showTab(0);
-        ScreenRun::clickRow(grid("产品库存"), 0);
+        // Chosen by keyboard: Enter on the current row.
+        ui::DataGrid* lots = grid("产品库存");
+        ScreenRun::focus(lots);
+        lots->setCurrentIndex(lots->model()->index(0, 1));
+        QTest::keyClick(lots, Qt::Key_Return);
+        QCOMPARE(field("产品名称")->text(), QString("月季"));
         ScreenRun::type(field("破损数量", "damageEntry"), "3");
         ScreenRun::type(field("情况说明", "damageEntry"), "冻伤");
         ScreenRun::click(button("登  记"));
