@@ -5,6 +5,7 @@
 #include "report/preview/reportpreview.h"
 #include "report/testing/printedtext.h"
 #include "sales/screens/tcpkcf.h"
+#include "stock/screens/tcprkf.h"
 #include "ui/fields.h"
 #include "ui/testing/screenrun.h"
 
@@ -323,6 +324,32 @@ private slots:
         QVERIFY(!w()->isVisible());
         // The lot stays until the processed product is received.
         QCOMPARE(count("cprk"), 2);
+    }
+
+    // Through the real product inbound window: the lot leaves stock when its processed product is
+    // received, in that receipt's transaction.
+    void handOverThroughProductInbound()
+    {
+        lot(5);
+        reopen();
+        stock::Tcprkf inbound(m_run->context);
+        w()->setProcessingOpener([&](qint64 key) { return inbound.openForProcessing(key); });
+        showTab(0);
+        ScreenRun::clickRow(grid("产品库存"), 0);
+        messages().answer(true);
+        ScreenRun::click(button("初级产品出库并深加工后入库"));
+        QCOMPARE(messages().lastText(), QString("新的产品有新的信息，别忘记修改哦！"));
+        messages().clear();
+        QVERIFY(inbound.isVisible());
+        QCOMPARE(count("cprk"), 1);
+        ScreenRun::type(findControl<QLineEdit>(&inbound, "深加工后名称："), "玫瑰精油");
+        ScreenRun::click(findControl<QPushButton>(&inbound, "入库"));
+        QCOMPARE(messages().texts(), QStringList{});
+        QCOMPARE(count("cprk"), 1);
+        QCOMPARE(db::scalar(c(), "SELECT count(*) FROM cprk WHERE 产品类型 = '初级产品'").toInt(), 0);
+        QCOMPARE(db::readText(db::scalar(
+                     c(), "SELECT 加工后名称 FROM cprk WHERE 产品类型 = '深加工产品' AND 数量 = 5")),
+                 QString("玫瑰精油"));
     }
 
     void damageOfPartOfALot()
