@@ -469,6 +469,10 @@ void Tcpkcf::sell()
         const SaleResult result = m_sales.sell(entry);
         if (!result.sold()) {
             messages().information(this, result.outcome.refusal);
+            // Nothing to sell was chosen or typed: the entry starts afresh. Other refusals keep
+            // what was typed, to be corrected.
+            if (result.outcome.refusal == Sales::kMissingSale)
+                clearSaleFields();
             return;
         }
         clearSaleFields();

@@ -294,6 +294,16 @@ private slots:
         const QString period = db::shortDate(QDate(2026, 6, 8)) + "至" + db::shortDate(QDate(2026, 6, 15));
         for (const QString& wanted : {QString("产品销售报表"), period, QString("花语公司")})
             QVERIFY2(text.contains(report::testing::compact(wanted)), qPrintable(wanted + " not in " + text));
+        preview.reset();
+
+        // The stock report of this window: the remaining lot, with the current user as 制表.
+        ScreenRun::click(button("库存报表"));
+        preview = takePreview();
+        QVERIFY(preview);
+        QCOMPARE(preview->report().rowCount, 1);
+        text = report::testing::printedText(preview->report(), folder.path(), "stock");
+        for (const QString& wanted : {QString("产品库存报表"), QString("月季"), QString("制表：张三")})
+            QVERIFY2(text.contains(report::testing::compact(wanted)), qPrintable(wanted + " not in " + text));
     }
 
     void handOverOpensProductInbound()
