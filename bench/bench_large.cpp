@@ -28,6 +28,8 @@
 #include "personnel/personnel.h"
 #include "personnel/screens/trsdaf.h"
 #include "report/pagepainter.h"
+#include "sales/sales.h"
+#include "sales/screens/tcpkcf.h"
 #include "schema/accountsetcreator.h"
 #include "schema/passwordhash.h"
 #include "schema/tables.h"
@@ -246,6 +248,8 @@ public:
         section("materials", &Bench::materialsWindow);
         section("outbound", &Bench::outboundWindow);
         section("issue", &Bench::issueOne);
+        section("sales", &Bench::salesWindow);
+        section("sell", &Bench::sellOne);
         section("land", &Bench::landWindow);
         section("register", &Bench::registerPlots);
         section("workrecords", &Bench::workRecordsWindow);
@@ -895,6 +899,102 @@ private:
                       timeMedian(m_repeat, floor), {}, QStringLiteral("number + guarded lot update + issue line, one transaction")};
     }
 
+    void salesWindow()
+    {
+        sales::Sales sales(connection());
+        const db::Selection lines = sales.lines({});
+        const db::Selection lots = sales.lots({});
+        const db::Selection damages = sales.damages();
+        auto floor = [&] {
+            Floor sql(connection());
+            sql.run(pageSql(lines), pageParams(lines));
+            sql.run(QStringLiteral("SELECT count(*), COALESCE(sum(金额), 0) FROM xs"));
+            sql.run(pageSql(lots), pageParams(lots));
+            sql.run(QStringLiteral("SELECT count(*) FROM cprk"));
+            sql.run(pageSql(damages), pageParams(damages));
+        };
+        windowFirstView<sales::Tcpkcf>(
+            QStringLiteral("sales window Tcpkcf"), floor,
+            QStringLiteral("floor: page of xs + count/sum + page of cprk + count + page of psdj"));
+        m_lastWindow.reset();
+    }
+
+    void sellOne()
+    {
+        // A lot large enough for every repeat, among the lots of the book.
+        const qint64 lot =
+            db::scalar(
+                connection(),
+                QStringLiteral(
+                    "INSERT INTO cprk (入库单号, 产品类型, 名称, 数量, 单位, 等级, 规格, 成本价, 种植单位, "
+                    "产地, "
+                    "土地, 入库时间, 种植时间) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
+                    db::Dialect::rowKey(),
+                {QStringLiteral("CPRK201601011"), QStringLiteral("初级产品"), QStringLiteral("月季"), 1e6,
+                 QStringLiteral("株"), QStringLiteral("一级"), QStringLiteral("高一米"), 2.0,
+                 QStringLiteral("一分场"), QStringLiteral("城南路1号"), QStringLiteral("A01"),
+                 db::dateValue(core::Clock::today()), db::dateValue(core::Clock::today().addYears(-1))})
+                .toLongLong();
+        sales::Sales sales(connection());
+        sales::SaleEntry entry;
+        entry.slipNumber = sales::Sales::kNewSlip;
+        entry.lotKey = lot;
+        entry.unit = QStringLiteral("株");
+        entry.priceText = QStringLiteral("5");
+        entry.quantityText = QStringLiteral("4");
+        entry.soldOn = core::Clock::today();
+        entry.handledBy = QStringLiteral("李四");
+        entry.customer = QStringLiteral("花语公司");
+        auto service = [&] {
+            if (!sales.sell(entry).sold())
+                qFatal("sale refused");
+        };
+        const bool locks = m_dialect.backend() == db::Backend::Postgresql;
+        const QString rowKey = db::Dialect::rowKey();
+        const QString today = core::Clock::today().toString(QStringLiteral("yyyyMMdd"));
+        int f = 0;
+        auto floor = [&] {
+            Floor sql(connection());
+            sql.run(m_dialect.beginStatement());
+            sql.run(QStringLiteral("SELECT 入库单号, 产品类型, 名称, 加工后名称, 单位, 等级, 规格, 种植单位, "
+                                   "产地, 土地, 经办人, "
+                                   "备注, 数量, 成本价, 入库时间, 保质期至, 种植时间 FROM cprk WHERE ") +
+                        rowKey + QStringLiteral(" = ?"),
+                    {lot});
+            sql.run(QStringLiteral("SELECT 客户类型 FROM kh WHERE 姓名 = ? ORDER BY ") + rowKey +
+                        QStringLiteral(" LIMIT 1"),
+                    {QStringLiteral("花语公司")});
+            if (locks)
+                sql.run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(4714)});
+            highestNumber(sql, QStringLiteral("xs"), QStringLiteral("出库单号"), QStringLiteral("CPXS"));
+            sql.run(QStringLiteral("UPDATE cprk SET 数量 = 数量 - ? WHERE ") + rowKey +
+                        QStringLiteral(" = ? AND 数量 >= ? RETURNING 数量"),
+                    {4.0, lot, 4.0 - 1e-9});
+            sql.run(QStringLiteral("INSERT INTO zj (类型, 金额, 时间, 备注) VALUES (?, ?, ?, ?)"),
+                    {QStringLiteral("产品销售额"), 20.0, db::dateValue(core::Clock::today()),
+                     QStringLiteral("一分场A01地的产品：月季；已结算，直接入账")});
+            sql.run(QStringLiteral("INSERT INTO xs (出库单号, 客户名称, 商品名称, 数量, 单位, 单价, 金额, "
+                                   "规格, 等级, 经办人, "
+                                   "日期, 客户类型, 结款情况, 未结金额, 种植单位, 产地, 种植时间) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {QString(QStringLiteral("CPXS") + today + QString::number(900 + f++)),
+                     QStringLiteral("花语公司"), QStringLiteral("月季"), 4, QStringLiteral("株"), 5.0, 20.0,
+                     QStringLiteral("高一米"), QStringLiteral("一级"), QStringLiteral("李四"),
+                     db::dateValue(core::Clock::today()), QString(), QStringLiteral("已结算，并入账"), 0.0,
+                     QStringLiteral("一分场"), QStringLiteral("城南路1号"),
+                     db::dateValue(core::Clock::today().addYears(-1))});
+            sql.run(QStringLiteral("COMMIT"));
+        };
+        const double first = timeOnce(service);
+        rows() << Row{
+            QStringLiteral("sell one product line (销售, 100,000 sold)"),
+            first,
+            timeMedian(m_repeat, service),
+            timeMedian(m_repeat, floor),
+            {},
+            QStringLiteral("lot + number + guarded lot update + funds row + line, one transaction")};
+    }
+
     void stockReport()
     {
         stock::MaterialsStock materials(connection());
@@ -1066,7 +1166,7 @@ int main(int argc, char* argv[])
     parser.addOption({QStringLiteral("keep"), QStringLiteral("keep the PostgreSQL account set")});
     parser.addOption({QStringLiteral("only"),
                       QStringLiteral("measures to run, comma-separated: create, funds, export, personnel, receive, "
-                                     "materials, outbound, issue, land, register, workrecords, overview, stockreport, backup"),
+                                     "materials, outbound, issue, sales, sell, land, register, workrecords, overview, stockreport, backup"),
                       QStringLiteral("names")});
     parser.process(app);
 

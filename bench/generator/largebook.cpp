@@ -161,9 +161,10 @@ public:
         timed(QStringLiteral("spzrk"), [this] { return materialTotals(); });
         timed(QStringLiteral("td+cpzz"), [this] { return plotsAndPlantings(); });
         timed(QStringLiteral("zgxx+gzxx"), [this] { return staffAndWages(); });
+        timed(QStringLiteral("cprk+kh+xs"), [this] { return lotsAndSales(); });
         if (m_connection.dialect().backend() == db::Backend::Postgresql)
             timed(QStringLiteral("ANALYZE"), [this] {
-                db::execute(m_connection, QStringLiteral("ANALYZE zj, sprk, spck, spzrk, td, cpzz, zgxx, gzxx"));
+                db::execute(m_connection, QStringLiteral("ANALYZE zj, sprk, spck, spzrk, td, cpzz, zgxx, gzxx, cprk, kh, xs"));
                 return qint64(0);
             });
         return m_fills;
@@ -369,6 +370,69 @@ private:
         return staff.rowsWritten() + wages.rowsWritten();
     }
 
+    // Product lots in stock, the customers, and sales lines spread over the years in date order.
+    qint64 lotsAndSales()
+    {
+        static const QStringList products = words("红叶石楠 香樟 桂花 玫瑰 百合 康乃馨 蓝莓 柑橘 草莓 三七");
+        static const QStringList grades = words("一级 二级 三级 特级");
+        static const QStringList specs = words("一年生 两年生 高一米 胸径5公分 盆栽");
+        static const QStringList customerTypes = words("批发商 零售商 园林公司 个人");
+        static const QStringList states =
+            words("已结算，并入账 已结算，并入账 未结算，未入账 部分结算，部分入账");
+        db::Transaction transaction(m_connection);
+        BatchInsert lots(
+            m_connection, QStringLiteral("cprk"),
+            words("入库单号 产品类型 名称 数量 单位 等级 规格 成本价 种植单位 产地 土地 入库时间 保质期至 "
+                  "种植时间 经办人"),
+            300);
+        for (int i = 0; i < m_size.productLots; ++i) {
+            const QDate received = m_firstDay.addDays(m_random.bounded(qint64(m_days)));
+            lots.add({documentNumber("CPRK", received, 1 + i % 50), QStringLiteral("初级产品"),
+                      m_names.pick(products), double(10 + m_random.bounded(1000)), QStringLiteral("株"),
+                      m_names.pick(grades), m_names.pick(specs), money(m_random, 1, 50),
+                      m_names.pick(m_units), QStringLiteral("城南路1号"),
+                      plotNumber(m_random.bounded(std::max(1, m_size.plots))), db::dateValue(received),
+                      db::dateValue(received.addYears(1)), db::dateValue(received.addDays(-200)),
+                      m_names.pick(m_handlers)});
+        }
+        lots.flush();
+        BatchInsert customers(m_connection, QStringLiteral("kh"), words("姓名 客户类型 单位 地址"));
+        QStringList names;
+        for (int i = 0; i < m_size.customers; ++i) {
+            names << m_names.person().left(4);
+            customers.add({names.last(), m_names.pick(customerTypes), m_names.pick(m_units),
+                           QStringLiteral("城南路1号")});
+        }
+        customers.flush();
+        BatchInsert sales(
+            m_connection, QStringLiteral("xs"),
+            words("出库单号 客户名称 商品名称 数量 单位 单价 金额 规格 等级 经办人 日期 客户类型 结款情况 "
+                  "未结金额 种植单位 产地 种植时间"),
+            300);
+        qint64 done = 0;
+        for (qint64 d = 0; d < m_days; ++d) {
+            const QDate day = m_firstDay.addDays(d);
+            for (int n = 1; done < upTo(m_size.salesLines, d, m_days); ++done, ++n) {
+                const int quantity = 1 + int(m_random.bounded(100));
+                const double price = money(m_random, 1, 200);
+                const double amount = std::round(quantity * price * 100) / 100;
+                const QString& state = m_names.pick(states);
+                const double open = state.startsWith(QStringLiteral("已"))   ? 0.0
+                                    : state.startsWith(QStringLiteral("未")) ? amount
+                                                                             : std::round(amount * 50) / 100;
+                sales.add({documentNumber("CPXS", day, n), names.isEmpty() ? QString() : m_names.pick(names),
+                           m_names.pick(products), quantity, QStringLiteral("株"), price, amount,
+                           m_names.pick(specs), m_names.pick(grades), m_names.pick(m_handlers),
+                           db::dateValue(day), m_names.pick(customerTypes), state, open,
+                           m_names.pick(m_units), QStringLiteral("城南路1号"),
+                           db::dateValue(day.addDays(-200))});
+            }
+        }
+        sales.flush();
+        transaction.commit();
+        return lots.rowsWritten() + customers.rowsWritten() + sales.rowsWritten();
+    }
+
     db::Connection& m_connection;
     const BookSize m_size;
     const QDate m_lastDay;
@@ -394,6 +458,9 @@ BookSize BookSize::scaled(double factor) const
     size.issueLines = scale(issueLines);
     size.plots = scale(plots);
     size.staff = scale(staff);
+    size.productLots = scale(productLots);
+    size.customers = scale(customers);
+    size.salesLines = scale(salesLines);
     return size;
 }
 

@@ -21,6 +21,9 @@ struct BookSize
     int issueLines = 100'000;
     int plots = 50'000; // td, and one planting (cpzz) each
     int staff = 2'000;  // zgxx, each with a wage record (gzxx) for every month of the years
+    int productLots = 20'000; // cprk
+    int customers = 2'000;    // kh
+    int salesLines = 100'000; // xs
 
     // The same book shrunk (or grown) by `factor`, for quick runs; at least one row of each.
     BookSize scaled(double factor) const;
@@ -36,7 +39,7 @@ struct TableFill
 
 // Fills an account set (made by schema::createAccountSet, so it holds only the seed rows) with a
 // realistic book ending on `lastDay`: funds bookings, materials receipts with their totals and
-// funds rows, issues, plots and plantings, staff and their monthly wages. Document numbers follow
+// funds rows, issues, plots and plantings, staff and their monthly wages, product lots, customers and sales. Document numbers follow
 // the system's scheme (prefix, yyyymmdd, a sequence from 1 each day). The same seed gives the same
 // book. Each table is written in one transaction; PostgreSQL's statistics are refreshed at the end,
 // as its autovacuum would after a load like this.

@@ -26,6 +26,7 @@
 #include "office/screens/ttzf.h"
 #include "personnel/screens/trsdaf.h"
 #include "personnel/screens/trylxf.h"
+#include "sales/screens/tcpkcf.h"
 #include "sales/screens/tdwkhlxgl.h"
 #include "sales/screens/tkhglf.h"
 #include "shell/aboutbox.h"
@@ -91,6 +92,9 @@ void WindowRegistry::createAll()
     openFrom(QStringLiteral("人事类基础信息|职工类型设置"), create<personnel::Trylxf>(QStringLiteral("Trylxf"), m_context));
     auto* productInbound = create<stock::Tcprkf>(QStringLiteral("Tcprkf"), m_context);
     m_main->setOpener(QStringLiteral("进销存管理|产品入库（采收/出圃）"), [productInbound] { productInbound->openForHarvest(); });
+    auto* sales = create<sales::Tcpkcf>(QStringLiteral("Tcpkcf"), m_context);
+    sales->setProcessingOpener([productInbound](qint64 lot) { return productInbound->openForProcessing(lot); });
+    openFrom(QStringLiteral("进销存管理|产品出库（销售）"), sales);
     openFrom(QStringLiteral("进销存管理|生产资料出库"), create<stock::Tspckf>(QStringLiteral("Tspckf"), m_context));
     openFrom(QStringLiteral("进销存管理|生产资料采购申请"), create<stock::Tcgsqf>(QStringLiteral("Tcgsqf"), m_context));
     openFrom(QStringLiteral("网络通讯|发布通知"), create<office::Ttzf>(QStringLiteral("Ttzf"), m_context));

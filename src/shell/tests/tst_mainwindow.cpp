@@ -197,9 +197,10 @@ private slots:
         LoggedIn program(*m_set);
         QCOMPARE(program.windows.creationOrder(),
                  QStringList({"Tdlf", "Tmanin", "AboutBox", "Trsdaf", "Tbmqxf", "Trkf", "Tgysf", "Ttdxxf", "Ttdfpf",
-                              "Tcpzzf", "Tcpdcf", "Trctxf", "Tzhxxf", "Tkhglf", "Trylxf", "Tcprkf", "Tspckf", "Tcgsqf",
-                              "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Tlgxxf", "Tlggzf", "Tztglf", "Tgzrzf", "Tsjdrf",
-                              "Txxhzf", "Tcbglf", "Tcbysf", "Tgdzc_m", "Tgdzc_r", "Tgdzc_c", "Txgmm", "Tdwkhlxgl", "Tgzzlf"}));
+                              "Tcpzzf", "Tcpdcf", "Trctxf", "Tzhxxf", "Tkhglf", "Trylxf", "Tcprkf", "Tcpkcf", "Tspckf",
+                              "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Tlgxxf", "Tlggzf", "Tztglf", "Tgzrzf",
+                              "Tsjdrf", "Txxhzf", "Tcbglf", "Tcbysf", "Tgdzc_m", "Tgdzc_r", "Tgdzc_c", "Txgmm", "Tdwkhlxgl",
+                              "Tgzzlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -238,6 +239,7 @@ private slots:
         QTest::newRow("product inbound") << "进销存管理|产品入库（采收/出圃）" << "Tcprkf";
         QTest::newRow("base-data import") << "数据管理|导入帐套基本数据" << "Tsjdrf";
         QTest::newRow("summary") << "信息汇总" << "Txxhzf";
+        QTest::newRow("sales") << "进销存管理|产品出库（销售）" << "Tcpkcf";
     }
     void menuItemsOpenTheirScreens()
     {
@@ -285,6 +287,7 @@ private slots:
         QTest::newRow("cost budget") << "成本预算设置" << "Tcbysf";
         QTest::newRow("customer types") << "客户管理" << "Tdwkhlxgl";
         QTest::newRow("product inbound") << "产品入库" << "Tcprkf";
+        QTest::newRow("sales") << "产品出库" << "Tcpkcf";
     }
     void panelButtonsOpenTheirScreens()
     {
