@@ -41,8 +41,10 @@ public:
                  std::function<void(const Result&)> show)
     {
         auto result = std::make_shared<std::optional<Result>>();
-        post(like, [read = std::move(read), result](db::Connection& connection) { *result = read(connection); },
-             [show = std::move(show), result] { show(**result); });
+        post(
+            like,
+            [read = std::move(read), result](db::Connection& connection) { *result = read(connection); },
+            [show = std::move(show), result] { show(**result); });
     }
 
     // Forgets the request still out: its result will not be shown.
@@ -58,7 +60,8 @@ public:
     static std::shared_ptr<void> holdWorker();
 
 private:
-    void post(const db::Connection& like, std::function<void(db::Connection&)> work, std::function<void()> deliver);
+    void post(const db::Connection& like, std::function<void(db::Connection&)> work,
+              std::function<void()> deliver);
 
     std::function<void(const QString&)> m_failed;
     // The newest request; written on the user-interface thread only, read by the worker too.

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "db/chineseforms.h"
 #include "db/values.h"
+#include "ui/backgroundread.h"
 #include "ui/controls.h"
 #include "ui/datagrid.h"
 #include "ui/fields.h"
@@ -71,6 +72,7 @@ Tcpkcf::Tcpkcf(ui::AppContext& context, QWidget* parent)
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
+    m_statusRead = makeBackgroundRead();
     QFont bold = m_status->font();
     bold.setBold(true);
     m_status->setFont(bold);
@@ -318,7 +320,7 @@ void Tcpkcf::refresh()
     m_to->setDate(today);
     m_soldOn->setText(db::shortDate(today));
     clearSaleFields();
-    m_status->clear();
+    showStatus({});
     querySales();
     queryStock();
     showDamages();
@@ -331,7 +333,7 @@ bool Tcpkcf::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Enter) {
         if (watched == m_lotGrid->viewport()) {
             m_removeButton->setEnabled(false);
-            m_status->clear();
+            showStatus({});
         } else if (watched == m_saleGrid->viewport()) {
             m_removeButton->setEnabled(true);
         }
@@ -417,13 +419,13 @@ void Tcpkcf::saleClicked(const QModelIndex& index)
         const QVariant price = m_salesModel->value(row, QStringLiteral("单价"));
         const QVariant quantity = m_salesModel->value(row, QStringLiteral("数量"));
         if (!price.isNull() && !quantity.isNull()) {
-            m_status->setText(QStringLiteral("此交易价值：") +
-                              db::formatNumber(db::roundToCents(price.toDouble() * quantity.toDouble())) +
-                              QStringLiteral("元人民币"));
+            showStatus(QStringLiteral("此交易价值：") +
+                       db::formatNumber(db::roundToCents(price.toDouble() * quantity.toDouble())) +
+                       QStringLiteral("元人民币"));
             m_slipNumber->setCurrentIndex(m_slipNumber->findText(
                 m_salesModel->value(row, QStringLiteral("出库单号")).toString().trimmed()));
         } else {
-            m_status->clear();
+            showStatus({});
         }
         if (!m_salesModel->value(row, QStringLiteral("商品名称")).toString().trimmed().isEmpty()) {
             const OpenAmount open = m_sales.openAmount(m_saleKey);
@@ -437,8 +439,8 @@ void Tcpkcf::amountLeft(bool quantity)
     const std::optional<double> price = m_price->number();
     const std::optional<double> count = m_quantity->number();
     if (price && count)
-        m_status->setText(QStringLiteral("此交易销售额为：") +
-                          db::formatNumber(db::roundToCents(*price * *count)) + QStringLiteral("元人民币"));
+        showStatus(QStringLiteral("此交易销售额为：") + db::formatNumber(db::roundToCents(*price * *count)) +
+                   QStringLiteral("元人民币"));
     if (quantity && m_lotKey > 0 && count && *count > m_lotQuantity)
         messages().information(this, Sales::kMoreThanStock);
 }
@@ -561,12 +563,27 @@ void Tcpkcf::handOver()
     });
 }
 
+void Tcpkcf::showStatus(const QString& text)
+{
+    // A line of this sale replaces any count still being read.
+    m_statusRead->drop();
+    m_status->setText(text);
+}
+
+void Tcpkcf::readStatus(std::function<QString(db::Connection&)> read)
+{
+    // The counts and sums read every line the query takes in: the rows show first, the line follows.
+    m_status->setText(ui::countingPlaceholder());
+    m_statusRead->request<QString>(connection(), std::move(read),
+                                   [this](const QString& line) { m_status->setText(line); });
+}
+
 void Tcpkcf::queryStock()
 {
     run([this] {
         const LotQuery query{m_stockName->text(), m_stockPlot->text()};
         showLots(m_sales.lots(query));
-        m_status->setText(m_sales.lotStatus(query));
+        readStatus([query](db::Connection& own) { return Sales(own).lotStatus(query); });
         m_grids->setCurrentIndex(StockTab);
     });
 }
@@ -576,7 +593,8 @@ void Tcpkcf::querySales()
     run([this] {
         showSales();
         m_saleGrid->fitColumns();
-        m_status->setText(m_sales.salesStatus(typedSalesQuery()));
+        readStatus(
+            [query = typedSalesQuery()](db::Connection& own) { return Sales(own).salesStatus(query); });
         m_grids->setCurrentIndex(SalesTab);
     });
 }

@@ -21,6 +21,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace cropdesk::ui {
+class BackgroundRead;
 class DataGrid;
 class DateTextField;
 class NumberField;
@@ -82,6 +83,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showStatus(const QString& text);
+    void readStatus(std::function<QString(db::Connection&)> read);
     QWidget* makeStockQuery();
     QWidget* makeSalesQuery();
     QWidget* makeGrids();
@@ -150,6 +153,7 @@ private:
     ui::NumberField* m_damaged = nullptr;
     QLineEdit* m_damageNote = nullptr;
     QLabel* m_status = nullptr;
+    ui::BackgroundRead* m_statusRead = nullptr;
     QPushButton* m_sellButton = nullptr;
     QPushButton* m_removeButton = nullptr;
 };

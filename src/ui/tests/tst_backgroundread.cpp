@@ -101,7 +101,8 @@ private slots:
         bool shown = false;
         ui::BackgroundRead read(nullptr, [&](const QString& message) { failures << message; });
         read.request<int>(
-            c(), [](db::Connection& own) { return db::scalar(own, "SELECT count(*) FROM no_such_table").toInt(); },
+            c(),
+            [](db::Connection& own) { return db::scalar(own, "SELECT count(*) FROM no_such_table").toInt(); },
             [&](const int&) { shown = true; });
         QVERIFY(ui::BackgroundRead::settle());
         QVERIFY(!shown);

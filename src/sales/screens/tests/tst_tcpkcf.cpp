@@ -6,9 +6,11 @@
 #include "report/testing/printedtext.h"
 #include "sales/screens/tcpkcf.h"
 #include "stock/screens/tcprkf.h"
+#include "ui/backgroundread.h"
 #include "ui/fields.h"
 #include "ui/testing/screenrun.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -129,6 +131,31 @@ private slots:
     {
         m_window.reset();
         m_run.reset();
+    }
+
+    // The count line is read off the interface thread; a sale the user clicks meanwhile keeps its line.
+    void aLateCountNeverHidesTheChosenSale()
+    {
+        lot(10);
+        reopen();
+        sell("5", "4");
+        QCOMPARE(messages().texts(), QStringList{});
+        QPushButton* query = nullptr;
+        for (auto* group : w()->findChildren<QGroupBox*>())
+            if (group->title() == "销售查询统计")
+                query = findControl<QPushButton>(group, "查询/统计");
+        QVERIFY(query);
+        {
+            const auto held = ui::BackgroundRead::holdWorker();
+            QTest::mouseClick(query, Qt::LeftButton);
+            QCOMPARE(status()->text(), QString("正在统计…"));
+            ui::DataGrid* sold = grid("销售记录");
+            QTest::mouseClick(sold->viewport(), Qt::LeftButton, {},
+                              sold->visualRect(sold->model()->index(0, 0)).center());
+            QCOMPARE(status()->text(), QString("此交易价值：20元人民币"));
+        }
+        QVERIFY(ui::BackgroundRead::settle());
+        QCOMPARE(status()->text(), QString("此交易价值：20元人民币"));
     }
 
     // Sell 4 paid, 6 unpaid; pay 10, then 20; a third payment is refused.
