@@ -1,5 +1,7 @@
 #include "db/values.h"
 
+#include "db/selection.h"
+
 #include "db/dberror.h"
 
 #include <QLocale>
@@ -190,6 +192,12 @@ bool isNumeric(const QVariant& value)
 QString readText(const QVariant& value)
 {
     return value.isNull() ? QString() : value.toString().trimmed();
+}
+
+void Where::addDays(const QString& column, const QDate& from, const QDate& to)
+{
+    add(column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?"),
+        {dateValue(from), dateValue(to.addDays(1))});
 }
 
 } // namespace cropdesk::db

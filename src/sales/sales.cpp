@@ -5,6 +5,7 @@
 #include "db/dberror.h"
 #include "db/dialect.h"
 #include "db/query.h"
+#include "db/selection.h"
 #include "db/transaction.h"
 #include "db/values.h"
 #include "finance/fundsledger.h"
@@ -59,50 +60,23 @@ QString byKey()
     return QStringLiteral(" WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?");
 }
 
-QString selectAll(const QString& table)
+db::Where lotCondition(const LotQuery& query)
 {
-    return QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") +
-           schema::table(table).columnNames().join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table;
-}
-
-struct Condition
-{
-    QString where;
-    QVariantList params;
-};
-
-Condition lotCondition(const LotQuery& query)
-{
-    Condition condition;
-    QStringList parts;
-    if (!query.name.trimmed().isEmpty()) {
-        parts << QStringLiteral("名称 = ?");
-        condition.params << query.name.trimmed();
-    }
-    if (!query.plot.trimmed().isEmpty()) {
-        parts << QStringLiteral("土地 = ?");
-        condition.params << query.plot.trimmed();
-    }
-    if (!parts.isEmpty())
-        condition.where = QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    db::Where condition;
+    if (!query.name.trimmed().isEmpty())
+        condition.add(QStringLiteral("名称 = ?"), {query.name.trimmed()});
+    if (!query.plot.trimmed().isEmpty())
+        condition.add(QStringLiteral("土地 = ?"), {query.plot.trimmed()});
     return condition;
 }
 
-Condition salesCondition(const SalesQuery& query)
+db::Where salesCondition(const SalesQuery& query)
 {
-    Condition condition;
-    QStringList parts;
-    if (query.byDate) {
-        // The whole last day counts, whatever time of day a line carries.
-        parts << QStringLiteral("日期 >= ?") << QStringLiteral("日期 < ?");
-        condition.params << db::dateValue(query.from) << db::dateValue(query.to.addDays(1));
-    }
-    if (query.byName && !query.name.trimmed().isEmpty()) {
-        parts << QStringLiteral("商品名称 = ?");
-        condition.params << query.name.trimmed();
-    }
-    if (!parts.isEmpty())
-        condition.where = QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    db::Where condition;
+    if (query.byDate)
+        condition.addDays(QStringLiteral("日期"), query.from, query.to);
+    if (query.byName && !query.name.trimmed().isEmpty())
+        condition.add(QStringLiteral("商品名称 = ?"), {query.name.trimmed()});
     return condition;
 }
 
@@ -418,14 +392,14 @@ QString Sales::qrText(qint64 saleKey) const
 
 db::Selection Sales::lots(const LotQuery& query) const
 {
-    const Condition condition = lotCondition(query);
-    return {selectAll(QStringLiteral("cprk")) + condition.where, condition.params,
+    const db::Where condition = lotCondition(query);
+    return {schema::selectAll(QStringLiteral("cprk")) + condition.where, condition.params,
             db::Dialect::rowKeyAlias()};
 }
 
 QString Sales::lotStatus(const LotQuery& query) const
 {
-    const Condition condition = lotCondition(query);
+    const db::Where condition = lotCondition(query);
     const qint64 count =
         db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM cprk") + condition.where,
                    condition.params)
@@ -435,20 +409,22 @@ QString Sales::lotStatus(const LotQuery& query) const
 
 db::Selection Sales::expiring(const QDate& today) const
 {
-    return {selectAll(QStringLiteral("cprk")) + QStringLiteral(" WHERE 保质期至 >= ? AND 保质期至 < ?"),
+    return {schema::selectAll(QStringLiteral("cprk")) +
+                QStringLiteral(" WHERE 保质期至 >= ? AND 保质期至 < ?"),
             {db::dateValue(today.addDays(-30)), db::dateValue(today.addDays(31))},
             db::Dialect::rowKeyAlias()};
 }
 
 db::Selection Sales::lines(const SalesQuery& query) const
 {
-    const Condition condition = salesCondition(query);
-    return {selectAll(QStringLiteral("xs")) + condition.where, condition.params, db::Dialect::rowKeyAlias()};
+    const db::Where condition = salesCondition(query);
+    return {schema::selectAll(QStringLiteral("xs")) + condition.where, condition.params,
+            db::Dialect::rowKeyAlias()};
 }
 
 QString Sales::salesStatus(const SalesQuery& query) const
 {
-    const Condition condition = salesCondition(query);
+    const db::Where condition = salesCondition(query);
     db::Query sums(m_connection,
                    QStringLiteral("SELECT count(*), COALESCE(sum(金额), 0) FROM xs") + condition.where);
     sums.bindAll(condition.params).exec();
@@ -460,19 +436,19 @@ QString Sales::salesStatus(const SalesQuery& query) const
 
 db::Selection Sales::damages() const
 {
-    return {selectAll(QStringLiteral("psdj")), {}, db::Dialect::rowKeyAlias()};
+    return {schema::selectAll(QStringLiteral("psdj")), {}, db::Dialect::rowKeyAlias()};
 }
 
 db::Selection Sales::slip(const QString& number) const
 {
-    return {selectAll(QStringLiteral("xs")) + QStringLiteral(" WHERE 出库单号 = ?"),
+    return {schema::selectAll(QStringLiteral("xs")) + QStringLiteral(" WHERE 出库单号 = ?"),
             {number.trimmed()},
             db::Dialect::rowKeyAlias()};
 }
 
 db::Selection Sales::report(const QDate& from, const QDate& to) const
 {
-    return {selectAll(QStringLiteral("xs")) + QStringLiteral(" WHERE 日期 >= ? AND 日期 < ?"),
+    return {schema::selectAll(QStringLiteral("xs")) + QStringLiteral(" WHERE 日期 >= ? AND 日期 < ?"),
             {db::dateValue(from), db::dateValue(to.addDays(1))},
             QStringLiteral("日期 DESC, ") + db::Dialect::rowKeyAlias()};
 }

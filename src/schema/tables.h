@@ -10,7 +10,15 @@ class Dialect;
 
 namespace cropdesk::schema {
 
-enum class ColumnType { Text, Integer, Float, DateTime, Image, Identity };
+enum class ColumnType
+{
+    Text,
+    Integer,
+    Float,
+    DateTime,
+    Image,
+    Identity
+};
 
 struct Column
 {
@@ -39,6 +47,8 @@ const Table& table(const QString& name);
 int width(const QString& table, const QString& column);
 // Refuses (InputError) a value longer than its column; `field` is the caption the user knows it by.
 void checkWidth(const QString& table, const QString& column, const QString& value, const QString& field = {});
+// "SELECT <row key>, <every column> FROM <table>": the rows of a grid that acts on them by key.
+QString selectAll(const QString& table);
 
 QStringList createStatements(const Table& table, const db::Dialect& dialect);
 

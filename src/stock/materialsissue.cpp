@@ -4,6 +4,7 @@
 #include "db/dberror.h"
 #include "db/dialect.h"
 #include "db/query.h"
+#include "db/selection.h"
 #include "db/transaction.h"
 #include "db/values.h"
 #include "schema/tables.h"
@@ -15,7 +16,8 @@
 namespace cropdesk::stock {
 
 const QString MaterialsIssue::kNewIssue = QStringLiteral("新的出库单");
-const QString MaterialsIssue::kMissingUnitOrQuantity = QStringLiteral("请选择库存的商品或输入商品的单位或数量！");
+const QString MaterialsIssue::kMissingUnitOrQuantity =
+    QStringLiteral("请选择库存的商品或输入商品的单位或数量！");
 const QString MaterialsIssue::kMoreThanStock = QStringLiteral("输入的数量大于库存的数量，请重新输入！");
 const QString MaterialsIssue::kNoLot = QStringLiteral("请选择一条库存信息！");
 const QString MaterialsIssue::kMissingDamage = QStringLiteral("请输入破损数量及破损情况说明！");
@@ -33,32 +35,13 @@ QString rowKey()
 }
 
 // The grids show every column of the table and keep the hidden key for the actions.
-QString selectAll(const QString& table)
+db::Where stockCondition(const StockQuery& query)
 {
-    return QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") +
-           schema::table(table).columnNames().join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table;
-}
-
-struct Condition
-{
-    QString where;
-    QVariantList params;
-};
-
-Condition stockCondition(const StockQuery& query)
-{
-    Condition condition;
-    QStringList parts;
-    if (!query.type.trimmed().isEmpty()) {
-        parts << QStringLiteral("商品类型 = ?");
-        condition.params << query.type.trimmed();
-    }
-    if (!query.name.trimmed().isEmpty()) {
-        parts << QStringLiteral("商品名称 = ?");
-        condition.params << query.name.trimmed();
-    }
-    if (!parts.isEmpty())
-        condition.where = QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    db::Where condition;
+    if (!query.type.trimmed().isEmpty())
+        condition.add(QStringLiteral("商品类型 = ?"), {query.type.trimmed()});
+    if (!query.name.trimmed().isEmpty())
+        condition.add(QStringLiteral("商品名称 = ?"), {query.name.trimmed()});
     return condition;
 }
 
@@ -72,14 +55,15 @@ struct Lot
 
 std::optional<Lot> readLot(const db::Connection& connection, qint64 key)
 {
-    db::Query query(connection, QStringLiteral("SELECT 入库单号, 商品类型, 商品名称, 商品规格, 商品单位, 商品单价, "
-                                               "入库时间, COALESCE(商品数量, 0) FROM sprk WHERE ") +
-                                    rowKey() + QStringLiteral(" = ?"));
+    db::Query query(connection,
+                    QStringLiteral("SELECT 入库单号, 商品类型, 商品名称, 商品规格, 商品单位, 商品单价, "
+                                   "入库时间, COALESCE(商品数量, 0) FROM sprk WHERE ") +
+                        rowKey() + QStringLiteral(" = ?"));
     query.bind(key).exec();
     if (!query.next())
         return std::nullopt;
     return Lot{db::readText(query.value(0)), db::readText(query.value(1)), db::readText(query.value(2)),
-               db::readText(query.value(3)),  db::readText(query.value(4)), query.value(5),
+               db::readText(query.value(3)), db::readText(query.value(4)), query.value(5),
                // Read and bound again as text: a PostgreSQL timestamp bound as it comes shifts by the zone.
                db::dateTimeValue(db::readDateTime(query.value(6))), query.value(7).toDouble()};
 }
@@ -89,16 +73,18 @@ std::optional<Lot> readLot(const db::Connection& connection, qint64 key)
 QStringList firstSeen(const db::Connection& connection, const QString& column, const QString& table,
                       const QString& condition = {}, const QVariantList& params = {})
 {
-    return db::distinctTexts(connection, QStringLiteral("SELECT trim(") + column + QStringLiteral(") FROM ") + table +
-                                             (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
-                                             QStringLiteral(" GROUP BY trim(") + column + QStringLiteral(") ORDER BY min(") +
-                                             rowKey() + QLatin1Char(')'),
+    return db::distinctTexts(connection,
+                             QStringLiteral("SELECT trim(") + column + QStringLiteral(") FROM ") + table +
+                                 (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
+                                 QStringLiteral(" GROUP BY trim(") + column +
+                                 QStringLiteral(") ORDER BY min(") + rowKey() + QLatin1Char(')'),
                              params);
 }
 
 void deleteLot(const db::Connection& connection, qint64 key)
 {
-    db::execute(connection, QStringLiteral("DELETE FROM sprk WHERE ") + rowKey() + QStringLiteral(" = ?"), {key});
+    db::execute(connection, QStringLiteral("DELETE FROM sprk WHERE ") + rowKey() + QStringLiteral(" = ?"),
+                {key});
 }
 
 } // namespace
@@ -124,28 +110,32 @@ IssueResult MaterialsIssue::issue(qint64 lotKey, double quantity, const IssueDet
     if (!details.issuedOn.isValid())
         throw db::InputError(QStringLiteral("“出库日期”不是有效的日期，请修改后再保存！"));
     if (!newIssue)
-        schema::checkWidth(QStringLiteral("spck"), QStringLiteral("出库单号"), picked, QStringLiteral("出库单号"));
+        schema::checkWidth(QStringLiteral("spck"), QStringLiteral("出库单号"), picked,
+                           QStringLiteral("出库单号"));
     schema::checkWidth(QStringLiteral("spck"), QStringLiteral("经办人"), handledBy, QStringLiteral("经办人"));
     schema::checkWidth(QStringLiteral("spck"), QStringLiteral("备注"), note, QStringLiteral("备注"));
 
     db::Transaction transaction(m_connection);
-    const QString number = newIssue ? DocumentNumbers(m_connection).next(DocumentKind::MaterialsIssue) : picked;
+    const QString number =
+        newIssue ? DocumentNumbers(m_connection).next(DocumentKind::MaterialsIssue) : picked;
     // The guard is evaluated on the row as it stands when this transaction holds it, so a second
     // workstation that issued a moment earlier is seen, never overwritten.
     QString name, type, unit;
     double remaining = 0;
     {
-        db::Query take(m_connection,
-                       QStringLiteral("UPDATE sprk SET 商品数量 = 商品数量 - ?, 金额 = ") +
-                           db::roundedToCents(QStringLiteral("(商品数量 - ?) * COALESCE(商品单价, 0)")) +
-                           QStringLiteral(" WHERE ") + rowKey() +
-                           QStringLiteral(" = ? AND 商品数量 >= ? RETURNING 商品数量, 商品名称, 商品类型, 商品单位"));
+        db::Query take(
+            m_connection,
+            QStringLiteral("UPDATE sprk SET 商品数量 = 商品数量 - ?, 金额 = ") +
+                db::roundedToCents(QStringLiteral("(商品数量 - ?) * COALESCE(商品单价, 0)")) +
+                QStringLiteral(" WHERE ") + rowKey() +
+                QStringLiteral(" = ? AND 商品数量 >= ? RETURNING 商品数量, 商品名称, 商品类型, 商品单位"));
         take.bindAll({quantity, quantity, lotKey, quantity - kNothing}).exec();
         if (!take.next()) {
-            const bool exists = !db::scalar(m_connection, QStringLiteral("SELECT 1 FROM sprk WHERE ") + rowKey() +
-                                                              QStringLiteral(" = ?"),
-                                            {lotKey})
-                                     .isNull();
+            const bool exists =
+                !db::scalar(m_connection,
+                            QStringLiteral("SELECT 1 FROM sprk WHERE ") + rowKey() + QStringLiteral(" = ?"),
+                            {lotKey})
+                     .isNull();
             return {db::Outcome::refused(exists ? kMoreThanStock : kMissingUnitOrQuantity), {}, 0, false};
         }
         remaining = take.value(0).toDouble();
@@ -158,10 +148,11 @@ IssueResult MaterialsIssue::issue(qint64 lotKey, double quantity, const IssueDet
     const bool used = remaining <= kNothing;
     if (used)
         deleteLot(m_connection, lotKey);
-    db::execute(m_connection,
-                QStringLiteral("INSERT INTO spck (出库单号, 商品名称, 数量, 经办人, 出库时间, 商品类型, 备注, 单位) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                {number, name, quantity, handledBy, db::dateValue(details.issuedOn), type, note, unit});
+    db::execute(
+        m_connection,
+        QStringLiteral("INSERT INTO spck (出库单号, 商品名称, 数量, 经办人, 出库时间, 商品类型, 备注, 单位) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {number, name, quantity, handledBy, db::dateValue(details.issuedOn), type, note, unit});
     transaction.commit();
     return {db::Outcome::finished(), number, used ? 0.0 : remaining, used};
 }
@@ -178,7 +169,8 @@ DamageResult MaterialsIssue::damage(qint64 lotKey, const DamageLine& line, const
     const double damaged = db::requireNumber(QStringLiteral("商品数量"), quantityText);
     if (damaged != std::floor(damaged))
         throw db::InputError(QStringLiteral("“商品数量”中的“%1”不是整数，请重新输入！").arg(quantityText));
-    schema::checkWidth(QStringLiteral("spps"), QStringLiteral("情况说明"), description, QStringLiteral("情况说明"));
+    schema::checkWidth(QStringLiteral("spps"), QStringLiteral("情况说明"), description,
+                       QStringLiteral("情况说明"));
     schema::checkWidth(QStringLiteral("spps"), QStringLiteral("经办人"), line.registeredBy.trimmed(),
                        QStringLiteral("经办人"));
 
@@ -198,17 +190,19 @@ DamageResult MaterialsIssue::damage(qint64 lotKey, const DamageLine& line, const
         deleteLot(m_connection, lotKey);
     } else {
         schema::checkWidth(QStringLiteral("sprk"), QStringLiteral("备注"), lotNote, QStringLiteral("备注"));
-        db::Query take(m_connection, QStringLiteral("UPDATE sprk SET 商品数量 = 商品数量 - ?, 备注 = ? WHERE ") +
-                                         rowKey() + QStringLiteral(" = ? AND 商品数量 > ?"));
+        db::Query take(m_connection,
+                       QStringLiteral("UPDATE sprk SET 商品数量 = 商品数量 - ?, 备注 = ? WHERE ") + rowKey() +
+                           QStringLiteral(" = ? AND 商品数量 > ?"));
         take.bindAll({damaged, lotNote, lotKey, damaged + kNothing}).exec();
         if (take.rowsAffected() != 1)
             return {Status::TooLarge, kDamageTooLarge, false};
     }
     db::execute(m_connection,
-                QStringLiteral("INSERT INTO spps (入库单号, 商品类型, 商品名称, 商品数量, 商品单位, 商品规格, 商品单价, "
-                               "入库时间, 登记时间, 经办人, 情况说明) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {lot->receipt, lot->type, lot->name, damaged, lot->unit, lot->spec, lot->price, lot->receivedOn,
-                 db::dateTimeValue(at), line.registeredBy.trimmed(), description});
+                QStringLiteral(
+                    "INSERT INTO spps (入库单号, 商品类型, 商品名称, 商品数量, 商品单位, 商品规格, 商品单价, "
+                    "入库时间, 登记时间, 经办人, 情况说明) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {lot->receipt, lot->type, lot->name, damaged, lot->unit, lot->spec, lot->price,
+                 lot->receivedOn, db::dateTimeValue(at), line.registeredBy.trimmed(), description});
     transaction.commit();
     return {Status::Registered, {}, whole};
 }
@@ -216,7 +210,8 @@ DamageResult MaterialsIssue::damage(qint64 lotKey, const DamageLine& line, const
 db::Outcome MaterialsIssue::removeIssueLine(qint64 key)
 {
     db::Transaction transaction(m_connection);
-    db::Query erase(m_connection, QStringLiteral("DELETE FROM spck WHERE ") + rowKey() + QStringLiteral(" = ?"));
+    db::Query erase(m_connection,
+                    QStringLiteral("DELETE FROM spck WHERE ") + rowKey() + QStringLiteral(" = ?"));
     erase.bind(key).exec();
     if (erase.rowsAffected() != 1)
         return db::Outcome::refused(MaterialsStock::kNoRecord);
@@ -226,20 +221,21 @@ db::Outcome MaterialsIssue::removeIssueLine(qint64 key)
 
 db::Selection MaterialsIssue::lots(const StockQuery& query) const
 {
-    const Condition condition = stockCondition(query);
-    return {selectAll(QStringLiteral("sprk")) + condition.where, condition.params, rowKey()};
+    const db::Where condition = stockCondition(query);
+    return {schema::selectAll(QStringLiteral("sprk")) + condition.where, condition.params, rowKey()};
 }
 
 InboundSummary MaterialsIssue::summarise(const StockQuery& query) const
 {
-    const Condition condition = stockCondition(query);
+    const db::Where condition = stockCondition(query);
     return summariseLots(m_connection, condition.where, condition.params);
 }
 
 db::Selection MaterialsIssue::expiring(const QDate& today) const
 {
     // Whole days: a date stored with a time of day on the last day still counts.
-    return {selectAll(QStringLiteral("sprk")) + QStringLiteral(" WHERE 保质期至 >= ? AND 保质期至 < ?"),
+    return {schema::selectAll(QStringLiteral("sprk")) +
+                QStringLiteral(" WHERE 保质期至 >= ? AND 保质期至 < ?"),
             {db::dateValue(today.addDays(-30)), db::dateValue(today.addDays(31))},
             rowKey()};
 }
@@ -256,18 +252,23 @@ db::Selection MaterialsIssue::issues(const IssueQuery& query) const
         parts << QStringLiteral("商品名称 = ?");
         params << query.name.trimmed();
     }
-    const QString where = parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
-    return {selectAll(QStringLiteral("spck")) + where, params, rowKey()};
+    const QString where =
+        parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    return {schema::selectAll(QStringLiteral("spck")) + where, params, rowKey()};
 }
 
 db::Selection MaterialsIssue::damages() const
 {
-    return {selectAll(QStringLiteral("spps")), {}, QStringLiteral("登记时间 DESC, ") + rowKey() + QStringLiteral(" DESC")};
+    return {schema::selectAll(QStringLiteral("spps")),
+            {},
+            QStringLiteral("登记时间 DESC, ") + rowKey() + QStringLiteral(" DESC")};
 }
 
 db::Selection MaterialsIssue::issueSlip(const QString& number) const
 {
-    return {selectAll(QStringLiteral("spck")) + QStringLiteral(" WHERE 出库单号 = ?"), {number.trimmed()}, rowKey()};
+    return {schema::selectAll(QStringLiteral("spck")) + QStringLiteral(" WHERE 出库单号 = ?"),
+            {number.trimmed()},
+            rowKey()};
 }
 
 QStringList MaterialsIssue::stockTypes() const
@@ -277,8 +278,8 @@ QStringList MaterialsIssue::stockTypes() const
 
 QStringList MaterialsIssue::stockNames(const QString& type) const
 {
-    return firstSeen(m_connection, QStringLiteral("商品名称"), QStringLiteral("sprk"), QStringLiteral("商品类型 = ?"),
-                     {type.trimmed()});
+    return firstSeen(m_connection, QStringLiteral("商品名称"), QStringLiteral("sprk"),
+                     QStringLiteral("商品类型 = ?"), {type.trimmed()});
 }
 
 QStringList MaterialsIssue::issuedNames() const

@@ -4,6 +4,7 @@
 #include "db/dberror.h"
 #include "db/dialect.h"
 #include "db/query.h"
+#include "db/selection.h"
 #include "db/transaction.h"
 #include "db/values.h"
 #include "schema/tables.h"
@@ -47,33 +48,13 @@ QString byKey()
 }
 
 // The grids show every column of the table and keep the hidden key for the actions.
-QString selectAll(const QString& table)
+db::Where conditionOf(const ProductQuery& query)
 {
-    return QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") +
-           schema::table(table).columnNames().join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table;
-}
-
-struct Condition
-{
-    QString where;
-    QVariantList params;
-};
-
-Condition conditionOf(const ProductQuery& query)
-{
-    Condition condition;
-    QStringList parts;
-    if (query.byDate) {
-        // The whole last day counts, whatever time of day a lot carries.
-        parts << QStringLiteral("入库时间 >= ?") << QStringLiteral("入库时间 < ?");
-        condition.params << db::dateValue(query.from) << db::dateValue(query.to.addDays(1));
-    }
-    if (query.byType && !query.type.trimmed().isEmpty()) {
-        parts << QStringLiteral("产品类型 = ?");
-        condition.params << query.type.trimmed();
-    }
-    if (!parts.isEmpty())
-        condition.where = QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    db::Where condition;
+    if (query.byDate)
+        condition.addDays(QStringLiteral("入库时间"), query.from, query.to);
+    if (query.byType && !query.type.trimmed().isEmpty())
+        condition.add(QStringLiteral("产品类型 = ?"), {query.type.trimmed()});
     return condition;
 }
 
@@ -272,13 +253,13 @@ db::Selection ProductStock::plantings() const
 
 db::Selection ProductStock::lots(const ProductQuery& query) const
 {
-    const Condition condition = conditionOf(query);
-    return {selectAll(kLots) + condition.where, condition.params, db::Dialect::rowKeyAlias()};
+    const db::Where condition = conditionOf(query);
+    return {schema::selectAll(kLots) + condition.where, condition.params, db::Dialect::rowKeyAlias()};
 }
 
 QString ProductStock::statusLine(const ProductQuery& query) const
 {
-    const Condition condition = conditionOf(query);
+    const db::Where condition = conditionOf(query);
     const qint64 count =
         db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM cprk") + condition.where,
                    condition.params)
@@ -288,7 +269,7 @@ QString ProductStock::statusLine(const ProductQuery& query) const
 
 db::Selection ProductStock::totals() const
 {
-    return {selectAll(QStringLiteral("cpzrk")), {}, db::Dialect::rowKeyAlias()};
+    return {schema::selectAll(QStringLiteral("cpzrk")), {}, db::Dialect::rowKeyAlias()};
 }
 
 db::Selection ProductStock::receiptSlip(const QString& number) const
