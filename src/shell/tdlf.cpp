@@ -67,6 +67,8 @@ Tdlf::Tdlf(ui::AppContext& context, Tmanin& mainWindow, QWidget* parent)
     // Right: the three groups.
     auto* accountGroup = new QGroupBox(QStringLiteral("请选择帐套:"), this);
     m_accountSets = new ui::PickList(ui::PickList::Keys::None, accountGroup);
+    // Opening the login window checks the configuration and lists the account sets at once.
+    m_accountSets->setEnteredAsWindowOpens(true);
     m_accountSets->setAccessibleName(QStringLiteral("请选择帐套:"));
     (new QVBoxLayout(accountGroup))->addWidget(m_accountSets);
 

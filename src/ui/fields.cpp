@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QRegularExpressionValidator>
 
 namespace cropdesk::ui {
@@ -152,6 +153,8 @@ void PickList::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
+        QComboBox::keyPressEvent(event);
+        return;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Left:
@@ -162,6 +165,7 @@ void PickList::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
     case Qt::Key_F4:
     case Qt::Key_Space:
+        enterIfPending();
         QComboBox::keyPressEvent(event);
         return;
     default:
@@ -171,15 +175,40 @@ void PickList::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void PickList::wheelEvent(QWheelEvent* event)
+{
+    enterIfPending();
+    QComboBox::wheelEvent(event);
+}
+
+void PickList::showPopup()
+{
+    enterIfPending();
+    QComboBox::showPopup();
+}
+
+void PickList::enterIfPending()
+{
+    if (!m_entryPending)
+        return;
+    m_entryPending = false;
+    Q_EMIT entered();
+}
+
 // Coming back from the list's own popup, or to the window after a message box or another
-// window, is not entering the list; the first focus of a window that opens is.
+// window, is not entering the list. The focus a window gives its first field as it opens waits
+// until the user opens or steps through the list: showing a window reads no list.
 void PickList::focusInEvent(QFocusEvent* event)
 {
     QComboBox::focusInEvent(event);
     const bool returning = event->reason() == Qt::PopupFocusReason ||
                            (event->reason() == Qt::ActiveWindowFocusReason && m_awayWithWindow);
+    const bool opening =
+        event->reason() == Qt::ActiveWindowFocusReason && !m_awayWithWindow && !m_enteredAsWindowOpens;
     m_awayWithWindow = false;
-    if (!returning)
+    if (opening)
+        m_entryPending = true;
+    else if (!returning)
         Q_EMIT entered();
 }
 
@@ -192,6 +221,7 @@ void PickList::focusOutEvent(QFocusEvent* event)
         m_awayWithWindow = true;
         return;
     }
+    m_entryPending = false;
     Q_EMIT left();
 }
 

@@ -47,7 +47,9 @@ protected:
 
 // A drop-down list the user picks from without typing: the keyboard opens it (Alt+Down, F4,
 // Space) and steps through it (arrow keys), typed characters are dropped. Lists filled from the
-// database are refilled each time they receive the focus: connect entered() and call refill().
+// database are refilled each time the user enters them: connect entered() and call refill(). The
+// focus a window gives its first field when it opens is not entering: a list that has it is
+// entered when the user first opens or steps through it.
 class PickList : public QComboBox
 {
     Q_OBJECT
@@ -62,6 +64,8 @@ public:
     void refill(const QStringList& values);
     QString text() const { return currentText(); }
     void setText(const QString& text);
+    // For a list its window works with as it opens: the window's first focus enters it.
+    void setEnteredAsWindowOpens(bool entered) { m_enteredAsWindowOpens = entered; }
 
 Q_SIGNALS:
     // The user moved into the list (not just back from its own popup or another window).
@@ -71,12 +75,20 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
+public:
+    void showPopup() override;
+
 private:
+    void enterIfPending();
+
     Keys m_keys;
     bool m_awayWithWindow = false;
+    bool m_entryPending = false;
+    bool m_enteredAsWindowOpens = false;
 };
 
 } // namespace cropdesk::ui

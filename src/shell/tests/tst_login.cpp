@@ -48,11 +48,18 @@ struct Program
     shell::Tdlf* login() const { return windows.login(); }
     ui::PickList* list(const QString& caption) const { return findControl<ui::PickList>(login(), caption); }
 
-    // Moves the focus as a user does, so the lists' enter and leave handlers run.
+    // Moves the focus as a user does, so the lists' enter and leave handlers run; a list is
+    // clicked, its popup opened and closed.
     void focus(QWidget* widget)
     {
         widget->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
+        if (auto* list = qobject_cast<ui::PickList*>(widget)) {
+            list->showPopup();
+            QCoreApplication::processEvents();
+            list->hidePopup();
+            QCoreApplication::processEvents();
+        }
     }
 
     QStringList entries(const QString& caption)

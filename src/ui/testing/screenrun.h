@@ -4,6 +4,7 @@
 #include "ui/appcontext.h"
 #include "ui/backgroundread.h"
 #include "ui/datagrid.h"
+#include "ui/fields.h"
 #include "ui/testing/findcontrol.h"
 #include "ui/testing/recordingmessages.h"
 
@@ -39,11 +40,18 @@ struct ScreenRun
         return QTest::qWaitForWindowActive(window) && ui::BackgroundRead::settle();
     }
 
-    // Moves the focus as a user does, so that enter handlers run.
+    // Moves the focus as a user does, so that enter handlers run. A list is clicked: its popup
+    // opens and closes again, as when the user looks at its entries.
     static void focus(QWidget* widget)
     {
         widget->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
+        if (auto* list = qobject_cast<ui::PickList*>(widget)) {
+            list->showPopup();
+            QCoreApplication::processEvents();
+            list->hidePopup();
+            QCoreApplication::processEvents();
+        }
     }
 
     static void type(QLineEdit* field, const QString& text)

@@ -307,6 +307,68 @@ private slots:
         QCOMPARE(list->text(), QString("运营部"));
     }
 
+    // Showing a window reads none of its lists: the list holding the window's first focus is entered
+    // (and refilled) when the user first steps through or opens it; a list the window works with
+    // as it opens is entered at once.
+    void pickListsAreEnteredWhenUsedNotWhenShown_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Down steps") << int(Qt::Key_Down) << QString("甲");
+        QTest::newRow("F4 opens") << int(Qt::Key_F4) << QString();
+    }
+    void pickListsAreEnteredWhenUsedNotWhenShown()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, shown);
+        QWidget window;
+        auto* first = new ui::PickList(ui::PickList::Keys::None, &window);
+        auto* second = new ui::PickList(ui::PickList::Keys::None, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        int firstEntered = 0;
+        int secondEntered = 0;
+        connect(first, &ui::PickList::entered, first, [&] {
+            ++firstEntered;
+            first->refill({"甲", "乙"});
+        });
+        connect(second, &ui::PickList::entered, second, [&] { ++secondEntered; });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget(), first);
+        QCOMPARE(firstEntered, 0);
+        QCOMPARE(first->count(), 0);
+
+        QTest::keyClick(first, Qt::Key(key));
+        QCOMPARE(firstEntered, 1);
+        QCOMPARE(first->count(), 2);
+        if (first->view()->isVisible()) {
+            QTest::keyClick(first->view(), Qt::Key_Escape);
+            QTRY_VERIFY(!first->view()->isVisible());
+        }
+        QCOMPARE(first->text(), shown);
+        // Stepping on, or coming back from the popup, is not entering again.
+        QTest::keyClick(first, Qt::Key_Up);
+        QCOMPARE(firstEntered, 1);
+
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(secondEntered, 1);
+        QTest::keyClick(second, Qt::Key_Backtab);
+        QCOMPARE(firstEntered, 2);
+
+        QWidget login;
+        auto* accountSets = new ui::PickList(ui::PickList::Keys::None, &login);
+        accountSets->setEnteredAsWindowOpens(true);
+        int accountSetsEntered = 0;
+        connect(accountSets, &ui::PickList::entered, accountSets, [&] { ++accountSetsEntered; });
+        login.show();
+        login.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        QCOMPARE(accountSetsEntered, 1);
+    }
+
     // Qt's own texts (dialog buttons, context menus) are Chinese whatever the machine is set to.
     void qtSpeaksChinese()
     {

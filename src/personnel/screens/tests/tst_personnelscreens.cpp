@@ -111,7 +111,11 @@ class TestPersonnelScreens : public QObject
         void choose(const QString& caption, const QString& value)
         {
             auto* list = control<ui::PickList>(caption);
+            // A click: the focus, and the popup opened and closed.
             list->setFocus(Qt::MouseFocusReason);
+            list->showPopup();
+            QCoreApplication::processEvents();
+            list->hidePopup();
             QCoreApplication::processEvents();
             list->setCurrentIndex(list->findText(value));
             QCOMPARE(list->text(), value);
