@@ -162,7 +162,7 @@ void Tgzrzf::openForPlot(const QString& plot)
     raise();
     activateWindow();
     m_filling = true;
-    m_plot->setCurrentIndex(m_plot->findText(plot.trimmed()));
+    m_plot->setText(plot.trimmed());
     m_filling = false;
     plotChosen();
 }
@@ -170,7 +170,8 @@ void Tgzrzf::openForPlot(const QString& plot)
 void Tgzrzf::refresh()
 {
     m_filling = true;
-    m_plot->refill(m_records.plots());
+    // The window opens on "no plot"; the register's plots are read when the list is entered.
+    m_plot->refill({WorkRecords::kUnrelatedPlot});
     m_plot->setCurrentIndex(0);
     const QStringList work = m_records.workTypes();
     m_work->refill(work);

@@ -333,6 +333,7 @@ private slots:
         program.main()->action("生产劳动|工作情况记录")->trigger();
         QWidget* records = program.windows.window("Tgzrzf");
         QWidget* wages = program.windows.window("Tlggzf");
+        testing::ScreenRun::focus(findControl<QComboBox>(records, "土地/单株编号"));
         findControl<QComboBox>(records, "土地/单株编号")->setCurrentIndex(1);
         findControl<QLineEdit>(records, "参加人数")->setText("2");
         program.messages.answer(true);  // 是否登记人工工资记录？

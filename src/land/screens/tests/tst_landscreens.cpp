@@ -58,6 +58,7 @@ class TestLandScreens : public QObject
     std::unique_ptr<ScreenRun> m_run;
     std::unique_ptr<QWidget> m_window;
     QStringList m_wagesOpenedFor;
+    int m_plotEntriesAtOpen = -1;
     QTemporaryDir m_photos;
 
     db::Connection& c() { return m_set->connection(); }
@@ -485,6 +486,9 @@ private slots:
         auto* window = open<land::Tgzrzf>();
         if (window) {
             window->setWageOpener([this](const QString& plot) { m_wagesOpenedFor << plot; });
+            // The window opens on "no plot"; the plots are read when the user enters the list.
+            m_plotEntriesAtOpen = list("土地/单株编号")->count();
+            ScreenRun::focus(list("土地/单株编号"));
             list("土地/单株编号")->setCurrentIndex(1);
         }
         return window;
@@ -515,6 +519,7 @@ private slots:
                 all << box->itemText(i);
             return all;
         };
+        QCOMPARE(m_plotEntriesAtOpen, 1);
         QCOMPARE(items(list("土地/单株编号")), (QStringList{"（与土地无关）", "A1", "B2"}));
         QCOMPARE(items(list("工作")), (QStringList{"种植", "采收/出圃"}));
         QCOMPARE(list("工作")->currentText(), QString("种植"));
