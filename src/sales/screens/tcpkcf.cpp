@@ -321,7 +321,8 @@ void Tcpkcf::refresh()
     m_soldOn->setText(db::shortDate(today));
     clearSaleFields();
     showStatus({});
-    querySales();
+    // The sales query, then the stock query, whose tab and count line the window opens on.
+    showSales();
     queryStock();
     showDamages();
 }
@@ -592,7 +593,6 @@ void Tcpkcf::querySales()
 {
     run([this] {
         showSales();
-        m_saleGrid->fitColumns();
         readStatus(
             [query = typedSalesQuery()](db::Connection& own) { return Sales(own).salesStatus(query); });
         m_grids->setCurrentIndex(SalesTab);

@@ -234,7 +234,8 @@ void Tspckf::refresh()
     const QDate today = core::Clock::today();
     m_from->setDate(today.addDays(-7));
     m_to->setDate(today);
-    queryIssues();
+    // The issue query, then the stock query, whose tab the window opens on.
+    showIssues(m_issue.issues(typedIssueQuery()));
     queryStock();
     m_issuedOn->setText(db::shortDate(today));
     showDamages();
