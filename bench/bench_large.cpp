@@ -41,6 +41,7 @@
 #include "stock/screens/tspckf.h"
 #include "ui/appcontext.h"
 #include "ui/backgroundread.h"
+#include "ui/datagrid.h"
 #include "ui/messages.h"
 #include "ui/sqlpagemodel.h"
 
@@ -260,6 +261,7 @@ public:
 
     // Only the named measures (all when empty); the book is always made.
     void setOnly(const QStringList& names) { m_only = names; }
+    void setParts(bool parts) { m_parts = parts; }
 
     void dropBook()
     {
@@ -386,6 +388,90 @@ private:
         };
     }
 
+    // The floor of a window's first view: the first pages of its grids alone, each read into a
+    // bare grid of the same size and place in a plain window, shown and painted (a grid on a
+    // hidden page is read, not painted). Whatever the window costs above it is its own fields,
+    // lists, labels and buttons. Empty when the window shows no grid.
+    std::optional<double> pagesAlone(QWidget* window)
+    {
+        struct Page
+        {
+            db::Selection selection;
+            QRect geometry;
+            bool shown;
+        };
+        QList<Page> pages;
+        for (auto* grid : window->findChildren<ui::DataGrid*>()) {
+            auto* model = qobject_cast<ui::SqlPageModel*>(grid->sourceModel());
+            if (model)
+                pages << Page{model->selection(), QRect(grid->mapTo(window, QPoint(0, 0)), grid->size()),
+                              grid->isVisible()};
+        }
+        if (pages.isEmpty())
+            return std::nullopt;
+        QWidget plain;
+        plain.resize(window->size());
+        QList<ui::SqlPageModel*> models;
+        for (const Page& page : pages) {
+            auto* grid = new ui::DataGrid(&plain);
+            auto* model = new ui::SqlPageModel(grid);
+            grid->setModel(model);
+            grid->setGeometry(page.geometry);
+            grid->setVisible(page.shown);
+            models << model;
+        }
+        const auto view = [&] {
+            plain.hide();
+            for (qsizetype i = 0; i < pages.size(); ++i)
+                models[i]->setSelection(connection(), pages[i].selection);
+            plain.show();
+            QApplication::processEvents();
+        };
+        view();
+        return timeMedian(m_repeat, view);
+    }
+
+    // What showing `window` costs without each of its parts (and their parts), one level down:
+    // where a first view spends what it spends above its grids.
+    void printPartCosts(QWidget* window)
+    {
+        const auto view = [&] {
+            QList<double> views;
+            for (int i = 0; i < m_repeat; ++i) {
+                window->hide();
+                QApplication::processEvents();
+                views << timeOnce([&] {
+                    window->show();
+                    QApplication::processEvents();
+                });
+                ui::BackgroundRead::settle(600000);
+            }
+            return median(views);
+        };
+        out() << what(window) << ": " << QString::number(view(), 'f', 2) << " ms\n";
+        const std::function<void(QWidget*, int)> without = [&](QWidget* parent, int depth) {
+            for (QWidget* part : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!part->isVisible())
+                    continue;
+                part->hide();
+                const double ms = view();
+                part->show();
+                out() << QString(depth * 2, QLatin1Char(' ')) << "without " << what(part) << ": "
+                      << QString::number(ms, 'f', 2) << " ms\n";
+                if (depth < 2)
+                    without(part, depth + 1);
+            }
+        };
+        without(window, 1);
+        out().flush();
+    }
+
+    static QString what(QWidget* widget)
+    {
+        return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') +
+               (widget->accessibleName().isEmpty() ? widget->objectName() : widget->accessibleName());
+    }
+
     template <typename Window>
     void windowFirstView(const QString& what, const std::function<void()>& floor, const QString& note,
                          const std::optional<LateFigures>& late = std::nullopt)
@@ -417,9 +503,18 @@ private:
             arrivals << double(clock.nsecsElapsed()) / 1e6;
         }
         const double again = median(views);
+        if (m_parts)
+            printPartCosts(window.get());
+        const double sqlFloor = timeMedian(m_repeat, floor);
+        const std::optional<double> pages = pagesAlone(window.get());
+        const QString floorNote =
+            pages ? QStringLiteral("floor: the grids' first pages alone, read and painted (%1: %2 ms)")
+                        .arg(note.startsWith(QStringLiteral("floor: ")) ? note.mid(7) : note)
+                        .arg(sqlFloor, 0, 'f', 1)
+                  : note;
         rows() << Row{what + QStringLiteral(": make (hidden)"), {}, made, {}, {}, {}};
-        rows() << Row{what + QStringLiteral(": first view"), first, again, timeMedian(m_repeat, floor),
-                      Memory{after.rss - before.rss, after.peak - before.rss}, note};
+        rows() << Row{what + QStringLiteral(": first view"), first, again, pages ? *pages : sqlFloor,
+                      Memory{after.rss - before.rss, after.peak - before.rss}, floorNote};
         if (late) {
             const QString wrong = late->check(window.get());
             if (!wrong.isEmpty())
@@ -908,14 +1003,17 @@ private:
         auto floor = [&] {
             Floor sql(connection());
             sql.run(pageSql(lines), pageParams(lines));
-            sql.run(QStringLiteral("SELECT count(*), COALESCE(sum(金额), 0) FROM xs"));
             sql.run(pageSql(lots), pageParams(lots));
-            sql.run(QStringLiteral("SELECT count(*) FROM cprk"));
             sql.run(pageSql(damages), pageParams(damages));
         };
-        windowFirstView<sales::Tcpkcf>(
-            QStringLiteral("sales window Tcpkcf"), floor,
-            QStringLiteral("floor: page of xs + count/sum + page of cprk + count + page of psdj"));
+        auto countFloor = [&] {
+            Floor sql(connection());
+            sql.run(QStringLiteral("SELECT count(*) FROM cprk"));
+        };
+        windowFirstView<sales::Tcpkcf>(QStringLiteral("sales window Tcpkcf"), floor,
+                                       QStringLiteral("floor: page of xs + page of cprk + page of psdj"),
+                                       LateFigures{countFloor, statusShows(sales.lotStatus({})),
+                                                   QStringLiteral("floor: count of cprk")});
         m_lastWindow.reset();
     }
 
@@ -1111,6 +1209,7 @@ private:
     std::unique_ptr<ui::AppContext> m_context;
     std::unique_ptr<QWidget> m_lastWindow;
     QStringList m_only;
+    bool m_parts = false;
 };
 
 QString number(const std::optional<double>& value, int precision = 1)
@@ -1168,6 +1267,8 @@ int main(int argc, char* argv[])
                       QStringLiteral("measures to run, comma-separated: create, funds, export, personnel, receive, "
                                      "materials, outbound, issue, sales, sell, land, register, workrecords, overview, stockreport, backup"),
                       QStringLiteral("names")});
+    parser.addOption({QStringLiteral("parts"),
+                      QStringLiteral("after each window's first view, print what showing it costs without each of its parts")});
     parser.process(app);
 
     const bool postgres = parser.value(QStringLiteral("backend")) == QLatin1String("postgresql");
@@ -1176,6 +1277,7 @@ int main(int argc, char* argv[])
         bench::benchLocation(postgres ? db::Backend::Postgresql : db::Backend::Sqlite, folder.path());
     const bench::BookSize size = bench::BookSize().scaled(parser.value(QStringLiteral("scale")).toDouble());
     Bench bench(location, std::max(1, parser.value(QStringLiteral("repeat")).toInt()), size);
+    bench.setParts(parser.isSet(QStringLiteral("parts")));
     if (parser.isSet(QStringLiteral("only")))
         bench.setOnly(parser.value(QStringLiteral("only")).split(QLatin1Char(','), Qt::SkipEmptyParts));
     try {
