@@ -129,6 +129,11 @@ QStringList Reminders::plots() const
                                  db::Dialect::rowKey() + QLatin1Char(')'));
 }
 
+QString Reminders::firstPlot() const
+{
+    return db::firstText(m_connection, QStringLiteral("td"), QStringLiteral("土地编号"));
+}
+
 bool Reminders::dueEveryNDays(const QDate& start, int everyDays, const QDate& today)
 {
     const qint64 days = start.daysTo(today);

@@ -67,6 +67,8 @@ public:
     db::Selection all() const;
     // The identifiers a reminder can be set for, each once, in register order.
     QStringList plots() const;
+    // The first of plots(), read alone.
+    QString firstPlot() const;
 
     // Category by category (仅一次, 每月一次, 每年一次, 每天, every N days), within a category in
     // the order entered.

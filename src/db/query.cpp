@@ -88,6 +88,12 @@ QStringList distinctTexts(const Connection& connection, const QString& sql, cons
     return values;
 }
 
+QString firstText(const Connection& connection, const QString& table, const QString& column)
+{
+    return readText(scalar(connection, QStringLiteral("SELECT trim(%2) FROM %1 WHERE trim(%2) <> '' ORDER BY %3 LIMIT 1")
+                                           .arg(table, column, Dialect::rowKey())));
+}
+
 QString centsOf(const QString& column)
 {
     return QStringLiteral("CAST(round(%1 * 100) AS BIGINT)").arg(column);

@@ -42,6 +42,10 @@ QVariant scalar(const Connection& connection, const QString& sql, const QVariant
 // Runs a SELECT of one text column and returns its values with surrounding blanks removed, each
 // once and in the order the statement returned them first; NULL and empty values are left out.
 QStringList distinctTexts(const Connection& connection, const QString& sql, const QVariantList& params = {});
+// The first non-blank value of `column` in `table` in the order the rows were stored, trimmed
+// (the first entry of that column's list of distinct values); empty when there is none. One row
+// is read: a window shows it at once and reads the whole list when the user enters it.
+QString firstText(const Connection& connection, const QString& table, const QString& column);
 
 // The rows of a shown selection, in its order, with their running number "编号" in front: the
 // printed lists number the rows as the grid shows them.

@@ -94,6 +94,11 @@ QStringList Costs::plantedPlots() const
                              QStringLiteral("SELECT 土地编号 FROM cpzz ORDER BY ") + db::Dialect::rowKey());
 }
 
+QString Costs::firstPlantedPlot() const
+{
+    return db::firstText(m_connection, QStringLiteral("cpzz"), QStringLiteral("土地编号"));
+}
+
 db::Selection Costs::budgetPlots() const
 {
     return {QStringLiteral("SELECT 土地编号 FROM cpzz WHERE 土地编号 <> '' GROUP BY 土地编号"),

@@ -73,6 +73,8 @@ public:
 
     // Every planted identifier, in the order first planted.
     QStringList plantedPlots() const;
+    // The first of plantedPlots(), read alone.
+    QString firstPlantedPlot() const;
     // The budget window's grid: one row per planted identifier, in order.
     db::Selection budgetPlots() const;
 

@@ -436,6 +436,11 @@ QStringList Planting::surveyPlots() const
                                  rowKey() + QLatin1Char(')'));
 }
 
+QString Planting::firstSurveyPlot() const
+{
+    return db::firstText(m_connection, QStringLiteral("cpzz"), QStringLiteral("土地编号"));
+}
+
 QStringList Planting::surveyProducts(const QString& plot) const
 {
     return db::distinctTexts(

@@ -122,6 +122,8 @@ public:
 
     // Survey window: every planted identifier, the products planted on one.
     QStringList surveyPlots() const;
+    // The first of surveyPlots(), read alone.
+    QString firstSurveyPlot() const;
     QStringList surveyProducts(const QString& plot) const;
     // Whether the identifier is a single plant in the register.
     bool isSinglePlantPlot(const QString& plot) const;

@@ -141,6 +141,18 @@ private slots:
         QCOMPARE(db::distinctTexts(c(), "SELECT 类型 FROM zj WHERE 金额 > ?", {5.0}), QStringList());
     }
 
+    // The entry a window shows before its list is read is the list's own first entry.
+    void firstTextIsTheFirstDistinctText()
+    {
+        QCOMPARE(db::firstText(c(), "zj", "类型"), QString());
+        for (const QVariant& type : QVariantList{QVariant(), "", "   ", "  化肥 ", "种子"})
+            db::execute(c(), "INSERT INTO zj (类型, 金额) VALUES (?, ?)", {type, 1.0});
+        const QStringList all =
+            db::distinctTexts(c(), "SELECT 类型 FROM zj ORDER BY " + db::Dialect::rowKey());
+        QCOMPARE(all.value(0), QString("化肥"));
+        QCOMPARE(db::firstText(c(), "zj", "类型"), all.value(0));
+    }
+
     void tooLongTextIsRefusedNotCut_data()
     {
         QTest::addColumn<QString>("value");

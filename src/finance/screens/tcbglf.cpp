@@ -194,7 +194,9 @@ QWidget* Tcbglf::buildTotals()
 void Tcbglf::refresh()
 {
     // The list is filled; the first identifier is chosen, but not computed until picked.
-    m_plot->refill(m_costs.plantedPlots());
+    // The whole list is read when the user enters it.
+    const QString first = m_costs.firstPlantedPlot();
+    m_plot->refill(first.isEmpty() ? QStringList{} : QStringList{first});
     m_plot->setCurrentIndex(m_plot->count() > 0 ? 0 : -1);
 }
 

@@ -161,9 +161,12 @@ void Tgzrzf::openForPlot(const QString& plot)
     show();
     raise();
     activateWindow();
-    m_filling = true;
-    m_plot->setText(plot.trimmed());
-    m_filling = false;
+    run([&] {
+        m_filling = true;
+        m_plot->refill(m_records.plots());
+        m_plot->setCurrentIndex(m_plot->findText(plot.trimmed()));
+        m_filling = false;
+    });
     plotChosen();
 }
 

@@ -123,6 +123,7 @@ Trctxf::Trctxf(ui::AppContext& context, QWidget* parent)
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
         connect(new QShortcut(keys, this), &QShortcut::activated, m_save, &QPushButton::click);
     connect(m_save, &QPushButton::clicked, this, &Trctxf::save);
+    connect(m_plot, &ui::PickList::entered, this, [this] { run([this] { m_plot->refill(m_reminders.plots()); }); });
     connect(remove, &QPushButton::clicked, this, &Trctxf::removeReminder);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_frequency, &QComboBox::currentIndexChanged, this, &Trctxf::frequencyChosen);
@@ -217,9 +218,10 @@ void Trctxf::refresh()
 {
     m_byDate->setChecked(true);
     m_type->setCurrentIndex(0);
-    const QStringList plots = m_reminders.plots();
-    m_plot->refill(plots);
-    m_plot->setCurrentIndex(plots.isEmpty() ? -1 : 0);
+    // The whole list is read when the user enters it.
+    const QString first = m_reminders.firstPlot();
+    m_plot->refill(first.isEmpty() ? QStringList{} : QStringList{first});
+    m_plot->setCurrentIndex(m_plot->count() > 0 ? 0 : -1);
     m_frequency->setCurrentIndex(Once);
     frequencyChosen();
     showReminders();

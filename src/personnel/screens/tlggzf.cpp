@@ -96,10 +96,10 @@ void Tlggzf::refresh()
 void Tlggzf::fillLists()
 {
     const QStringList work = m_workers.workTypes();
-    const QStringList plots = m_workers.plots();
     for (WageTab* tab : {m_piece, m_time}) {
         tab->work->refill(work);
-        tab->plot->refill(plots);
+        // The window opens on "no plot"; the register's plots are read when the list is entered.
+        tab->plot->refill({TempWorkers::kUnrelatedPlot});
         tab->work->setCurrentIndex(work.isEmpty() ? -1 : 0);
         tab->plot->setCurrentIndex(0);
     }
@@ -110,8 +110,13 @@ void Tlggzf::openForPlot(const QString& plot)
     show();
     raise();
     activateWindow();
-    for (WageTab* tab : {m_piece, m_time})
-        tab->plot->setCurrentIndex(tab->plot->findText(plot.trimmed()));
+    run([&] {
+        const QStringList plots = m_workers.plots();
+        for (WageTab* tab : {m_piece, m_time}) {
+            tab->plot->refill(plots);
+            tab->plot->setCurrentIndex(tab->plot->findText(plot.trimmed()));
+        }
+    });
 }
 
 void Tlggzf::showRows(WageTab& tab, const db::Selection& selection)

@@ -1016,6 +1016,7 @@ private slots:
     void surveyingASinglePlant()
     {
         QVERIFY(openSurveys());
+        ScreenRun::focus(list("土地/单株编号"));
         list("土地/单株编号")->setCurrentIndex(1);
         QCOMPARE(list("产品")->currentText(), QString("红枫"));
         QCOMPARE(field("数量")->text(), QString("1"));

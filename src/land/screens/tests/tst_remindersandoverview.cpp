@@ -141,6 +141,9 @@ private slots:
         QCOMPARE(items(list("选择日常维护类型")),
                  (QStringList{"浇灌", "施肥", "除草", "喷药", "修剪", "收获", "其它"}));
         QCOMPARE(list("选择日常维护类型")->currentText(), QString("浇灌"));
+        // The first plot shows at once; entering the list reads them all.
+        QCOMPARE(items(list("选择需日常维护的土地/单株编号")), QStringList{"B2"});
+        ScreenRun::focus(list("选择需日常维护的土地/单株编号"));
         QCOMPARE(items(list("选择需日常维护的土地/单株编号")), (QStringList{"B2", "A1"}));
         QCOMPARE(list("选择需日常维护的土地/单株编号")->currentText(), QString("B2"));
         QVERIFY(radio("按日期设置")->isChecked());

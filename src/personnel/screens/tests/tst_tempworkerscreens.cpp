@@ -322,6 +322,9 @@ private slots:
 
         for (WageKind kind : {WageKind::Piece, WageKind::Time}) {
             personnel::WageTab* page = tab(kind);
+            // The window opens on "no plot"; entering the list reads the register's plots.
+            QCOMPARE(items(page->plot), QStringList{"（与土地无关）"});
+            ScreenRun::focus(page->plot);
             QCOMPARE(items(page->plot), (QStringList{"（与土地无关）", "A1", "B2"}));
             QCOMPARE(page->plot->currentIndex(), 0);
             QCOMPARE(items(page->work), (QStringList{"种植", "采收/出圃"}));
