@@ -501,6 +501,8 @@ private:
             views << double(clock.nsecsElapsed()) / 1e6;
             settle();
             arrivals << double(clock.nsecsElapsed()) / 1e6;
+            // The figure's own repaint belongs to its arrival, not to the next view.
+            QApplication::processEvents();
         }
         const double again = median(views);
         if (m_parts)
