@@ -46,6 +46,7 @@
 #include "ui/sqlpagemodel.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
@@ -862,13 +863,26 @@ private:
                 sql.run(QStringLiteral("SELECT count(*) FROM (") + identifiers + QStringLiteral(") p"));
             sql.run(pageSql, {land::LandOverview::kPerPage, page * land::LandOverview::kPerPage});
         };
+        const land::LandOverview overview(connection());
+        const int pages = land::LandOverview::pageCount(overview.plotCount());
+        auto listed = [pages](QWidget* window) {
+            int shown = -1;
+            for (const QComboBox* list : window->findChildren<QComboBox*>())
+                if (list->accessibleName() == QStringLiteral("页"))
+                    shown = list->count();
+            return shown == pages ? QString() : QStringLiteral("%1 pages listed, not %2").arg(shown).arg(pages);
+        };
         windowFirstView<land::Tzhxxf>(
-            QStringLiteral("land overview Tzhxxf"), [&] { floor(0, true); },
-            QStringLiteral("floor: count of plots + first page of td, planted state by index from cpzz"));
+            QStringLiteral("land overview Tzhxxf"), [&] { floor(0, false); },
+            QStringLiteral("floor: first page of td, planted state by index from cpzz"),
+            LateFigures{[&] {
+                            Floor sql(connection());
+                            sql.run(QStringLiteral("SELECT count(*) FROM (") + identifiers + QStringLiteral(") p"));
+                        },
+                        listed, QStringLiteral("floor: count of plots")});
         m_lastWindow.reset();
 
-        const land::LandOverview overview(connection());
-        const int last = land::LandOverview::pageCount(overview.plotCount()) - 1;
+        const int last = pages - 1;
         auto service = [&] {
             if (overview.page(last).isEmpty())
                 qFatal("overview: last page empty");

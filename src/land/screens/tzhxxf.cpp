@@ -1,5 +1,7 @@
 #include "land/screens/tzhxxf.h"
 
+#include "db/connection.h"
+#include "ui/backgroundread.h"
 #include "ui/controls.h"
 #include "ui/fields.h"
 #include "ui/messages.h"
@@ -89,6 +91,7 @@ Tzhxxf::Tzhxxf(ui::AppContext& context, QWidget* parent)
             &QPushButton::click);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this), &QShortcut::activated, next,
             &QPushButton::click);
+    m_countRead = makeBackgroundRead();
 }
 
 QWidget* Tzhxxf::makeButtons()
@@ -119,21 +122,34 @@ QWidget* Tzhxxf::makeButtons()
 
 void Tzhxxf::refresh()
 {
-    const int pages = LandOverview::pageCount(m_overview.plotCount());
     {
-        // Titles belong to their position: the list is made again only when the count changed.
         const QSignalBlocker quiet(m_pages);
-        if (m_pages->count() != pages) {
-            QStringList titles;
-            for (int page = 0; page < pages; ++page)
-                titles << LandOverview::pageTitle(page);
-            m_pages->clear();
-            m_pages->addItems(titles);
-        }
+        if (m_pages->count() == 0)
+            m_pages->addItem(LandOverview::pageTitle(0));
         m_pages->setCurrentIndex(0);
     }
     m_profile->clear();
     showPage(0);
+    // Counting the pages groups the whole register: page one shows first, the list follows.
+    m_countRead->request<int>(
+        connection(), [](db::Connection& own) { return LandOverview(own).plotCount(); },
+        [this](const int& plots) { setPageCount(LandOverview::pageCount(plots)); });
+}
+
+void Tzhxxf::setPageCount(int pages)
+{
+    // Titles belong to their position: only the missing ones are added, the surplus removed.
+    const QSignalBlocker quiet(m_pages);
+    const int shown = m_pages->currentIndex();
+    while (m_pages->count() > pages)
+        m_pages->removeItem(m_pages->count() - 1);
+    QStringList titles;
+    for (int page = m_pages->count(); page < pages; ++page)
+        titles << LandOverview::pageTitle(page);
+    m_pages->addItems(titles);
+    m_pages->setCurrentIndex(std::clamp(shown, 0, pages - 1));
+    if (shown >= pages)
+        run([this] { showPage(m_pages->currentIndex()); });
 }
 
 void Tzhxxf::showPage(int page)
@@ -181,6 +197,8 @@ void Tzhxxf::findPlot()
             messages().information(this, kNotFound);
             return;
         }
+        if (page >= m_pages->count())
+            setPageCount(page + 1);
         m_pages->setCurrentIndex(page);
         for (QToolButton* button : std::as_const(m_buttons)) {
             if (button->property(kPlotProperty).toString() == plot)

@@ -10,6 +10,7 @@ class QPlainTextEdit;
 class QToolButton;
 
 namespace cropdesk::ui {
+class BackgroundRead;
 class PickList;
 }
 
@@ -40,11 +41,14 @@ protected:
 private:
     QWidget* makeButtons();
     void showButtons(const QList<PlotButton>& plots);
+    // Makes the list hold `pages` pages, the shown one kept where it still exists.
+    void setPageCount(int pages);
 
     LandOverview m_overview;
     QIcon m_planted;
     QIcon m_notPlanted;
     ui::PickList* m_pages = nullptr;
+    ui::BackgroundRead* m_countRead = nullptr;
     QList<QToolButton*> m_buttons;
     QLineEdit* m_search = nullptr;
     QPlainTextEdit* m_profile = nullptr;

@@ -4,6 +4,7 @@
 #include "db/values.h"
 #include "land/screens/trctxf.h"
 #include "land/screens/tzhxxf.h"
+#include "ui/backgroundread.h"
 #include "ui/testing/screenrun.h"
 
 #include <QApplication>
@@ -396,6 +397,48 @@ private slots:
         QCOMPARE(pages->currentIndex(), 0);
         pages->setCurrentIndex(1);
         QCOMPARE(shownPlots(), plots.mid(70) + QStringList{"Q1"});
+    }
+
+    // Page one shows while the pages are still being counted; a plot found meanwhile on a later
+    // page is shown there, and the count that arrives keeps the page the user is on.
+    void overviewShowsPageOneBeforeThePagesAreCounted()
+    {
+        for (int i = 1; i <= 145; ++i)
+            addPlot(QString("P%1").arg(i, 3, 10, QChar('0')));
+        m_window = std::make_unique<land::Tzhxxf>(m_run->context);
+        auto* pages = list("页");
+        {
+            const auto held = ui::BackgroundRead::holdWorker();
+            m_window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+            QCOMPARE(items(pages), QStringList{"第一页"});
+            QCOMPARE(shownPlots().size(), 70);
+            QCOMPARE(shownPlots().first(), QString("P001"));
+            ScreenRun::type(field("查找土地/单株编号："), "P142");
+            QTest::keyClick(field("查找土地/单株编号："), Qt::Key_Return);
+            QCOMPARE(items(pages), (QStringList{"第一页", "第二页", "第三页"}));
+            QCOMPARE(pages->currentText(), QString("第三页"));
+            QCOMPARE(shownPlots(), (QStringList{"P141", "P142", "P143", "P144", "P145"}));
+        }
+        QVERIFY(ui::BackgroundRead::settle());
+        QCOMPARE(items(pages), (QStringList{"第一页", "第二页", "第三页"}));
+        QCOMPARE(pages->currentText(), QString("第三页"));
+
+        // Plots gone since: the count shrinks the list and the last page left is shown.
+        m_window->hide();
+        db::execute(c(), "DELETE FROM td WHERE 土地编号 > 'P075'");
+        {
+            const auto held = ui::BackgroundRead::holdWorker();
+            m_window->show();
+            QCOMPARE(pages->currentIndex(), 0);
+            pages->setCurrentIndex(2);
+            QCOMPARE(shownPlots(), QStringList());
+        }
+        QVERIFY(ui::BackgroundRead::settle());
+        QCOMPARE(items(pages), (QStringList{"第一页", "第二页"}));
+        QCOMPARE(pages->currentText(), QString("第二页"));
+        QCOMPARE(shownPlots(), (QStringList{"P071", "P072", "P073", "P074", "P075"}));
+        QCOMPARE(m_run->messages.texts(), QStringList());
     }
 
     void overviewShowsAProfileAndFindsAPlot()
