@@ -66,10 +66,10 @@ QString HjpzConfig::locate(const QString& programFolder, const QString& machineF
     return beside;
 }
 
-QString HjpzConfig::writableFolder(const QString& programFolder)
+QString HjpzConfig::writableFolder(const QString& programFolder, const QString& fileName)
 {
     const QFileInfo folder(programFolder);
-    const QFileInfo file(QDir(programFolder).filePath(fileName()));
+    const QFileInfo file(QDir(programFolder).filePath(fileName));
     // The file is replaced through a temporary one beside it, so the folder must take new files.
     if (folder.isDir() && folder.isWritable() && (!file.exists() || file.isWritable()))
         return folder.absoluteFilePath();

@@ -77,9 +77,10 @@ struct HjpzConfig
     static QString locate(const QString& programFolder, const QString& machineFile = systemFile());
     static HjpzConfig load(const QString& programFolder) { return read(locate(programFolder)); }
 
-    // Where the setup tool writes hjpz.ini: the programs' folder when it may write there, else
-    // the user's configuration folder (an installed package).
-    static QString writableFolder(const QString& programFolder);
+    // Where the setup tool writes hjpz.ini (or the main window another settings file `file`): the
+    // programs' folder when it may write there, else the user's configuration folder (an
+    // installed package).
+    static QString writableFolder(const QString& programFolder, const QString& file = fileName());
 
     // Reads `path`; a missing file or key reads as empty. An unreadable or UTF-16 file, an unknown
     // 类型, a 端口 that is no port number, an SQLite store without 数据目录 or an 初始密码 nobody

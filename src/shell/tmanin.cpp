@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -483,14 +484,21 @@ QString Tmanin::reminderText() const
     return m_reminders->toPlainText();
 }
 
+// Beside the programs when they may write there, as hjpz.ini; an installed program keeps it in
+// the user's configuration folder, each user with a background of their own.
 QString Tmanin::bjtpPath() const
 {
-    return QDir(m_context.programFolder).filePath(QStringLiteral("bjtp.ini"));
+    const QString name = QStringLiteral("bjtp.ini");
+    return QDir(core::HjpzConfig::writableFolder(m_context.programFolder, name)).filePath(name);
 }
 
 void Tmanin::loadBackgroundSetting()
 {
-    core::IniFile ini(bjtpPath());
+    // A user who never chose one sees the one laid beside the programs, if any.
+    QString path = bjtpPath();
+    if (!QFileInfo::exists(path))
+        path = QDir(m_context.programFolder).filePath(QStringLiteral("bjtp.ini"));
+    core::IniFile ini(path);
     ini.load();
     const QString picture = ini.value(QStringLiteral("背景图片"), QStringLiteral("图片"));
     // A missing or unreadable picture keeps the default, without a word.
@@ -510,7 +518,9 @@ void Tmanin::changeBackground()
         return;
     }
     m_background->setImage(image);
-    core::IniFile ini(bjtpPath());
+    const QString path = bjtpPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    core::IniFile ini(path);
     ini.load();
     ini.remove(QStringLiteral("背景图片"), QStringLiteral("图片"));
     ini.setValue(QStringLiteral("背景图片"), QStringLiteral("图片"), picture);

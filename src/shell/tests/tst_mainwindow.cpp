@@ -589,6 +589,35 @@ private slots:
         QVERIFY(lost.messages.shown().isEmpty());
     }
 
+    // Programs in a folder the user may not write (an installed package): the choice goes into the
+    // user's configuration folder and is read back from there.
+    void anInstalledProgramKeepsTheBackgroundPerUser()
+    {
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        const QString userFile = home.filePath("config/cropdesk/bjtp.ini");
+        QImage blue(8, 8, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        const QString bluePicture = home.filePath("蓝.png");
+        QVERIFY(blue.save(bluePicture));
+
+        LoggedIn program(*m_set);
+        // Not a folder one can write into: the programs' folder of the package, say.
+        program.context.programFolder = program.folder.filePath("程序");
+        program.main()->setPicturePicker([&] { return bluePicture; });
+        program.main()->action("系统|背景设置")->trigger();
+        QCOMPARE(program.messages.texts(), QStringList({"更换背景成功！"}));
+        QVERIFY(QFileInfo::exists(userFile));
+        QVERIFY(!QFileInfo::exists(program.folder.filePath("程序/bjtp.ini")));
+
+        LoggedIn again(*m_set);
+        again.context.programFolder = program.context.programFolder;
+        again.main()->loadBackgroundSetting();
+        QCOMPARE(again.main()->backgroundImage().pixelColor(0, 0), QColor(Qt::blue));
+
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
     void departmentsAreAddedRefusedAndDeleted()
     {
         LoggedIn program(*m_set);
