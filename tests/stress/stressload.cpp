@@ -8,6 +8,7 @@
 #include "db/values.h"
 #include "finance/fundsledger.h"
 #include "personnel/personnel.h"
+#include "sales/sales.h"
 #include "stock/materialsissue.h"
 #include "stock/materialsstock.h"
 
@@ -15,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <cmath>
+#include <numeric>
 
 namespace cropdesk::stress {
 
@@ -23,6 +25,9 @@ namespace {
 const QString kIncomeType = QStringLiteral("压力测试收入");
 const QString kPayoutType = QStringLiteral("压力测试支出");
 const QString kOpeningTag = QStringLiteral("opening");
+// The lots prepare() lays in of each product: a small first one that sells out under the
+// crowd, then enough for a long run.
+const QList<int> kProductLots{50, 3000, 3000};
 constexpr int kExamples = 5;
 
 using Kind = ActionRecord::Kind;
@@ -34,7 +39,8 @@ const QList<std::pair<Kind, QString>>& kindNames()
                                                        {Kind::Issue, QStringLiteral("issue")},
                                                        {Kind::Payout, QStringLiteral("payout")},
                                                        {Kind::Income, QStringLiteral("income")},
-                                                       {Kind::Wage, QStringLiteral("wage")}};
+                                                       {Kind::Wage, QStringLiteral("wage")},
+                                                       {Kind::Sale, QStringLiteral("sale")}};
     return names;
 }
 
@@ -50,7 +56,8 @@ class Worker
 public:
     Worker(db::Connection& connection, int worker, quint32 seed, Mix mix)
         : m_connection(connection), m_worker(worker), m_random(seed), m_mix(mix), m_stock(connection),
-          m_issue(connection), m_ledger(connection), m_personnel(connection, QStringLiteral("1"))
+          m_issue(connection), m_ledger(connection), m_personnel(connection, QStringLiteral("1")),
+          m_sales(connection)
     {
     }
 
@@ -60,13 +67,17 @@ public:
         record.tag = QStringLiteral("w%1-%2").arg(m_worker).arg(index);
         const int roll = m_random.bounded(100);
         if (m_mix == Mix::Writes)
-            record.kind = roll < 45 ? Kind::Receipt : roll < 85 ? Kind::Issue : Kind::Payout;
-        else
-            record.kind = roll < 30   ? Kind::Receipt
-                          : roll < 60 ? Kind::Issue
+            record.kind = roll < 35   ? Kind::Receipt
+                          : roll < 65 ? Kind::Issue
                           : roll < 80 ? Kind::Payout
-                          : roll < 92 ? Kind::Income
-                                      : Kind::Wage;
+                                      : Kind::Sale;
+        else
+            record.kind = roll < 25   ? Kind::Receipt
+                          : roll < 50 ? Kind::Issue
+                          : roll < 66 ? Kind::Payout
+                          : roll < 76 ? Kind::Income
+                          : roll < 85 ? Kind::Wage
+                                      : Kind::Sale;
         try {
             switch (record.kind) {
             case Kind::Receipt:
@@ -83,6 +94,9 @@ public:
                 break;
             case Kind::Wage:
                 payWages(record);
+                break;
+            case Kind::Sale:
+                sell(record);
                 break;
             }
         } catch (const db::Error& error) {
@@ -193,6 +207,56 @@ private:
         record.number = QString::number(month);
     }
 
+    void sell(ActionRecord& record)
+    {
+        // Workers crowd onto the first lots of a product; the seller's name is the action's tag.
+        record.item = productNames().at(m_random.bounded(int(productNames().size())));
+        qint64 lot = 0;
+        double held = 0;
+        {
+            db::Query lots(m_connection,
+                           QStringLiteral("SELECT ") + db::Dialect::rowKey() +
+                               QStringLiteral(", 数量 FROM cprk WHERE 名称 = ? ORDER BY ") + db::Dialect::rowKey());
+            lots.bind(record.item).exec();
+            const int pick = m_random.bounded(2);
+            for (int i = 0; lots.next(); ++i) {
+                lot = lots.value(0).toLongLong();
+                held = lots.value(1).toDouble();
+                if (i == pick)
+                    break;
+            }
+        }
+        // Mostly what the lot held a moment ago or less, sometimes more.
+        const int quantity = 1 + m_random.bounded(std::max(1, std::min(20, int(std::lround(held)) + 3)));
+        const QString price = QStringLiteral("%1.%2").arg(1 + m_random.bounded(9)).arg(m_random.bounded(100), 2, 10,
+                                                                                        QLatin1Char('0'));
+        const qint64 amount = db::toCents(quantity * price.toDouble());
+        sales::SaleEntry entry;
+        entry.slipNumber = sales::Sales::kNewSlip;
+        entry.lotKey = lot;
+        entry.unit = QStringLiteral("株");
+        entry.priceText = price;
+        entry.quantityText = QString::number(quantity);
+        entry.soldOn = core::Clock::today();
+        entry.handledBy = record.tag;
+        const int settle = m_random.bounded(4);
+        entry.settlement = settle < 2 ? sales::Settlement::Settled
+                           : settle == 2 ? sales::Settlement::Open
+                                         : sales::Settlement::Partial;
+        qint64 paid = entry.settlement == sales::Settlement::Settled ? amount : 0;
+        if (entry.settlement == sales::Settlement::Partial) {
+            paid = 1 + m_random.bounded(std::max<qint64>(1, amount));
+            entry.paidText = QString::number(db::fromCents(paid), 'f', 2);
+        }
+        const sales::SaleResult result = m_sales.sell(entry);
+        record.status = result.sold() ? Status::Accepted : Status::Refused;
+        record.reason = result.outcome.refusal;
+        record.quantity = quantity;
+        record.cents = paid;
+        record.number = result.slipNumber;
+        record.lotRemoved = result.lotRemoved;
+    }
+
     db::Connection& m_connection;
     int m_worker;
     QRandomGenerator m_random;
@@ -201,6 +265,7 @@ private:
     stock::MaterialsIssue m_issue;
     finance::FundsLedger m_ledger;
     personnel::Personnel m_personnel;
+    sales::Sales m_sales;
 };
 
 Check& addCheck(Report& report, const QString& name)
@@ -280,13 +345,46 @@ void checkPurchases(const db::Connection& connection, Report& report)
            QStringLiteral("totals %1 cents, booked %2 cents").arg(totals).arg(booked));
 }
 
+// What the products hold equals what prepare() laid in minus what was sold, no lot is at or below
+// zero, the sales' income booked is what they were paid, and no sales slip number is used twice.
+void checkProducts(const db::Connection& connection, Report& report)
+{
+    Check& stock = addCheck(report, QStringLiteral("products held = laid in - sold, per product"));
+    Check& negative = addCheck(report, QStringLiteral("no product lot at or below zero"));
+    Check& income = addCheck(report, QStringLiteral("sales income booked = sales paid"));
+    Check& numbers = addCheck(report, QStringLiteral("no sales slip number twice"));
+    for (const QString& product : productNames()) {
+        const QVariantList key{product};
+        const double sold = sumOf(connection, QStringLiteral("SELECT sum(数量) FROM xs WHERE 商品名称 = ?"), key);
+        const double held = sumOf(connection, QStringLiteral("SELECT sum(数量) FROM cprk WHERE 名称 = ?"), key);
+        expect(stock, same(std::accumulate(kProductLots.cbegin(), kProductLots.cend(), 0) - sold, held),
+               QStringLiteral("%1: sold %2, held %3").arg(product).arg(sold).arg(held));
+    }
+    const qint64 below =
+        db::scalar(connection, QStringLiteral("SELECT count(*) FROM cprk WHERE 数量 <= 0")).toLongLong();
+    expect(negative, below == 0, QStringLiteral("%1 product lots at or below zero").arg(below));
+    qint64 paid = 0;
+    db::Query lines(connection, QStringLiteral("SELECT 金额, 未结金额 FROM xs"));
+    lines.exec();
+    while (lines.next())
+        paid += db::toCents(lines.value(0).toDouble()) - db::toCents(lines.value(1).toDouble());
+    const qint64 booked = db::toCents(sumOf(connection, QStringLiteral("SELECT sum(金额) FROM zj WHERE 类型 = ?"),
+                                            QVariantList{sales::Sales::kIncomeType}));
+    expect(income, booked == paid, QStringLiteral("booked %1 cents, paid %2 cents").arg(booked).arg(paid));
+    const qint64 rows = db::scalar(connection, QStringLiteral("SELECT count(*) FROM xs")).toLongLong();
+    const qint64 slips =
+        db::scalar(connection, QStringLiteral("SELECT count(DISTINCT 出库单号) FROM xs")).toLongLong();
+    expect(numbers, rows == slips, QStringLiteral("%1 sales lines under %2 numbers").arg(rows).arg(slips));
+}
+
 // No note tag stored twice in a table.
 void checkTagsOnce(const db::Connection& connection, Report& report)
 {
     Check& check = addCheck(report, QStringLiteral("no action stored twice"));
     const QList<std::pair<QString, QString>> tables{{QStringLiteral("sprk"), QStringLiteral("备注")},
                                                     {QStringLiteral("spck"), QStringLiteral("备注")},
-                                                    {QStringLiteral("zj"), QStringLiteral("备注")}};
+                                                    {QStringLiteral("zj"), QStringLiteral("备注")},
+                                                    {QStringLiteral("xs"), QStringLiteral("经办人")}};
     for (const auto& [table, column] : tables) {
         const QHash<QString, int> counts = noteCounts(connection, table, column);
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
@@ -338,6 +436,12 @@ QStringList itemNames()
 QString itemType()
 {
     return stock::MaterialsStock::types().at(1);
+}
+
+QStringList productNames()
+{
+    static const QStringList names{QStringLiteral("月季"), QStringLiteral("红枫"), QStringLiteral("茶花")};
+    return names;
 }
 
 QString kindName(ActionRecord::Kind kind)
@@ -436,6 +540,14 @@ void prepare(db::Connection& connection)
     const db::Outcome changed = staff.changeWage(key, wage ? wage->name : QString(), components);
     if (!changed.accepted())
         throw db::InputError(changed.refusal);
+    int number = 0;
+    for (const QString& product : productNames())
+        for (const int quantity : kProductLots)
+            db::execute(connection,
+                        QStringLiteral("INSERT INTO cprk (入库单号, 产品类型, 名称, 数量, 单位, 入库时间) "
+                                       "VALUES (?, ?, ?, ?, ?, ?)"),
+                        {QStringLiteral("CPRK2026010100%1").arg(++number), QStringLiteral("花卉"), product,
+                         quantity, QStringLiteral("株"), db::dateTimeValue(core::Clock::now())});
 }
 
 void runWorker(db::Connection& connection, int worker, int actions, quint32 seed, Mix mix, FILE* out)
@@ -458,13 +570,15 @@ Report checkRun(const db::Connection& connection, const QList<ActionRecord>& rec
     const QHash<QString, int> lots = noteCounts(connection, QStringLiteral("sprk"), QStringLiteral("备注"));
     const QHash<QString, int> issues = noteCounts(connection, QStringLiteral("spck"), QStringLiteral("备注"));
     const QHash<QString, int> bookings = noteCounts(connection, QStringLiteral("zj"), QStringLiteral("备注"));
+    const QHash<QString, int> sold = noteCounts(connection, QStringLiteral("xs"), QStringLiteral("经办人"));
 
     Check& once = addCheck(report, QStringLiteral("accepted action stored exactly once"));
     Check& none = addCheck(report, QStringLiteral("refused or failed action left nothing"));
     Check& numbers = addCheck(report, QStringLiteral("no document number twice"));
     Check& wages = addCheck(report, QStringLiteral("one wage settlement per month"));
     Check& totals = addCheck(report, QStringLiteral("item totals = sum of accepted receipts"));
-    QSet<QString> issueNumbers, months;
+    QSet<QString> issueNumbers, months, slipNumbers;
+    qint64 salesPaid = 0;
     QHash<QString, double> receivedByItem;
     QHash<QString, qint64> receivedCents;
     qint64 receiptsAccepted = 0, lotsStored = 0, lotsUsedUp = 0;
@@ -512,8 +626,26 @@ Report checkRun(const db::Connection& connection, const QList<ActionRecord>& rec
                 months.insert(record.number);
             }
             break;
+        case Kind::Sale:
+            if (accepted) {
+                expect(numbers, !slipNumbers.contains(record.number),
+                       QStringLiteral("sales slip number ") + record.number);
+                slipNumbers.insert(record.number);
+                salesPaid += record.cents;
+            }
+            expect(accepted ? once : none, sold.value(record.tag) == (accepted ? 1 : 0),
+                   record.tag + QStringLiteral(" sold %1 times").arg(sold.value(record.tag)));
+            break;
         }
     }
+    const qint64 salesBooked =
+        db::toCents(sumOf(connection, QStringLiteral("SELECT sum(金额) FROM zj WHERE 类型 = ?"),
+                          QVariantList{sales::Sales::kIncomeType}));
+    expect(once, salesBooked == salesPaid,
+           QStringLiteral("sales income booked %1 cents, accepted sales paid %2").arg(salesBooked).arg(salesPaid));
+    const qint64 xsRows = db::scalar(connection, QStringLiteral("SELECT count(*) FROM xs")).toLongLong();
+    expect(once, xsRows == slipNumbers.size(),
+           QStringLiteral("%1 sales lines, %2 accepted").arg(xsRows).arg(slipNumbers.size()));
     // A receipt's lot is gone only when an issue used it up.
     expect(once, receiptsAccepted - lotsStored == lotsUsedUp,
            QStringLiteral("%1 receipts accepted, %2 lots stored, %3 used up")
@@ -557,6 +689,7 @@ Report checkRun(const db::Connection& connection, const QList<ActionRecord>& rec
                    .arg(receivedCents.value(item)));
     }
     checkStock(connection, report);
+    checkProducts(connection, report);
     checkPurchases(connection, report);
     checkBalance(connection, report);
     return report;
@@ -571,6 +704,7 @@ Report checkConsistency(const db::Connection& connection, const QList<ActionReco
         expect(integrity, result == QLatin1String("ok"), result);
     }
     checkStock(connection, report);
+    checkProducts(connection, report);
     checkPurchases(connection, report);
     checkTagsOnce(connection, report);
     checkBalance(connection, report);
@@ -578,11 +712,14 @@ Report checkConsistency(const db::Connection& connection, const QList<ActionReco
     Check& durable = addCheck(report, QStringLiteral("reported action stored"));
     const QHash<QString, int> issues = noteCounts(connection, QStringLiteral("spck"), QStringLiteral("备注"));
     const QHash<QString, int> bookings = noteCounts(connection, QStringLiteral("zj"), QStringLiteral("备注"));
+    const QHash<QString, int> sold = noteCounts(connection, QStringLiteral("xs"), QStringLiteral("经办人"));
     for (const ActionRecord& record : reported) {
         if (record.status != Status::Accepted)
             continue;
         if (record.kind == Kind::Issue)
             expect(durable, issues.value(record.tag) == 1, record.tag + QStringLiteral(" lost"));
+        else if (record.kind == Kind::Sale)
+            expect(durable, sold.value(record.tag) == 1, record.tag + QStringLiteral(" lost"));
         else if (record.kind == Kind::Payout || record.kind == Kind::Income)
             expect(durable, bookings.value(record.tag) == 1, record.tag + QStringLiteral(" lost"));
     }

@@ -22,6 +22,8 @@ namespace cropdesk::stress {
 // The shared materials every worker receives and issues.
 QStringList itemNames();
 QString itemType();
+// The products every worker sells from the lots laid in by prepare().
+QStringList productNames();
 
 // What one action of a worker came to, one line of its output.
 struct ActionRecord
@@ -32,7 +34,8 @@ struct ActionRecord
         Issue,
         Payout,
         Income,
-        Wage
+        Wage,
+        Sale
     };
     enum class Status
     {
@@ -57,11 +60,12 @@ QString kindName(ActionRecord::Kind kind);
 
 enum class Mix
 {
-    Full,  // receipts, issues, payouts near the balance, incomes, wage settlements
-    Writes // receipts, issues and payouts only: the actions a crash could cut in half
+    Full,  // receipts, issues, payouts near the balance, incomes, wage settlements, sales
+    Writes // receipts, issues, payouts and sales only: the actions a crash could cut in half
 };
 
-// Seeds an account set for the load: an opening income and staff wages worth paying.
+// Seeds an account set for the load: an opening income, staff wages worth paying and three lots
+// of each product.
 void prepare(db::Connection& connection);
 
 // Runs `actions` seeded actions as worker `worker`, writing one ActionRecord line per action to
