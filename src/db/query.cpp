@@ -90,8 +90,16 @@ QStringList distinctTexts(const Connection& connection, const QString& sql, cons
 
 QString firstText(const Connection& connection, const QString& table, const QString& column)
 {
-    return readText(scalar(connection, QStringLiteral("SELECT trim(%2) FROM %1 WHERE trim(%2) <> '' ORDER BY %3 LIMIT 1")
-                                           .arg(table, column, Dialect::rowKey())));
+    // SQL's trim takes blanks only; a value of tabs or ideographic spaces is blank here too.
+    Query query(connection, QStringLiteral("SELECT %2 FROM %1 WHERE trim(%2) <> '' ORDER BY %3 LIMIT 100")
+                                .arg(table, column, Dialect::rowKey()));
+    query.exec();
+    while (query.next()) {
+        const QString value = readText(query.value(0));
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
 }
 
 QString centsOf(const QString& column)

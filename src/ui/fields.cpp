@@ -177,6 +177,9 @@ void PickList::keyPressEvent(QKeyEvent* event)
 
 void PickList::wheelEvent(QWheelEvent* event)
 {
+    // Turning the wheel over a list is using it, as a click would be.
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
     enterIfPending();
     QComboBox::wheelEvent(event);
 }
@@ -195,20 +198,21 @@ void PickList::enterIfPending()
     Q_EMIT entered();
 }
 
-// Coming back from the list's own popup, or to the window after a message box or another
-// window, is not entering the list. The focus a window gives its first field as it opens waits
-// until the user opens or steps through the list: showing a window reads no list.
+// Coming back from the list's own popup is not entering the list. The focus a window gives the
+// list as it opens, or again when the user comes back to it (after a message box, another window,
+// or closing and reopening it), waits until the user opens or steps through the list: showing a
+// window reads no list, and a list its window cut back meanwhile is read again when used.
 void PickList::focusInEvent(QFocusEvent* event)
 {
     QComboBox::focusInEvent(event);
-    const bool returning = event->reason() == Qt::PopupFocusReason ||
-                           (event->reason() == Qt::ActiveWindowFocusReason && m_awayWithWindow);
-    const bool opening =
-        event->reason() == Qt::ActiveWindowFocusReason && !m_awayWithWindow && !m_enteredAsWindowOpens;
+    const bool returning = event->reason() == Qt::ActiveWindowFocusReason && m_awayWithWindow;
+    const bool opening = event->reason() == Qt::ActiveWindowFocusReason && !m_awayWithWindow;
     m_awayWithWindow = false;
-    if (opening)
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    if (returning || (opening && !m_enteredAsWindowOpens))
         m_entryPending = true;
-    else if (!returning)
+    else
         Q_EMIT entered();
 }
 

@@ -48,8 +48,8 @@ protected:
 // A drop-down list the user picks from without typing: the keyboard opens it (Alt+Down, F4,
 // Space) and steps through it (arrow keys), typed characters are dropped. Lists filled from the
 // database are refilled each time the user enters them: connect entered() and call refill(). The
-// focus a window gives its first field when it opens is not entering: a list that has it is
-// entered when the user first opens or steps through it.
+// focus a window gives a list when it opens, or when the user comes back to the window, is not
+// entering: the list is entered when the user next opens, steps through or scrolls it.
 class PickList : public QComboBox
 {
     Q_OBJECT

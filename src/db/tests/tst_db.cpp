@@ -145,7 +145,7 @@ private slots:
     void firstTextIsTheFirstDistinctText()
     {
         QCOMPARE(db::firstText(c(), "zj", "类型"), QString());
-        for (const QVariant& type : QVariantList{QVariant(), "", "   ", "  化肥 ", "种子"})
+        for (const QVariant& type : QVariantList{QVariant(), "", "   ", "\u3000\t", "  化肥 ", "种子"})
             db::execute(c(), "INSERT INTO zj (类型, 金额) VALUES (?, ?)", {type, 1.0});
         const QStringList all =
             db::distinctTexts(c(), "SELECT 类型 FROM zj ORDER BY " + db::Dialect::rowKey());

@@ -85,6 +85,8 @@ Trsdaf::Trsdaf(ui::AppContext& context, QWidget* parent)
 void Trsdaf::buildSearch(QWidget* box)
 {
     m_unit = new ui::PickList(ui::PickList::Keys::BackspaceOnly, box);
+    // The window opens with its units listed and the first chosen: the departments follow it.
+    m_unit->setEnteredAsWindowOpens(true);
     m_department = new ui::PickList(ui::PickList::Keys::BackspaceOnly, box);
     m_type = new ui::PickList(ui::PickList::Keys::BackspaceOnly, box);
     m_view = new ui::PickList(ui::PickList::Keys::BackspaceOnly, box);

@@ -103,6 +103,7 @@ Tcpkcf::Tcpkcf(ui::AppContext& context, QWidget* parent)
     connect(m_lotGrid, &QAbstractItemView::activated, this, &Tcpkcf::lotClicked);
     connect(m_saleGrid, &QAbstractItemView::activated, this, &Tcpkcf::saleClicked);
     connect(m_grids, &QTabWidget::currentChanged, this, &Tcpkcf::tabChanged);
+    tabChanged(m_grids->currentIndex());
     connect(m_stockName, &ui::PickList::entered, this,
             [this] { run([this] { m_stockName->refill(m_sales.lotNames()); }); });
     connect(m_stockPlot, &ui::PickList::entered, this,

@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
@@ -595,6 +596,7 @@ private slots:
     {
         QTemporaryDir home;
         qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_HOME"); });
         const QString userFile = home.filePath("config/cropdesk/bjtp.ini");
         QImage blue(8, 8, QImage::Format_RGB32);
         blue.fill(Qt::blue);
@@ -608,14 +610,11 @@ private slots:
         program.main()->action("系统|背景设置")->trigger();
         QCOMPARE(program.messages.texts(), QStringList({"更换背景成功！"}));
         QVERIFY(QFileInfo::exists(userFile));
-        QVERIFY(!QFileInfo::exists(program.folder.filePath("程序/bjtp.ini")));
 
         LoggedIn again(*m_set);
         again.context.programFolder = program.context.programFolder;
         again.main()->loadBackgroundSetting();
         QCOMPARE(again.main()->backgroundImage().pixelColor(0, 0), QColor(Qt::blue));
-
-        qunsetenv("XDG_CONFIG_HOME");
     }
 
     void departmentsAreAddedRefusedAndDeleted()

@@ -358,6 +358,24 @@ private slots:
         QTest::keyClick(second, Qt::Key_Backtab);
         QCOMPARE(firstEntered, 2);
 
+        // The window goes (closed, or another in front) with the focus in the list and comes back,
+        // as the window system reports it: the list is read when next used, whatever its window
+        // did to it meanwhile.
+        QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(first, &away);
+        first->refill({"甲"});
+        QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(first, &back);
+        QCOMPARE(firstEntered, 2);
+        QTest::keyClick(first, Qt::Key_Down);
+        QCOMPARE(firstEntered, 3);
+        QCOMPARE(first->count(), 2);
+        // Turning the wheel over a list is using it.
+        QWheelEvent wheel(QPointF(5, 5), second->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(second, &wheel);
+        QCOMPARE(secondEntered, 2);
+
         QWidget login;
         auto* accountSets = new ui::PickList(ui::PickList::Keys::None, &login);
         accountSets->setEnteredAsWindowOpens(true);

@@ -147,6 +147,16 @@ private slots:
         ScreenRun::focus(list("选择需日常维护的土地/单株编号"));
         QCOMPARE(items(list("选择需日常维护的土地/单株编号")), (QStringList{"B2", "A1"}));
         QCOMPARE(list("选择需日常维护的土地/单株编号")->currentText(), QString("B2"));
+        // Closed with the list in hand and opened again: the list is whole again when clicked.
+        m_window->hide();
+        QVERIFY(ScreenRun::open(m_window.get()));
+        // The offscreen platform keeps its window active across hide and show; a desktop activates
+        // it again, which gives the list its focus back.
+        QApplication::setActiveWindow(m_window.get());
+        QCOMPARE(QApplication::focusWidget(), list("选择需日常维护的土地/单株编号"));
+        QCOMPARE(items(list("选择需日常维护的土地/单株编号")), QStringList{"B2"});
+        ScreenRun::focus(list("选择需日常维护的土地/单株编号"));
+        QCOMPARE(items(list("选择需日常维护的土地/单株编号")), (QStringList{"B2", "A1"}));
         QVERIFY(radio("按日期设置")->isChecked());
         QCOMPARE(list("提醒方式")->currentText(), QString("仅一次"));
         QCOMPARE(titles(reminderGrid()), (QStringList{"编号", "维护类型", "年", "月", "日", "时", "分",

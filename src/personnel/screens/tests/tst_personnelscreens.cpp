@@ -222,6 +222,23 @@ private slots:
         QCOMPARE(heard(totals).startsWith("(合计): 应发:"), wages);
     }
 
+    // The window opens with its units listed and the first chosen; moving on to the departments
+    // lists those of that unit.
+    void unitsAreReadyAsTheWindowOpens()
+    {
+        Screen screen(*m_set, m_config, {true, false});
+        screen.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen.window.get()));
+        auto* unit = screen.control<ui::PickList>("请选择单位");
+        QCOMPARE(QApplication::focusWidget(), unit);
+        QVERIFY(unit->count() > 0);
+        QCOMPARE(unit->currentIndex(), 0);
+        auto* department = screen.control<ui::PickList>("请选择部门");
+        QTest::keyClick(unit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), department);
+        QVERIFY(department->count() > 0);
+    }
+
     void addedStaffLogsInWithTheInitialPassword()
     {
         {

@@ -164,6 +164,12 @@ private slots:
         lot(10);
         reopen();
         QCOMPARE(status()->text(), QString("共1条记录"));
+        // The window opens on the stock: sale and damage entries, no payment entry.
+        auto* entries = qobject_cast<QTabWidget*>(page("saleEntry")->parentWidget()->parentWidget());
+        QVERIFY(entries);
+        QVERIFY(entries->isTabVisible(entries->indexOf(page("saleEntry"))));
+        QVERIFY(entries->isTabVisible(entries->indexOf(page("damageEntry"))));
+        QVERIFY(!entries->isTabVisible(entries->indexOf(page("paymentEntry"))));
         // 结款金额 shows only for a partial settlement.
         QVERIFY(!field("结款金额")->isVisibleTo(w()));
         findControl<ui::PickList>(page("saleEntry"), "结款情况")->setCurrentIndex(2);
