@@ -39,6 +39,15 @@
 #include "stock/materialsstock.h"
 #include "stock/screens/trkf.h"
 #include "stock/screens/tspckf.h"
+#include "stock/screens/tcprkf.h"
+#include "sales/screens/tkhglf.h"
+#include "land/screens/tcpzzf.h"
+#include "land/screens/tcpdcf.h"
+#include "land/screens/trctxf.h"
+#include "land/screens/ttdfpf.h"
+#include "finance/screens/tcbglf.h"
+#include "personnel/screens/tlggzf.h"
+#include "stock/screens/tgysf.h"
 #include "ui/appcontext.h"
 #include "ui/backgroundread.h"
 #include "ui/datagrid.h"
@@ -256,6 +265,7 @@ public:
         section("register", &Bench::registerPlots);
         section("workrecords", &Bench::workRecordsWindow);
         section("overview", &Bench::landOverview);
+        section("others", &Bench::otherWindows);
         section("stockreport", &Bench::stockReport);
         section("backup", &Bench::backupAndRestore);
     }
@@ -404,7 +414,8 @@ private:
         QList<Page> pages;
         for (auto* grid : window->findChildren<ui::DataGrid*>()) {
             auto* model = qobject_cast<ui::SqlPageModel*>(grid->sourceModel());
-            if (model)
+            // A grid that shows nothing yet (the sales of a customer not chosen) has no page.
+            if (model && !model->selection().sql.isEmpty())
                 pages << Page{model->selection(), QRect(grid->mapTo(window, QPoint(0, 0)), grid->size()),
                               grid->isVisible()};
         }
@@ -511,10 +522,11 @@ private:
         const double sqlFloor = timeMedian(m_repeat, floor);
         const std::optional<double> pages = pagesAlone(window.get());
         const QString floorNote =
-            pages ? QStringLiteral("floor: the grids' first pages alone, read and painted (%1: %2 ms)")
-                        .arg(note.startsWith(QStringLiteral("floor: ")) ? note.mid(7) : note)
-                        .arg(sqlFloor, 0, 'f', 1)
-                  : note;
+            !pages                      ? note
+            : note == QLatin1String("pages") ? QStringLiteral("floor: the grids' first pages alone, read and painted")
+                                             : QStringLiteral("floor: the grids' first pages alone, read and painted (%1: %2 ms)")
+                                                   .arg(note.startsWith(QStringLiteral("floor: ")) ? note.mid(7) : note)
+                                                   .arg(sqlFloor, 0, 'f', 1);
         rows() << Row{what + QStringLiteral(": make (hidden)"), {}, made, {}, {}, {}};
         rows() << Row{what + QStringLiteral(": first view"), first, again, pages ? *pages : sqlFloor,
                       Memory{after.rss - before.rss, after.peak - before.rss}, floorNote};
@@ -848,6 +860,25 @@ private:
     }
 
     // The overview's first page of picture buttons, and its last page, over every plot.
+    // The other windows of the book: their first views read pages and show their figures later,
+    // so their floor is the pages alone.
+    void otherWindows()
+    {
+        const auto view = [this]<typename Window>(const QString& what) {
+            windowFirstView<Window>(what, [] {}, QStringLiteral("pages"));
+            m_lastWindow.reset();
+        };
+        view.template operator()<stock::Tcprkf>(QStringLiteral("product inbound window Tcprkf (20,000 lots)"));
+        view.template operator()<sales::Tkhglf>(QStringLiteral("customer window Tkhglf (2,000 customers)"));
+        view.template operator()<land::Tcpzzf>(QStringLiteral("planting window Tcpzzf (50,000 plots and plantings)"));
+        view.template operator()<land::Tcpdcf>(QStringLiteral("survey window Tcpdcf (50,000 plantings)"));
+        view.template operator()<land::Trctxf>(QStringLiteral("reminder window Trctxf (50,000 plots)"));
+        view.template operator()<land::Ttdfpf>(QStringLiteral("plot allocation window Ttdfpf (50,000 plots)"));
+        view.template operator()<finance::Tcbglf>(QStringLiteral("cost window Tcbglf (50,000 plantings)"));
+        view.template operator()<personnel::Tlggzf>(QStringLiteral("temporary-worker wage window Tlggzf"));
+        view.template operator()<stock::Tgysf>(QStringLiteral("supplier window Tgysf"));
+    }
+
     void landOverview()
     {
         const QString identifiers =
@@ -1281,7 +1312,7 @@ int main(int argc, char* argv[])
     parser.addOption({QStringLiteral("keep"), QStringLiteral("keep the PostgreSQL account set")});
     parser.addOption({QStringLiteral("only"),
                       QStringLiteral("measures to run, comma-separated: create, funds, export, personnel, receive, "
-                                     "materials, outbound, issue, sales, sell, land, register, workrecords, overview, stockreport, backup"),
+                                     "materials, outbound, issue, sales, sell, land, register, workrecords, overview, others, stockreport, backup"),
                       QStringLiteral("names")});
     parser.addOption({QStringLiteral("parts"),
                       QStringLiteral("after each window's first view, print what showing it costs without each of its parts")});
