@@ -522,13 +522,16 @@ private:
         const double sqlFloor = timeMedian(m_repeat, floor);
         const std::optional<double> pages = pagesAlone(window.get());
         const QString floorNote =
-            !pages                      ? note
+            !pages                      ? (note == QLatin1String("pages") ? QStringLiteral("no page at once") : note)
             : note == QLatin1String("pages") ? QStringLiteral("floor: the grids' first pages alone, read and painted")
                                              : QStringLiteral("floor: the grids' first pages alone, read and painted (%1: %2 ms)")
                                                    .arg(note.startsWith(QStringLiteral("floor: ")) ? note.mid(7) : note)
                                                    .arg(sqlFloor, 0, 'f', 1);
         rows() << Row{what + QStringLiteral(": make (hidden)"), {}, made, {}, {}, {}};
-        rows() << Row{what + QStringLiteral(": first view"), first, again, pages ? *pages : sqlFloor,
+        // A window that shows no page at once has no floor to hold it against.
+        const std::optional<double> floorMs =
+            pages ? pages : note == QLatin1String("pages") ? std::nullopt : std::optional<double>(sqlFloor);
+        rows() << Row{what + QStringLiteral(": first view"), first, again, floorMs,
                       Memory{after.rss - before.rss, after.peak - before.rss}, floorNote};
         if (late) {
             const QString wrong = late->check(window.get());
