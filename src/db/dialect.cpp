@@ -455,4 +455,14 @@ QString Dialect::rowKeyColumn()
     return rowKey() + QStringLiteral(" AS ") + rowKeyAlias();
 }
 
+QString Dialect::whereRowKey()
+{
+    return QStringLiteral(" WHERE ") + rowKey() + QStringLiteral(" = ?");
+}
+
+QString Dialect::trimmed(const QString& column)
+{
+    return QStringLiteral("trim(COALESCE(") + column + QStringLiteral(", ''))");
+}
+
 } // namespace cropdesk::db

@@ -75,6 +75,10 @@ public:
     // table's INTEGER PRIMARY KEY where there is one (zj."ID"), so grids read it by this alias.
     static QString rowKeyColumn();
     static QString rowKeyAlias();
+    // " WHERE <row key> = ?": one row by its key.
+    static QString whereRowKey();
+    // A text column compared as the screens show it: trimmed, NULL as empty.
+    static QString trimmed(const QString& column);
 
     // Account-set databases.
     virtual QStringList listDatabases(const ServerLocation& location) const = 0;

@@ -17,11 +17,6 @@ namespace {
 
 const QString kTable = QStringLiteral("tdfp");
 
-QString byKey()
-{
-    return QStringLiteral(" WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?");
-}
-
 db::Selection rowsOf(const QString& columns, const QString& from)
 {
     return {QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") + columns + from,
@@ -59,7 +54,7 @@ db::Outcome LandAllocation::allocate(std::optional<qint64> plotKey, std::optiona
     db::Transaction transaction(m_connection);
     // Two workstations allocating the same plot wait for each other's check.
     m_connection.dialect().lockKeyInTransaction(m_connection, kTable);
-    db::Query plot(m_connection, QStringLiteral("SELECT 所属单位, 土地编号, 面积 FROM td") + byKey());
+    db::Query plot(m_connection, QStringLiteral("SELECT 所属单位, 土地编号, 面积 FROM td") + db::Dialect::whereRowKey());
     plot.bind(*plotKey).exec();
     if (!plot.next() || db::readText(plot.value(1)).isEmpty())
         return db::Outcome::refused(kNoPlot);
@@ -67,7 +62,7 @@ db::Outcome LandAllocation::allocate(std::optional<qint64> plotKey, std::optiona
     const QString number = db::readText(plot.value(1));
     const QVariant area = plot.value(2);
 
-    db::Query person(m_connection, QStringLiteral("SELECT \"ID\", 姓名 FROM zgxx") + byKey() +
+    db::Query person(m_connection, QStringLiteral("SELECT \"ID\", 姓名 FROM zgxx") + db::Dialect::whereRowKey() +
                                        QStringLiteral(" AND trim(COALESCE(姓名, '')) <> ''"));
     person.bind(*staffKey).exec();
     if (!person.next())
@@ -93,7 +88,7 @@ db::Outcome LandAllocation::remove(std::optional<qint64> allocationKey)
     if (!allocationKey)
         return db::Outcome::refused(kNoRecord);
     db::Transaction transaction(m_connection);
-    db::Query erase(m_connection, QStringLiteral("DELETE FROM tdfp") + byKey() +
+    db::Query erase(m_connection, QStringLiteral("DELETE FROM tdfp") + db::Dialect::whereRowKey() +
                                       QStringLiteral(" AND trim(COALESCE(土地编号, '')) <> ''"));
     erase.bind(*allocationKey).exec();
     if (erase.rowsAffected() == 0)

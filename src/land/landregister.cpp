@@ -32,11 +32,6 @@ namespace {
 const QString kTable = QStringLiteral("td");
 const QString kColumns = QStringLiteral("土地编号, 面积, 土壤性质, 土地类型, 每生产周期租金, 所属单位, 备注");
 
-QString byKey()
-{
-    return QStringLiteral(" WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?");
-}
-
 // Leased-in rent is money paid out, leased-out rent money received.
 double signedRent(const QString& type, double rent)
 {
@@ -98,7 +93,7 @@ QStringList LandRegister::units() const
 std::optional<StoredPlot> LandRegister::at(qint64 rowKey) const
 {
     db::Query query(m_connection,
-                    QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM td") + byKey());
+                    QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM td") + db::Dialect::whereRowKey());
     query.bind(rowKey).exec();
     if (!query.next())
         return std::nullopt;
@@ -261,10 +256,10 @@ db::Outcome LandRegister::change(qint64 rowKey, const PlotEntry& entry)
             }
             const QString note = rentNote(values.unit, values.number, values.type);
             schema::checkWidth(QStringLiteral("zj"), QStringLiteral("备注"), note);
-            db::execute(m_connection, QStringLiteral("UPDATE zj SET 金额 = ?, 备注 = ?") + byKey(),
+            db::execute(m_connection, QStringLiteral("UPDATE zj SET 金额 = ?, 备注 = ?") + db::Dialect::whereRowKey(),
                         {signedRent(values.type, *values.rent), note, bookingKey});
         } else {
-            db::execute(m_connection, QStringLiteral("DELETE FROM zj") + byKey(), {bookingKey});
+            db::execute(m_connection, QStringLiteral("DELETE FROM zj") + db::Dialect::whereRowKey(), {bookingKey});
             if (const db::Outcome refusal = bookRent(values.unit, values.number, values.type, *values.rent);
                 !refusal.accepted())
                 return refusal;
@@ -279,7 +274,7 @@ db::Outcome LandRegister::change(qint64 rowKey, const PlotEntry& entry)
         params << optionalNumber(values.rent);
     }
     params << rowKey;
-    db::execute(m_connection, sql + byKey(), params);
+    db::execute(m_connection, sql + db::Dialect::whereRowKey(), params);
     transaction.commit();
     return {};
 }
@@ -292,8 +287,8 @@ db::Outcome LandRegister::remove(qint64 rowKey)
     if (!plot || plot->number.isEmpty())
         return db::Outcome::refused(kNoRecord);
     if (const std::optional<qint64> booking = rentBooking(*plot))
-        db::execute(m_connection, QStringLiteral("DELETE FROM zj") + byKey(), {*booking});
-    db::execute(m_connection, QStringLiteral("DELETE FROM td") + byKey(), {rowKey});
+        db::execute(m_connection, QStringLiteral("DELETE FROM zj") + db::Dialect::whereRowKey(), {*booking});
+    db::execute(m_connection, QStringLiteral("DELETE FROM td") + db::Dialect::whereRowKey(), {rowKey});
     transaction.commit();
     return db::Outcome::finished(kDeleted);
 }

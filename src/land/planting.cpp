@@ -60,12 +60,6 @@ QString rowKey()
     return db::Dialect::rowKey();
 }
 
-// A column compared as the screens show it: trimmed, NULL as empty.
-QString trimmed(const QString& column)
-{
-    return QStringLiteral("trim(COALESCE(") + column + QStringLiteral(", ''))");
-}
-
 // The issue line of a planting says where the material went.
 QString usedOn(const QString& unit, const QString& plot)
 {
@@ -129,7 +123,7 @@ db::Selection Planting::plots() const
     return {QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() +
                 QStringLiteral(", 所属单位, 土地编号, 面积, 土壤性质, 土地类型, 每生产周期租金, 备注 FROM td "
                                "WHERE ") +
-                trimmed(QStringLiteral("土地类型")) + QStringLiteral(" <> ?"),
+                db::Dialect::trimmed(QStringLiteral("土地类型")) + QStringLiteral(" <> ?"),
             {LandRegister::kLeasedOut},
             rowKey()};
 }
@@ -146,7 +140,7 @@ db::Selection Planting::lots() const
 db::Selection Planting::plantings() const
 {
     return {QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") + kPlantedColumns +
-                QStringLiteral(" FROM cpzz WHERE ") + trimmed(QStringLiteral("备注")) +
+                QStringLiteral(" FROM cpzz WHERE ") + db::Dialect::trimmed(QStringLiteral("备注")) +
                 QStringLiteral(" = ?"),
             {kInitial},
             QStringLiteral("土地编号 DESC, ") + rowKey()};
@@ -163,7 +157,7 @@ int Planting::rowsOfPlot(const QString& plot) const
 {
     return db::scalar(m_connection,
                       QStringLiteral("SELECT count(*) FROM cpzz WHERE ") +
-                          trimmed(QStringLiteral("土地编号")) + QStringLiteral(" = ?"),
+                          db::Dialect::trimmed(QStringLiteral("土地编号")) + QStringLiteral(" = ?"),
                       {plot})
         .toInt();
 }
@@ -314,10 +308,10 @@ db::Outcome Planting::undo(std::optional<qint64> plantingKey, std::optional<qint
     const QVariant line =
         db::scalar(m_connection,
                    QStringLiteral("SELECT max(") + rowKey() + QStringLiteral(") FROM spck WHERE ") +
-                       trimmed(QStringLiteral("商品名称")) + QStringLiteral(" = ? AND 数量 = ? AND ") +
-                       trimmed(QStringLiteral("单位")) + QStringLiteral(" = ? AND ") +
-                       trimmed(QStringLiteral("商品类型")) + QStringLiteral(" = ? AND ") +
-                       trimmed(QStringLiteral("备注")) + QStringLiteral(" = ?"),
+                       db::Dialect::trimmed(QStringLiteral("商品名称")) + QStringLiteral(" = ? AND 数量 = ? AND ") +
+                       db::Dialect::trimmed(QStringLiteral("单位")) + QStringLiteral(" = ? AND ") +
+                       db::Dialect::trimmed(QStringLiteral("商品类型")) + QStringLiteral(" = ? AND ") +
+                       db::Dialect::trimmed(QStringLiteral("备注")) + QStringLiteral(" = ?"),
                    {row.name, row.quantity, row.unit, row.type, usedOn(row.owner, row.plot)});
     if (line.isNull())
         return db::Outcome::refused(kIssueLineGone);
@@ -445,7 +439,7 @@ QStringList Planting::surveyProducts(const QString& plot) const
 {
     return db::distinctTexts(
         m_connection,
-        QStringLiteral("SELECT trim(名称) FROM cpzz WHERE ") + trimmed(QStringLiteral("土地编号")) +
+        QStringLiteral("SELECT trim(名称) FROM cpzz WHERE ") + db::Dialect::trimmed(QStringLiteral("土地编号")) +
             QStringLiteral(" = ? GROUP BY trim(名称) ORDER BY min(") + rowKey() + QLatin1Char(')'),
         {plot.trimmed()});
 }
@@ -453,8 +447,8 @@ QStringList Planting::surveyProducts(const QString& plot) const
 bool Planting::isSinglePlantPlot(const QString& plot) const
 {
     return !db::scalar(m_connection,
-                       QStringLiteral("SELECT 1 FROM td WHERE ") + trimmed(QStringLiteral("土地编号")) +
-                           QStringLiteral(" = ? AND ") + trimmed(QStringLiteral("备注")) +
+                       QStringLiteral("SELECT 1 FROM td WHERE ") + db::Dialect::trimmed(QStringLiteral("土地编号")) +
+                           QStringLiteral(" = ? AND ") + db::Dialect::trimmed(QStringLiteral("备注")) +
                            QStringLiteral(" = ?"),
                        {plot.trimmed(), LandRegister::kSinglePlantMarker})
                 .isNull();
@@ -463,15 +457,15 @@ bool Planting::isSinglePlantPlot(const QString& plot) const
 db::Selection Planting::surveys(const QString& plot, const QString& product) const
 {
     QString sql = QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() + QStringLiteral(", ") +
-                  kSurveyColumns + QStringLiteral(" FROM cpzz WHERE ") + trimmed(QStringLiteral("备注")) +
+                  kSurveyColumns + QStringLiteral(" FROM cpzz WHERE ") + db::Dialect::trimmed(QStringLiteral("备注")) +
                   QStringLiteral(" = ?");
     QVariantList params{kActual};
     if (!plot.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND ") + trimmed(QStringLiteral("土地编号")) + QStringLiteral(" = ?");
+        sql += QStringLiteral(" AND ") + db::Dialect::trimmed(QStringLiteral("土地编号")) + QStringLiteral(" = ?");
         params << plot.trimmed();
     }
     if (!product.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND ") + trimmed(QStringLiteral("名称")) + QStringLiteral(" = ?");
+        sql += QStringLiteral(" AND ") + db::Dialect::trimmed(QStringLiteral("名称")) + QStringLiteral(" = ?");
         params << product.trimmed();
     }
     return {sql, params, QStringLiteral("调查时间, 名称 DESC, ") + rowKey()};
@@ -512,8 +506,8 @@ db::Outcome Planting::recordSurvey(const SurveyEntry& entry, const QDateTime& no
     m_connection.dialect().lockKeyInTransaction(m_connection, kTable);
     db::Query first(m_connection,
                     QStringLiteral("SELECT 类型, 土地面积, 所属单位, 种植时间, 采收时间 FROM cpzz WHERE ") +
-                        trimmed(QStringLiteral("土地编号")) + QStringLiteral(" = ? AND ") +
-                        trimmed(QStringLiteral("名称")) + QStringLiteral(" = ? ORDER BY ") + rowKey());
+                        db::Dialect::trimmed(QStringLiteral("土地编号")) + QStringLiteral(" = ? AND ") +
+                        db::Dialect::trimmed(QStringLiteral("名称")) + QStringLiteral(" = ? ORDER BY ") + rowKey());
     first.bindAll({plot, product}).exec();
     if (!first.next())
         return db::Outcome::refused(kNoRecord);
@@ -528,7 +522,7 @@ db::Outcome Planting::recordSurvey(const SurveyEntry& entry, const QDateTime& no
     if (!area.isNull() && area.toDouble() == 0) {
         const int rows = db::scalar(m_connection,
                                     QStringLiteral("SELECT count(*) FROM cpzz WHERE 土地面积 = 0 AND ") +
-                                        trimmed(QStringLiteral("土地编号")) + QStringLiteral(" = ?"),
+                                        db::Dialect::trimmed(QStringLiteral("土地编号")) + QStringLiteral(" = ?"),
                                     {plot})
                              .toInt();
         if (rows == 2) {
@@ -538,8 +532,8 @@ db::Outcome Planting::recordSurvey(const SurveyEntry& entry, const QDateTime& no
                 sql += QStringLiteral(", 照片 = ?");
                 params << photo;
             }
-            sql += QStringLiteral(" WHERE 土地面积 = 0 AND ") + trimmed(QStringLiteral("备注")) +
-                   QStringLiteral(" = ? AND ") + trimmed(QStringLiteral("土地编号")) + QStringLiteral(" = ?");
+            sql += QStringLiteral(" WHERE 土地面积 = 0 AND ") + db::Dialect::trimmed(QStringLiteral("备注")) +
+                   QStringLiteral(" = ? AND ") + db::Dialect::trimmed(QStringLiteral("土地编号")) + QStringLiteral(" = ?");
             params << kActual << plot;
             db::execute(m_connection, sql, params);
             transaction.commit();
@@ -564,7 +558,7 @@ db::Outcome Planting::removeSurvey(std::optional<qint64> surveyKey)
         return db::Outcome::refused(kNothingToDelete);
     db::Transaction transaction(m_connection);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM cpzz WHERE ") + rowKey() +
-                                      QStringLiteral(" = ? AND ") + trimmed(QStringLiteral("备注")) +
+                                      QStringLiteral(" = ? AND ") + db::Dialect::trimmed(QStringLiteral("备注")) +
                                       QStringLiteral(" = ?"));
     erase.bindAll({*surveyKey, kActual}).exec();
     if (erase.rowsAffected() != 1)

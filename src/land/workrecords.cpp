@@ -42,12 +42,6 @@ QString rowKey()
     return db::Dialect::rowKey();
 }
 
-// A column compared as the screens show it: trimmed, NULL as empty.
-QString trimmed(const QString& column)
-{
-    return QStringLiteral("trim(COALESCE(") + column + QStringLiteral(", ''))");
-}
-
 // The issue line of a record says where the material went.
 QString usedOn(const QString& plot)
 {
@@ -93,7 +87,7 @@ db::Selection WorkRecords::records(const QString& plot) const
             "数量 AS 使用数量, 单位, 单价, 金额 AS 生产资料成本, 备注 FROM gzjd");
     if (plot.trimmed().isEmpty())
         return {sql, {}, rowKey()};
-    sql += QStringLiteral(" WHERE ") + trimmed(QStringLiteral("土地")) + QStringLiteral(" = ?");
+    sql += QStringLiteral(" WHERE ") + db::Dialect::trimmed(QStringLiteral("土地")) + QStringLiteral(" = ?");
     return {sql, {plot.trimmed()}, QStringLiteral("土地, 时间, ") + rowKey()};
 }
 
@@ -129,7 +123,7 @@ QStringList WorkRecords::responsible(const QString& plot) const
 {
     return db::distinctTexts(m_connection,
                              QStringLiteral("SELECT 姓名 FROM tdfp WHERE ") +
-                                 trimmed(QStringLiteral("土地编号")) + QStringLiteral(" = ? ORDER BY ") +
+                                 db::Dialect::trimmed(QStringLiteral("土地编号")) + QStringLiteral(" = ? ORDER BY ") +
                                  rowKey(),
                              {plot.trimmed()});
 }
@@ -161,11 +155,11 @@ db::Outcome WorkRecords::record(const WorkEntry& entry, const QDateTime& now)
     const QDate day = now.date();
     const qlonglong repeats =
         db::scalar(m_connection,
-                   QStringLiteral("SELECT count(*) FROM gzjd WHERE ") + trimmed(QStringLiteral("土地")) +
+                   QStringLiteral("SELECT count(*) FROM gzjd WHERE ") + db::Dialect::trimmed(QStringLiteral("土地")) +
                        QStringLiteral(" = ? AND 时间 >= ? AND 时间 < ? AND COALESCE(参加人数, 0) = ? AND ") +
-                       trimmed(QStringLiteral("工作")) + QStringLiteral(" = ? AND ") +
-                       trimmed(QStringLiteral("状态")) + QStringLiteral(" = ? AND ") +
-                       trimmed(QStringLiteral("备注")) + QStringLiteral(" = ?"),
+                       db::Dialect::trimmed(QStringLiteral("工作")) + QStringLiteral(" = ? AND ") +
+                       db::Dialect::trimmed(QStringLiteral("状态")) + QStringLiteral(" = ? AND ") +
+                       db::Dialect::trimmed(QStringLiteral("备注")) + QStringLiteral(" = ?"),
                    {plot, db::dateValue(day), db::dateValue(day.addDays(1)), people, work, state, note})
             .toLongLong();
     if (repeats > 0)
@@ -250,10 +244,10 @@ db::Outcome WorkRecords::remove(std::optional<qint64> recordKey, const QDate& to
         db::Query line(m_connection,
                        QStringLiteral("SELECT ") + rowKey() +
                            QStringLiteral(", 商品类型, 数量 FROM spck WHERE ") +
-                           trimmed(QStringLiteral("商品名称")) + QStringLiteral(" = ? AND 数量 = ? AND ") +
-                           trimmed(QStringLiteral("单位")) + QStringLiteral(" = ? AND ") +
-                           trimmed(QStringLiteral("经办人")) + QStringLiteral(" = ? AND ") +
-                           trimmed(QStringLiteral("备注")) +
+                           db::Dialect::trimmed(QStringLiteral("商品名称")) + QStringLiteral(" = ? AND 数量 = ? AND ") +
+                           db::Dialect::trimmed(QStringLiteral("单位")) + QStringLiteral(" = ? AND ") +
+                           db::Dialect::trimmed(QStringLiteral("经办人")) + QStringLiteral(" = ? AND ") +
+                           db::Dialect::trimmed(QStringLiteral("备注")) +
                            QStringLiteral(" = ? AND 出库时间 >= ? AND 出库时间 < ? ORDER BY ") + rowKey());
         line.bindAll({material, quantity, unit, responsible, usedOn(plot), db::dateValue(day),
                       db::dateValue(day.addDays(1))})

@@ -37,11 +37,6 @@ const QString kDetailColumns = QStringLiteral("姓名, 性别, 出生年月, 职
 const QString kPlacement = QStringLiteral(
     "COALESCE(所属类型, '') = ? AND COALESCE(所属部门, '') = ? AND COALESCE(所属单位, '') = ?");
 
-QString byKey()
-{
-    return QStringLiteral(" WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?");
-}
-
 // Each distinct trimmed `column` of `table`, in the order of first storing.
 QStringList distinctTexts(const db::Connection& connection, const QString& column, const QString& table,
                           const QString& where = {}, const QVariantList& params = {})
@@ -197,7 +192,7 @@ db::Selection Personnel::numbered(const db::Selection& shown)
 std::optional<StaffRecord> Personnel::staffAt(qint64 rowKey) const
 {
     db::Query query(m_connection, QStringLiteral("SELECT ") + kDetailColumns +
-                                      QStringLiteral(", 所属类型, 所属部门, 所属单位 FROM zgxx") + byKey());
+                                      QStringLiteral(", 所属类型, 所属部门, 所属单位 FROM zgxx") + db::Dialect::whereRowKey());
     query.bind(rowKey).exec();
     if (!query.next())
         return std::nullopt;
@@ -215,7 +210,7 @@ std::optional<StaffRecord> Personnel::staffAt(qint64 rowKey) const
 std::optional<WageRecord> Personnel::wageAt(qint64 rowKey) const
 {
     db::Query query(m_connection, QStringLiteral("SELECT 姓名, ") + wageColumns().join(QStringLiteral(", ")) +
-                                      QStringLiteral(", 应发工资, 应扣工资, 实发工资 FROM gzxx") + byKey());
+                                      QStringLiteral(", 应发工资, 应扣工资, 实发工资 FROM gzxx") + db::Dialect::whereRowKey());
     query.bind(rowKey).exec();
     if (!query.next())
         return std::nullopt;
@@ -320,7 +315,7 @@ db::Outcome Personnel::remove(qint64 staffKey)
                     QStringLiteral(") FROM gzxx WHERE ") + kPlacement +
                     QStringLiteral(" AND COALESCE(姓名, '') = ?)"),
                 {staff->type, staff->department, staff->unit, staff->details.name});
-    db::execute(m_connection, QStringLiteral("DELETE FROM zgxx") + byKey(), {staffKey});
+    db::execute(m_connection, QStringLiteral("DELETE FROM zgxx") + db::Dialect::whereRowKey(), {staffKey});
     transaction.commit();
     return db::Outcome::finished();
 }
@@ -346,7 +341,7 @@ db::Outcome Personnel::change(qint64 staffKey, const StaffDetails& details)
         m_connection,
         QStringLiteral("UPDATE zgxx SET 姓名 = ?, 性别 = ?, 出生年月 = ?, 职务 = ?, 职称 = ?, 学历 = ?, "
                        "身份证 = ?") +
-            byKey(),
+            db::Dialect::whereRowKey(),
         values);
     transaction.commit();
     return db::Outcome::finished(kChanged);
@@ -367,7 +362,7 @@ db::Outcome Personnel::transfer(qint64 staffKey, const QString& unit, const QStr
     moveWage(*staff, QStringLiteral("所属单位 = ?, 所属部门 = ?, 所属类型 = ?"),
              {newUnit, newDepartment, newType});
     db::execute(m_connection,
-                QStringLiteral("UPDATE zgxx SET 所属单位 = ?, 所属部门 = ?, 所属类型 = ?") + byKey(),
+                QStringLiteral("UPDATE zgxx SET 所属单位 = ?, 所属部门 = ?, 所属类型 = ?") + db::Dialect::whereRowKey(),
                 {newUnit, newDepartment, newType, staffKey});
     transaction.commit();
     return db::Outcome::finished(kTransferred);
@@ -403,7 +398,7 @@ db::Outcome Personnel::changeWage(qint64 wageKey, const QString& name, const QSt
     db::Query update(m_connection, QStringLiteral("UPDATE gzxx SET 发放工资时间 = ?, ") +
                                        assignments.join(QStringLiteral(", ")) +
                                        QStringLiteral(", 应发工资 = ?, 应扣工资 = ?, 实发工资 = ?") +
-                                       byKey());
+                                       db::Dialect::whereRowKey());
     update.bindAll(values).exec();
     if (update.rowsAffected() == 0)
         return db::Outcome::refused(kMissingWage);

@@ -24,11 +24,6 @@ namespace {
 
 const QString kTable = QStringLiteral("kh");
 
-QString byKey()
-{
-    return QStringLiteral(" WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?");
-}
-
 // Each column of kh with the caption of its entry field and what that field accepts.
 struct Field
 {
@@ -154,7 +149,7 @@ db::Outcome TypeList::add(const QString& text)
 db::Outcome TypeList::remove(qint64 rowKey)
 {
     db::Transaction transaction(m_connection);
-    db::Query erase(m_connection, QStringLiteral("DELETE FROM ") + m_table + byKey() +
+    db::Query erase(m_connection, QStringLiteral("DELETE FROM ") + m_table + db::Dialect::whereRowKey() +
                                       QStringLiteral(" AND trim(COALESCE(") + m_column +
                                       QStringLiteral(", '')) <> ''"));
     erase.bind(rowKey).exec();
@@ -199,7 +194,7 @@ db::Selection Customers::list(const CustomerFilter& filter) const
 std::optional<Customer> Customers::at(qint64 rowKey) const
 {
     db::Query query(m_connection,
-                    QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM ") + kTable + byKey());
+                    QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM ") + kTable + db::Dialect::whereRowKey());
     query.bind(rowKey).exec();
     if (!query.next())
         return std::nullopt;
@@ -245,7 +240,7 @@ db::Outcome Customers::change(qint64 rowKey, const Customer& customer)
 
     db::Transaction transaction(m_connection);
     db::Query update(m_connection,
-                     QStringLiteral("UPDATE kh SET ") + assignments.join(QStringLiteral(", ")) + byKey());
+                     QStringLiteral("UPDATE kh SET ") + assignments.join(QStringLiteral(", ")) + db::Dialect::whereRowKey());
     update.bindAll(params).exec();
     if (update.rowsAffected() == 0)
         return db::Outcome::refused(kNotSelected);
@@ -256,7 +251,7 @@ db::Outcome Customers::change(qint64 rowKey, const Customer& customer)
 db::Outcome Customers::remove(qint64 rowKey)
 {
     db::Transaction transaction(m_connection);
-    db::Query erase(m_connection, QStringLiteral("DELETE FROM kh") + byKey() +
+    db::Query erase(m_connection, QStringLiteral("DELETE FROM kh") + db::Dialect::whereRowKey() +
                                       QStringLiteral(" AND trim(COALESCE(姓名, '')) <> ''"));
     erase.bind(rowKey).exec();
     if (erase.rowsAffected() == 0)

@@ -55,11 +55,6 @@ constexpr double kNothing = 1e-9;
 // Open amounts are money: a rest below half a cent is settled.
 constexpr double kHalfCent = 0.005;
 
-QString byKey()
-{
-    return QStringLiteral(" WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?");
-}
-
 db::Where lotCondition(const LotQuery& query)
 {
     db::Where condition;
@@ -198,12 +193,12 @@ SaleResult Sales::sell(const SaleEntry& entry)
     // workstation that sold a moment earlier is seen, never overwritten.
     double remaining = 0;
     {
-        db::Query take(m_connection, QStringLiteral("UPDATE cprk SET 数量 = 数量 - ?") + byKey() +
+        db::Query take(m_connection, QStringLiteral("UPDATE cprk SET 数量 = 数量 - ?") + db::Dialect::whereRowKey() +
                                          QStringLiteral(" AND 数量 >= ? RETURNING 数量"));
         take.bindAll({quantity, entry.lotKey, quantity - kNothing}).exec();
         if (!take.next()) {
             const bool exists =
-                !db::scalar(m_connection, QStringLiteral("SELECT 1 FROM cprk") + byKey(), {entry.lotKey})
+                !db::scalar(m_connection, QStringLiteral("SELECT 1 FROM cprk") + db::Dialect::whereRowKey(), {entry.lotKey})
                      .isNull();
             return saleRefused(exists ? kMoreThanStock : kLotGone);
         }
@@ -213,7 +208,7 @@ SaleResult Sales::sell(const SaleEntry& entry)
     }
     const bool soldOut = remaining <= kNothing;
     if (soldOut)
-        db::execute(m_connection, QStringLiteral("DELETE FROM cprk") + byKey(), {entry.lotKey});
+        db::execute(m_connection, QStringLiteral("DELETE FROM cprk") + db::Dialect::whereRowKey(), {entry.lotKey});
     if (paid > 0)
         finance::FundsLedger(m_connection).post(kIncomeType, paid, entry.soldOn, note);
     const QString state = entry.settlement == Settlement::Settled ? kSettledState
@@ -252,7 +247,7 @@ PaymentResult Sales::pay(qint64 saleKey, const QString& amountText, const QDate&
                      QStringLiteral("UPDATE xs SET 未结金额 = CASE WHEN COALESCE(未结金额, 0) - ? < ? THEN 0 "
                                     "ELSE COALESCE(未结金额, 0) - ? END, "
                                     "结款情况 = CASE WHEN COALESCE(未结金额, 0) - ? < ? THEN ? ELSE ? END") +
-                         byKey() +
+                         db::Dialect::whereRowKey() +
                          QStringLiteral(" AND COALESCE(未结金额, 0) >= ? AND COALESCE(未结金额, 0) >= ? "
                                         "RETURNING 客户名称, 日期, 商品名称, 未结金额"));
     settle
@@ -279,14 +274,14 @@ PaymentResult Sales::pay(qint64 saleKey, const QString& amountText, const QDate&
 OpenAmount Sales::openAmount(qint64 saleKey) const
 {
     const QVariant open =
-        db::scalar(m_connection, QStringLiteral("SELECT COALESCE(未结金额, 0) FROM xs") + byKey(), {saleKey});
+        db::scalar(m_connection, QStringLiteral("SELECT COALESCE(未结金额, 0) FROM xs") + db::Dialect::whereRowKey(), {saleKey});
     return {!open.isNull(), open.toDouble()};
 }
 
 db::Outcome Sales::removeLine(qint64 saleKey)
 {
     db::Transaction transaction(m_connection);
-    db::Query erase(m_connection, QStringLiteral("DELETE FROM xs") + byKey());
+    db::Query erase(m_connection, QStringLiteral("DELETE FROM xs") + db::Dialect::whereRowKey());
     erase.bind(saleKey).exec();
     if (erase.rowsAffected() < 1)
         return db::Outcome::refused(kNoRecord);
@@ -330,7 +325,7 @@ DamageResult Sales::damage(qint64 lotKey, const DamageLine& line, const QDateTim
         schema::checkWidth(QStringLiteral("psdj"), QStringLiteral("情况说明"), text,
                            QStringLiteral("情况说明"));
         db::Query erase(m_connection,
-                        QStringLiteral("DELETE FROM cprk") + byKey() + QStringLiteral(" AND 数量 = ?"));
+                        QStringLiteral("DELETE FROM cprk") + db::Dialect::whereRowKey() + QStringLiteral(" AND 数量 = ?"));
         erase.bindAll({lotKey, lot->quantity}).exec();
         if (erase.rowsAffected() < 1)
             return {Status::TooLarge, stock::MaterialsIssue::kDamageTooLarge, false};
@@ -342,7 +337,7 @@ DamageResult Sales::damage(qint64 lotKey, const DamageLine& line, const QDateTim
             m_connection,
             QStringLiteral("UPDATE cprk SET 数量 = 数量 - ?, 成本价 = COALESCE(成本价, 0) * 数量 / "
                            "(数量 - ?), 备注 = ?") +
-                byKey() + QStringLiteral(" AND 数量 - ? > ?"));
+                db::Dialect::whereRowKey() + QStringLiteral(" AND 数量 - ? > ?"));
         reduce.bindAll({damaged, damaged, lotNote, lotKey, damaged, kNothing}).exec();
         if (reduce.rowsAffected() < 1)
             return {Status::TooLarge, stock::MaterialsIssue::kDamageTooLarge, false};
@@ -361,7 +356,7 @@ DamageResult Sales::damage(qint64 lotKey, const DamageLine& line, const QDateTim
 QString Sales::processingRefusal(qint64 lotKey) const
 {
     const QVariant type = db::scalar(
-        m_connection, QStringLiteral("SELECT COALESCE(产品类型, '') FROM cprk") + byKey(), {lotKey});
+        m_connection, QStringLiteral("SELECT COALESCE(产品类型, '') FROM cprk") + db::Dialect::whereRowKey(), {lotKey});
     if (type.isNull())
         return stock::MaterialsIssue::kNoLot;
     if (db::readText(type) == stock::ProductStock::kProcessed)
@@ -381,7 +376,7 @@ QString Sales::qrText(qint64 saleKey) const
 {
     db::Query query(m_connection,
                     QStringLiteral("SELECT 商品名称, 种植单位, 产地, 等级, 规格, 种植时间 FROM xs") +
-                        byKey());
+                        db::Dialect::whereRowKey());
     query.bind(saleKey).exec();
     if (!query.next())
         return {};

@@ -42,11 +42,6 @@ const TotalsTable& productTotals()
     return totals;
 }
 
-QString byKey()
-{
-    return QStringLiteral(" WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?");
-}
-
 // The grids show every column of the table and keep the hidden key for the actions.
 db::Where conditionOf(const ProductQuery& query)
 {
@@ -80,9 +75,9 @@ std::optional<Source> takeSource(const db::Connection& connection, bool processe
     db::Query take(
         connection,
         processed
-            ? QStringLiteral("DELETE FROM cprk") + byKey() +
+            ? QStringLiteral("DELETE FROM cprk") + db::Dialect::whereRowKey() +
                   QStringLiteral(" AND 产品类型 = ? RETURNING 土地, 种植单位, 名称, 数量, 种植时间, 产地")
-            : QStringLiteral("DELETE FROM cpzz") + byKey() +
+            : QStringLiteral("DELETE FROM cpzz") + db::Dialect::whereRowKey() +
                   QStringLiteral(" AND 备注 = ? RETURNING 土地编号, 所属单位, 名称, 数量, 种植时间"));
     take.bind(key).bind(processed ? ProductStock::kPrimary : ProductStock::kSurveyed);
     take.exec();
@@ -189,7 +184,7 @@ ProductRemoveResult ProductStock::removeLot(qint64 key)
     double quantity = 0;
     {
         db::Query erase(m_connection,
-                        QStringLiteral("DELETE FROM cprk") + byKey() +
+                        QStringLiteral("DELETE FROM cprk") + db::Dialect::whereRowKey() +
                             QStringLiteral(" RETURNING 产品类型, 名称, 加工后名称, 规格, 数量"));
         erase.bind(key).exec();
         if (!erase.next())
@@ -214,7 +209,7 @@ std::optional<ProductLot> ProductStock::lot(qint64 key) const
         QStringLiteral(
             "SELECT 入库单号, 产品类型, 名称, 加工后名称, 单位, 等级, 规格, 种植单位, 产地, 土地, 经办人, "
             "备注, COALESCE(数量, 0), COALESCE(成本价, 0), 入库时间, 保质期至, 种植时间 FROM cprk") +
-            byKey());
+            db::Dialect::whereRowKey());
     query.bind(key).exec();
     if (!query.next())
         return std::nullopt;

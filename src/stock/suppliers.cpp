@@ -59,11 +59,6 @@ QVariantList trimmedValues(const Supplier& supplier)
     return values;
 }
 
-QString byKey()
-{
-    return QStringLiteral(" WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?");
-}
-
 } // namespace
 
 Suppliers::Suppliers(db::Connection& connection) : m_connection(connection) {}
@@ -94,7 +89,7 @@ db::Selection Suppliers::list() const
 std::optional<Supplier> Suppliers::at(qint64 rowKey) const
 {
     db::Query query(m_connection,
-                    QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM ") + kTable + byKey());
+                    QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM ") + kTable + db::Dialect::whereRowKey());
     query.bind(rowKey).exec();
     if (!query.next())
         return std::nullopt;
@@ -122,7 +117,7 @@ db::Outcome Suppliers::add(const Supplier& supplier, std::optional<qint64> curre
     // suppliers of one name, and this catches the common slip of pressing "添加" twice.
     if (currentRow) {
         const QVariant current =
-            db::scalar(m_connection, QStringLiteral("SELECT 名称 FROM gys") + byKey(), {*currentRow});
+            db::scalar(m_connection, QStringLiteral("SELECT 名称 FROM gys") + db::Dialect::whereRowKey(), {*currentRow});
         if (!current.isNull() && current.toString() == name)
             return db::Outcome::refused(kNameMissing);
     }
@@ -154,7 +149,7 @@ db::Outcome Suppliers::change(qint64 rowKey, const Supplier& supplier)
 
     db::Transaction transaction(m_connection);
     db::Query update(m_connection,
-                     QStringLiteral("UPDATE gys SET ") + assignments.join(QStringLiteral(", ")) + byKey());
+                     QStringLiteral("UPDATE gys SET ") + assignments.join(QStringLiteral(", ")) + db::Dialect::whereRowKey());
     update.bindAll(params).exec();
     if (update.rowsAffected() == 0)
         return db::Outcome::refused(kNotSelected);
@@ -165,7 +160,7 @@ db::Outcome Suppliers::change(qint64 rowKey, const Supplier& supplier)
 db::Outcome Suppliers::remove(qint64 rowKey)
 {
     db::Transaction transaction(m_connection);
-    db::Query erase(m_connection, QStringLiteral("DELETE FROM gys") + byKey() +
+    db::Query erase(m_connection, QStringLiteral("DELETE FROM gys") + db::Dialect::whereRowKey() +
                                       QStringLiteral(" AND trim(COALESCE(名称, '')) <> ''"));
     erase.bind(rowKey).exec();
     if (erase.rowsAffected() == 0)
