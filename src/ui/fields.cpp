@@ -128,6 +128,12 @@ void PickList::refill(const QStringList& values)
     setCurrentIndex(int(unique.indexOf(shown)));
 }
 
+void PickList::showOnly(const QString& entry)
+{
+    refill(entry.isEmpty() ? QStringList{} : QStringList{entry});
+    setCurrentIndex(count() > 0 ? 0 : -1);
+}
+
 void PickList::setText(const QString& text)
 {
     int index = findText(text);

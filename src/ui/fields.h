@@ -62,6 +62,9 @@ public:
     // Replaces the entries with `values`, each once, in their order; the shown text stays when
     // it is still among them.
     void refill(const QStringList& values);
+    // Holds `entry` alone and chosen (nothing when it is empty): what a window shows of a list
+    // before the user enters it and it is read whole.
+    void showOnly(const QString& entry);
     QString text() const { return currentText(); }
     void setText(const QString& text);
     // For a list its window works with as it opens: the window's first focus enters it.

@@ -193,11 +193,8 @@ QWidget* Tcbglf::buildTotals()
 
 void Tcbglf::refresh()
 {
-    // The list is filled; the first identifier is chosen, but not computed until picked.
-    // The whole list is read when the user enters it.
-    const QString first = m_costs.firstPlantedPlot();
-    m_plot->refill(first.isEmpty() ? QStringList{} : QStringList{first});
-    m_plot->setCurrentIndex(m_plot->count() > 0 ? 0 : -1);
+    // The first identifier is shown, not computed until picked; the list is read whole on entry.
+    m_plot->showOnly(m_costs.firstPlantedPlot());
 }
 
 void Tcbglf::showPlot(const QString& identifier)

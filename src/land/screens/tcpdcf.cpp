@@ -177,10 +177,7 @@ void Tcpdcf::refresh()
 {
     run([this] {
         m_filling = true;
-        // The whole list is read when the user enters it.
-        const QString first = m_planting.firstSurveyPlot();
-        m_plot->refill(first.isEmpty() ? QStringList{} : QStringList{first});
-        m_plot->setCurrentIndex(m_plot->count() > 0 ? 0 : -1);
+        m_plot->showOnly(m_planting.firstSurveyPlot());
         m_filling = false;
         plotChanged();
         showSurveys({}, {});

@@ -174,8 +174,7 @@ void Tgzrzf::refresh()
 {
     m_filling = true;
     // The window opens on "no plot"; the register's plots are read when the list is entered.
-    m_plot->refill({WorkRecords::kUnrelatedPlot});
-    m_plot->setCurrentIndex(0);
+    m_plot->showOnly(WorkRecords::kUnrelatedPlot);
     const QStringList work = m_records.workTypes();
     m_work->refill(work);
     m_work->setCurrentIndex(work.isEmpty() ? -1 : 0);

@@ -218,10 +218,7 @@ void Trctxf::refresh()
 {
     m_byDate->setChecked(true);
     m_type->setCurrentIndex(0);
-    // The whole list is read when the user enters it.
-    const QString first = m_reminders.firstPlot();
-    m_plot->refill(first.isEmpty() ? QStringList{} : QStringList{first});
-    m_plot->setCurrentIndex(m_plot->count() > 0 ? 0 : -1);
+    m_plot->showOnly(m_reminders.firstPlot());
     m_frequency->setCurrentIndex(Once);
     frequencyChosen();
     showReminders();

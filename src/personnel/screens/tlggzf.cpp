@@ -99,9 +99,8 @@ void Tlggzf::fillLists()
     for (WageTab* tab : {m_piece, m_time}) {
         tab->work->refill(work);
         // The window opens on "no plot"; the register's plots are read when the list is entered.
-        tab->plot->refill({TempWorkers::kUnrelatedPlot});
+        tab->plot->showOnly(TempWorkers::kUnrelatedPlot);
         tab->work->setCurrentIndex(work.isEmpty() ? -1 : 0);
-        tab->plot->setCurrentIndex(0);
     }
 }
 
