@@ -4,6 +4,7 @@
 #include "db/dberror.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QThread>
@@ -187,6 +188,13 @@ void BackgroundRead::post(const db::Connection& like, std::function<void(db::Con
             Qt::QueuedConnection);
     };
     Worker::instance().enqueue(std::move(job));
+}
+
+void BackgroundRead::requestText(QLabel* label, const db::Connection& like,
+                                 std::function<QString(db::Connection&)> read)
+{
+    label->setText(countingPlaceholder());
+    request<QString>(like, std::move(read), [label](const QString& text) { label->setText(text); });
 }
 
 void BackgroundRead::drop()

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
+
 namespace cropdesk::db {
 class Connection;
 }
@@ -46,6 +48,10 @@ public:
             [read = std::move(read), result](db::Connection& connection) { *result = read(connection); },
             [show = std::move(show), result] { show(**result); });
     }
+
+    // A text line over a whole table: `label` says countingPlaceholder() until the text `read`
+    // returns replaces it.
+    void requestText(QLabel* label, const db::Connection& like, std::function<QString(db::Connection&)> read);
 
     // Forgets the request still out: its result will not be shown.
     void drop();

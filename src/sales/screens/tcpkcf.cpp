@@ -575,9 +575,7 @@ void Tcpkcf::showStatus(const QString& text)
 void Tcpkcf::readStatus(std::function<QString(db::Connection&)> read)
 {
     // The counts and sums read every line the query takes in: the rows show first, the line follows.
-    m_status->setText(ui::countingPlaceholder());
-    m_statusRead->request<QString>(connection(), std::move(read),
-                                   [this](const QString& line) { m_status->setText(line); });
+    m_statusRead->requestText(m_status, connection(), std::move(read));
 }
 
 void Tcpkcf::queryStock()

@@ -299,10 +299,8 @@ void Tcprkf::showLots(const ProductQuery& filter, int row)
     m_lots->setSelection(connection(), m_stock.lots(filter));
     m_lotGrid->standOnRow(row);
     // The count reads every lot the query takes in: the lots show first, the count follows.
-    m_status->setText(ui::countingPlaceholder());
-    m_statusRead->request<QString>(
-        connection(), [filter](db::Connection& own) { return ProductStock(own).statusLine(filter); },
-        [this](const QString& line) { m_status->setText(line); });
+    m_statusRead->requestText(m_status, connection(),
+                              [filter](db::Connection& own) { return ProductStock(own).statusLine(filter); });
 }
 
 void Tcprkf::query()

@@ -202,10 +202,9 @@ void Trkf::showLines(const InboundQuery& filter, int row)
     m_lines->setSelection(connection(), m_stock.lines(filter));
     m_details->standOnRow(row);
     // The summary reads every line the query takes in: the rows show first, the sums follow.
-    m_status->setText(ui::countingPlaceholder());
-    m_statusRead->request<QString>(
-        connection(), [filter](db::Connection& own) { return MaterialsStock(own).summarise(filter).statusLine; },
-        [this](const QString& line) { m_status->setText(line); });
+    m_statusRead->requestText(m_status, connection(), [filter](db::Connection& own) {
+        return MaterialsStock(own).summarise(filter).statusLine;
+    });
 }
 
 void Trkf::showTotals(const QString& type)

@@ -394,10 +394,9 @@ void Tspckf::queryStock()
         const StockQuery query{m_stockType->text(), m_stockName->text()};
         showLots(m_issue.lots(query));
         // The summary reads every lot the query takes in: the lots show first, the sums follow.
-        m_status->setText(ui::countingPlaceholder());
-        m_statusRead->request<QString>(
-            connection(), [query](db::Connection& own) { return MaterialsIssue(own).summarise(query).statusLine; },
-            [this](const QString& line) { m_status->setText(line); });
+        m_statusRead->requestText(m_status, connection(), [query](db::Connection& own) {
+            return MaterialsIssue(own).summarise(query).statusLine;
+        });
         m_grids->setCurrentIndex(StockTab);
     });
 }
