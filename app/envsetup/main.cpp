@@ -1,10 +1,12 @@
 #include "envsetup/initialsetup.h"
 #include "envsetup/setupwindow.h"
+#include "envsetup/upgradeall.h"
 #include "ui/language.h"
 #include "ui/messages.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QTextStream>
 
 using namespace cropdesk;
@@ -22,6 +24,27 @@ int showWindow(int argc, char* argv[])
     envsetup::SetupWindow window(messages, envsetup::Launcher::desktop(), QApplication::applicationDirPath());
     window.show();
     return app.exec();
+}
+
+// `envsetup --upgrade`: every account set of the configured store, one line each.
+int upgradeAccountSets(const QString& folder, QTextStream& out, QTextStream& err)
+{
+    const core::HjpzConfig config =
+        folder.isEmpty() ? core::HjpzConfig::load(QCoreApplication::applicationDirPath())
+                         : core::HjpzConfig::read(QDir(folder).filePath(QStringLiteral("hjpz.ini")));
+    if (!config.problem.isEmpty()) {
+        err << config.problem << Qt::endl;
+        return 1;
+    }
+    if (!config.isPresent()) {
+        err << QStringLiteral("没有找到环境配置信息（%1），请先运行 envsetup --init！").arg(config.file) << Qt::endl;
+        return 1;
+    }
+    const envsetup::UpgradeReport report =
+        envsetup::upgradeAll(config, [&](const QString& name) { out << QStringLiteral("正在检查帐套“%1”……").arg(name) << Qt::endl; });
+    for (const QString& line : report.lines)
+        out << line << Qt::endl;
+    return report.ok ? 0 : 1;
 }
 
 } // namespace
@@ -58,11 +81,16 @@ int main(int argc, char* argv[])
         QStringLiteral("folder"),
         QStringLiteral("写入 hjpz.ini 的目录（默认：本程序所在目录；不可写时为 ~/.config/cropdesk）"),
         QStringLiteral("folder"));
-    parser.addOptions({init, backend, dataFolder, host, port, user, folder});
+    const QCommandLineOption upgrade(
+        QStringLiteral("upgrade"),
+        QStringLiteral("把 hjpz.ini 所指的全部帐套升级到本程序的数据版本（每个帐套先备份到“升级前备份”）"));
+    parser.addOptions({init, backend, dataFolder, host, port, user, folder, upgrade});
     parser.process(app);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (parser.isSet(upgrade))
+        return upgradeAccountSets(parser.isSet(folder) ? parser.value(folder) : QString(), out, err);
     if (!parser.isSet(init)) {
         err << parser.helpText();
         return 2;

@@ -1,17 +1,20 @@
 #include "accountsets/backup.h"
 
+#include "accountsets/besidethread.h"
 #include "accountsets/tablecopy.h"
+#include "accountsets/upgrade.h"
 #include "db/dberror.h"
 #include "db/dialect.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "db/values.h"
 #include "schema/tables.h"
+#include "schema/versions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <filesystem>
 #include <memory>
 
@@ -19,7 +22,6 @@ namespace cropdesk::accountsets {
 
 namespace {
 
-constexpr int kTickMs = 100;
 // The work file's name inside its temporary folder; the folder is the work name.
 const QString kWorkName = QStringLiteral("backup");
 
@@ -30,31 +32,6 @@ db::ServerLocation folderOf(const QString& folder)
     location.backend = db::Backend::Sqlite;
     location.dataFolder = folder;
     return location;
-}
-
-// Runs `work` on a thread of its own (with connections of its own) and calls `tick` on this
-// thread every tenth of a second until it ends. Its failure is thrown here.
-void runBeside(const std::function<void()>& work, const std::function<void()>& tick)
-{
-    QString failure;
-    bool failed = false;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        try {
-            work();
-        } catch (const db::Error& error) {
-            failure = error.message();
-            failed = true;
-        }
-    }));
-    if (tick)
-        tick();
-    thread->start();
-    while (!thread->wait(QDeadlineTimer(kTickMs))) {
-        if (tick)
-            tick();
-    }
-    if (failed)
-        throw db::DbError(failure);
 }
 
 // Closes the file's connection so that the file alone is the whole database, in the rollback
@@ -93,7 +70,8 @@ void copyIntoFile(db::Connection& source, const QString& folder, const Progress&
         const qint64 total = countRows(source);
         qint64 before = 0;
         db::Transaction writing(file);
-        for (const schema::Table& table : schema::tables()) {
+        const int version = schema::storedVersion(source);
+        for (const schema::Table& table : schema::tablesOfVersion(version)) {
             const QStringList statements = schema::createStatements(table, sqlite);
             db::execute(file, statements.first());
             qint64 rows = 0;
@@ -110,6 +88,41 @@ void copyIntoFile(db::Connection& source, const QString& folder, const Progress&
         writing.commit();
     }
     finishFile(file);
+}
+
+// The last number given per prefix (GivenNumber::number), kept over a restore where it ranks above
+// the file's: numbers printed after the backup was made are not given a second time.
+struct GivenNumber
+{
+    QString prefix;
+    QString number;
+};
+
+const QString kNumbersTable = QStringLiteral("cropdesk_numbers");
+
+QList<GivenNumber> givenNumbers(const db::Connection& connection)
+{
+    db::Query query(connection, QStringLiteral("SELECT 前缀, 最后单号 FROM ") + kNumbersTable);
+    query.exec();
+    QList<GivenNumber> numbers;
+    while (query.next())
+        numbers.append({query.value(0).toString(), query.value(1).toString()});
+    return numbers;
+}
+
+void keepGivenNumbers(const db::Connection& connection, const QList<GivenNumber>& before)
+{
+    for (const GivenNumber& kept : before) {
+        const QString restored = db::readText(db::scalar(
+            connection, QStringLiteral("SELECT 最后单号 FROM ") + kNumbersTable + QStringLiteral(" WHERE 前缀 = ?"),
+            {kept.prefix}));
+        if (restored.isEmpty())
+            db::execute(connection, QStringLiteral("INSERT INTO ") + kNumbersTable + QStringLiteral(" (前缀, 最后单号) VALUES (?, ?)"),
+                        {kept.prefix, kept.number});
+        else if (schema::documentNumberRanksAbove(kept.number, restored))
+            db::execute(connection, QStringLiteral("UPDATE ") + kNumbersTable + QStringLiteral(" SET 最后单号 = ? WHERE 前缀 = ?"),
+                        {kept.number, kept.prefix});
+    }
 }
 
 } // namespace
@@ -157,6 +170,9 @@ db::Outcome backUp(db::Connection& connection, const QString& path, const Progre
                   });
         if (problem)
             return db::Outcome::refused(backupFailedText());
+        // Only its owner may read a copy of the books.
+        if (!QFile::setPermissions(workFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return db::Outcome::refused(backupFailedText());
         std::error_code failed;
         std::filesystem::rename(std::filesystem::path(workFile.toStdU16String()),
                                 std::filesystem::path(target.absoluteFilePath().toStdU16String()), failed);
@@ -185,6 +201,9 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
                     return;
                 }
                 db::Connection file = db::Connection::open(folderOf(work.path()), kWorkName);
+                // A backup of an older version is brought to this program's version first.
+                if (const int version = schema::storedVersion(file); version >= 1 && version < schema::kSchemaVersion)
+                    upgradeCopy(file, QFileInfo(path).fileName());
                 problem = problemWithAccountSet(file);
             },
             [&] {
@@ -202,12 +221,13 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
         const qint64 total = countRows(file);
         qint64 before = 0;
         db::Transaction transaction(connection);
-        for (const schema::Table& table : schema::tables()) {
+        const QList<GivenNumber> given = givenNumbers(connection);
+        for (const schema::Table& table : schema::storedTables()) {
             db::execute(connection, QStringLiteral("DELETE FROM %1").arg(table.name));
             if (progress)
                 progress(Stage::Restoring, 0, total);
         }
-        for (const schema::Table& table : schema::tables()) {
+        for (const schema::Table& table : schema::storedTables()) {
             qint64 rows = 0;
             copyTable(file, connection, table, [&](qint64 copied) {
                 rows = copied;
@@ -217,6 +237,7 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
             before += rows;
             advanceKeys(connection, table);
         }
+        keepGivenNumbers(connection, given);
         transaction.commit();
     } catch (const db::Error&) {
         return {Status::Failed, restoreFailedText()};

@@ -15,7 +15,8 @@ enum class Stage
 {
     Writing,
     Checking,
-    Restoring
+    Restoring,
+    Upgrading, // `done` of `total` steps
 };
 using Progress = std::function<void(Stage stage, qint64 done, qint64 total)>;
 

@@ -5,6 +5,7 @@
 #include "db/query.h"
 #include "db/values.h"
 #include "schema/tables.h"
+#include "schema/versions.h"
 
 #include <QSqlError>
 #include <limits>
@@ -149,7 +150,7 @@ Snapshot::Snapshot(db::Connection& connection) : m_transaction(connection)
 qint64 countRows(const db::Connection& connection)
 {
     qint64 rows = 0;
-    for (const schema::Table& table : schema::tables())
+    for (const schema::Table& table : schema::tablesOfVersion(schema::storedVersion(connection)))
         rows +=
             db::scalar(connection, QStringLiteral("SELECT count(*) FROM %1").arg(table.name)).toLongLong();
     return rows;
@@ -160,7 +161,12 @@ std::optional<QString> problemWithAccountSet(const db::Connection& connection)
     const QString check = db::scalar(connection, QStringLiteral("PRAGMA integrity_check")).toString();
     if (check != QLatin1String("ok"))
         return QStringLiteral("文件已损坏（完整性检查未通过：%1）").arg(check);
-    for (const schema::Table& table : schema::tables()) {
+    const int version = schema::storedVersion(connection);
+    if (version > schema::kSchemaVersion)
+        return QStringLiteral("数据版本为 %1，本程序只能使用版本 %2 及以前的数据，请使用新版本的程序！")
+            .arg(version)
+            .arg(schema::kSchemaVersion);
+    for (const schema::Table& table : schema::tablesOfVersion(version)) {
         const QStringList present = db::distinctTexts(
             connection, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table.name});
         if (present.isEmpty())

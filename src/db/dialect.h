@@ -67,8 +67,9 @@ public:
     virtual QString binaryType() const = 0;
     virtual QString identityColumnType() const = 0;
     // Definition of the hidden row key column appended to every table, or empty where the
-    // engine has one of its own.
-    virtual QString hiddenRowKeyDefinition() const = 0;
+    // table's identity column is that key already. A key is never given to a second row, even
+    // after the row that had it is deleted.
+    virtual QString hiddenRowKeyDefinition(bool besideIdentity) const = 0;
     // Name by which statements reach the hidden row key, the same on both backends.
     static QString rowKey();
     // The row key as a result column: "rowid AS rowkey". SQLite names a bare rowid after the
@@ -79,6 +80,14 @@ public:
     static QString whereRowKey();
     // A text column compared as the screens show it: trimmed, NULL as empty.
     static QString trimmed(const QString& column);
+
+    // Whether the connection's database holds a table of that name.
+    virtual bool tableExists(const Connection& connection, const QString& table) const = 0;
+    // The columns of that table as stored, in their order (empty when there is no such table).
+    virtual QStringList columnsOf(const Connection& connection, const QString& table) const = 0;
+    // Appended to a SELECT of one table's row inside a transaction: holds the row against other
+    // writers until the transaction ends (empty where the transaction holds the whole database).
+    virtual QString lockRowsClause() const = 0;
 
     // Account-set databases.
     virtual QStringList listDatabases(const ServerLocation& location) const = 0;
@@ -97,6 +106,8 @@ public:
     static QString workDatabaseName(const QString& name);
     // Drops `name` unless another session works in it (then false, nothing touched).
     virtual bool dropDatabaseUnlessInUse(const ServerLocation& location, const QString& name) const = 0;
+    // Makes the files of `name` readable and writable by their owner only, where it has files.
+    virtual void restrictToOwner(const ServerLocation& location, const QString& name) const = 0;
 
     // Backups. A statement that writes the connection's whole database into the new SQLite file
     // bound to it, or empty where the tables are copied one by one.

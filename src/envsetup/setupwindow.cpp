@@ -1,5 +1,6 @@
 #include "envsetup/setupwindow.h"
 
+#include "envsetup/upgradeall.h"
 #include "ui/controls.h"
 #include "ui/messages.h"
 
@@ -177,6 +178,7 @@ QWidget* SetupWindow::makeServerGroup()
         {QStringLiteral("第一步：安装数据库"), &SetupWindow::installDatabase},
         {QStringLiteral("第二步：启动数据服务"), &SetupWindow::startDataService},
         {QStringLiteral("第三步：建立初始账套"), &SetupWindow::createInitialAccountSet},
+        {QStringLiteral("升级全部帐套"), &SetupWindow::upgradeAccountSets},
     };
     for (const auto& [caption, action] : steps) {
         auto* button = ui::makeButton(caption, group);
@@ -327,6 +329,28 @@ void SetupWindow::createInitialAccountSet()
         } else {
             m_messages.error(this, result->message);
         }
+    });
+    setBusy(true);
+    m_creation->start();
+}
+
+void SetupWindow::upgradeAccountSets()
+{
+    const core::HjpzConfig config = core::HjpzConfig::load(m_programFolder);
+    if (!config.problem.isEmpty() || !config.isPresent()) {
+        report(false, config.problem.isEmpty() ? QStringLiteral("没有找到环境配置信息，请先完成第三步！") : config.problem);
+        return;
+    }
+    // Each account set is backed up and upgraded on connections of its own, beside the window.
+    auto result = std::make_shared<UpgradeReport>();
+    m_creation = QThread::create([config, result] { *result = upgradeAll(config); });
+    connect(m_creation, &QThread::finished, this, [this, result] {
+        m_creation->deleteLater();
+        m_creation = nullptr;
+        setBusy(false);
+        for (const QString& line : std::as_const(result->lines))
+            m_output->appendPlainText(line);
+        report(result->ok, result->lines.join(QLatin1Char('\n')));
     });
     setBusy(true);
     m_creation->start();

@@ -63,6 +63,8 @@ private:
     void installDatabase();
     void startDataService();
     void createInitialAccountSet();
+    // Every account set of the configured store brought to this program's version, each reported.
+    void upgradeAccountSets();
     void installClient();
     void configureWorkstation();
     void showFixedIpHelp();

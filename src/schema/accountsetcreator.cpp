@@ -9,6 +9,7 @@
 #include "schema/accountsetnames.h"
 #include "schema/passwordhash.h"
 #include "schema/tables.h"
+#include "schema/versions.h"
 
 namespace cropdesk::schema {
 
@@ -76,10 +77,11 @@ void buildAccountSet(db::Connection& connection, const QString& initialPassword,
                      const std::function<void(CreationStep)>& reached)
 {
     db::Transaction transaction(connection);
-    for (const Table& t : tables()) {
+    for (const Table& t : storedTables()) {
         for (const QString& statement : createStatements(t, connection.dialect()))
             db::execute(connection, statement);
     }
+    writeVersion(connection, kSchemaVersion);
     if (reached)
         reached(CreationStep::TablesMade);
     insertSeedRows(connection, initialPassword);

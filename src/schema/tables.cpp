@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace cropdesk::schema {
 
 namespace {
@@ -38,7 +40,7 @@ const TableText kTables[] = {
      {"土地编号 char(20)", "所属单位 char(30)", "土地面积 float", "类型 char(20)", "名称 char(40)",
       "规格 char(40)", "数量 float", "单位 char(4)", "金额 float", "种植时间 datetime", "采收时间 datetime",
       "调查时间 datetime", "备注 char(12)", "照片 image"},
-     {{"土地编号"}}},
+     {{"土地编号"}, {"土地编号 DESC", "rowid"}, {"trim(COALESCE(土地编号, ''))"}}},
     {"gys",
      {"名称 char(20)", "地址 char(20)", "联系人 char(10)", "电话 char(20)", "传真 char(20)", "邮编 char(6)",
       "开户银行 char(20)", "银行账号 char(20)", "备注 char(50)"}},
@@ -63,7 +65,7 @@ const TableText kTables[] = {
      {"入库单号 char(15)", "供应商名称 char(40)", "商品类型 char(20)", "商品名称 char(40)",
       "商品规格 char(40)", "商品数量 float", "商品单位 char(8)", "商品单价 float", "金额 float",
       "入库时间 datetime", "经办人 char(20)", "保质期至 datetime", "备注 char(100)"},
-     {{"入库单号"}, {"商品名称"}, {"入库时间"}}},
+     {{"入库单号"}, {"商品名称"}, {"入库时间"}, {"商品数量 DESC", "rowid"}}},
     {"td",
      {"土地编号 char(20)", "面积 float", "土壤性质 nvarchar(50)", "土地类型 char(6)", "每生产周期租金 float",
       "所属单位 char(30)", "备注 char(8)"},
@@ -85,12 +87,12 @@ const TableText kTables[] = {
      {"编号 int", "姓名 char(10)", "性别 char(2)", "年龄 int", "天气 char(20)", "时间 datetime", "小时 float",
       "单价 float", "补贴 float", "扣款 float", "工资 float", "土地 char(30)", "工作 char(30)",
       "已发否 char(4)", "备注 char(100)"},
-     {{"土地"}, {"时间"}}},
+     {{"土地"}, {"时间"}, {"编号"}}},
     {"jjgz",
      {"编号 int", "姓名 char(10)", "性别 char(2)", "年龄 int", "时间 datetime", "工作 char(30)", "数量 float",
       "单价 float", "补贴 float", "扣款 float", "工资 float", "土地 char(30)", "已发否 char(4)",
       "备注 char(100)"},
-     {{"土地"}, {"时间"}}},
+     {{"土地"}, {"时间"}, {"编号"}}},
     {"zgxx",
      {"ID identity", "姓名 nvarchar(8)", "性别 nvarchar(4)", "出生年月 char(14)", "所属类型 nvarchar(20)",
       "所属单位 nvarchar(30)", "所属部门 nvarchar(30)", "职务 nvarchar(20)", "职称 nvarchar(20)",
@@ -98,7 +100,7 @@ const TableText kTables[] = {
      {{"所属部门", "姓名"}}},
     {"zj",
      {"ID identity", "类型 char(30)", "金额 float", "时间 datetime", "备注 char(100)"},
-     {{"时间"}, {"类型"}}},
+     {{"时间"}, {"类型"}, {"备注"}}},
     {"bwl",
      {"标题 nvarchar(20)", "内容 nvarchar(200)", "日期 datetime", "人员 char(10)"},
      {{"人员", "日期"}}},
@@ -106,7 +108,7 @@ const TableText kTables[] = {
     {"gzjd",
      {"土地 char(20)", "时间 datetime", "工作 char(30)", "参加人数 int", "责任人 char(10)", "状态 char(6)",
       "生产资料 char(20)", "数量 float", "单位 char(4)", "单价 float", "金额 float", "备注 char(60)"},
-     {{"土地"}, {"时间"}}},
+     {{"土地"}, {"时间"}, {"trim(COALESCE(土地, ''))", "土地", "时间"}}},
     {"gzjh",
      {"土地 char(20)", "工作 char(30)", "开始时间 datetime", "结束时间 datetime", "计划用时天数 char(10)",
       "商品类型 char(20)", "商品名称 char(30)", "商品规格 char(30)", "种植数量 float", "单位 char(8)",
@@ -140,6 +142,13 @@ const TableText kTables[] = {
       "情况说明 char(60)"}},
 };
 
+// Kept by the program beside the 33 tables: the account set's schema version, and the last
+// number given per document prefix.
+const TableText kBookkeeping[] = {
+    {"cropdesk_version", {"版本 int NOT NULL"}},
+    {"cropdesk_numbers", {"前缀 varchar(4) NOT NULL", "最后单号 varchar(15) NOT NULL"}, {{"前缀"}}},
+};
+
 Column parseColumn(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral(R"(^(\S+) (\w+)(?:\((\d+)\))?( NOT NULL)?$)"));
@@ -165,10 +174,11 @@ Column parseColumn(const QString& text)
     return column;
 }
 
-QList<Table> buildTables()
+template <std::size_t N>
+QList<Table> buildTables(const TableText (&texts)[N])
 {
     QList<Table> result;
-    for (const TableText& text : kTables) {
+    for (const TableText& text : texts) {
         Table table;
         table.name = QString::fromUtf8(text.name);
         for (const char* column : text.columns)
@@ -188,6 +198,29 @@ QList<Table> buildTables()
 QString quoted(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// An index entry is a column name, or an expression or ordered column as SQL ("商品数量 DESC",
+// "trim(COALESCE(土地编号, ''))"), which both engines read the same way.
+bool isColumnName(const QString& entry)
+{
+    return !entry.contains(QLatin1Char(' ')) && !entry.contains(QLatin1Char('('));
+}
+
+QString indexEntry(const QString& entry)
+{
+    if (isColumnName(entry))
+        return quoted(entry);
+    return entry.contains(QLatin1Char('(')) ? QLatin1Char('(') + entry + QLatin1Char(')') : entry;
+}
+
+QString indexName(const QString& table, const QStringList& entries)
+{
+    static const QRegularExpression notWord(QStringLiteral("[^\\w]+"), QRegularExpression::UseUnicodePropertiesOption);
+    QStringList words;
+    for (const QString& entry : entries)
+        words << QString(entry).remove(notWord);
+    return QStringLiteral("ix_") + table + QLatin1Char('_') + words.join(QLatin1Char('_'));
 }
 
 QString columnDefinition(const Column& column, const db::Dialect& dialect)
@@ -240,22 +273,54 @@ QStringList Table::columnNames() const
 
 const QList<Table>& tables()
 {
-    static const QList<Table> all = buildTables();
+    static const QList<Table> all = buildTables(kTables);
     return all;
+}
+
+const QList<Table>& bookkeepingTables()
+{
+    static const QList<Table> all = buildTables(kBookkeeping);
+    return all;
+}
+
+const QList<Table>& storedTables()
+{
+    static const QList<Table> all = tables() + bookkeepingTables();
+    return all;
+}
+
+bool documentNumberRanksAbove(const QString& a, const QString& b)
+{
+    constexpr int kHeadLength = 12; // prefix and yyyymmdd
+    const QString headA = a.left(kHeadLength);
+    const QString headB = b.left(kHeadLength);
+    if (headA != headB)
+        return headA > headB;
+    const QString tailA = a.mid(kHeadLength).trimmed();
+    const QString tailB = b.mid(kHeadLength).trimmed();
+    if (tailA.size() != tailB.size())
+        return tailA.size() > tailB.size();
+    return tailA > tailB;
+}
+
+bool Table::hasIdentity() const
+{
+    return std::any_of(columns.cbegin(), columns.cend(),
+                       [](const Column& column) { return column.type == ColumnType::Identity; });
 }
 
 const Table& table(const QString& name)
 {
     static const QHash<QString, qsizetype> byName = [] {
         QHash<QString, qsizetype> map;
-        for (qsizetype i = 0; i < tables().size(); ++i)
-            map.insert(tables().at(i).name, i);
+        for (qsizetype i = 0; i < storedTables().size(); ++i)
+            map.insert(storedTables().at(i).name, i);
         return map;
     }();
     const auto it = byName.constFind(name);
     if (it == byName.cend())
         qFatal("schema: no table %s", qPrintable(name));
-    return tables().at(*it);
+    return storedTables().at(*it);
 }
 
 int width(const QString& tableName, const QString& column)
@@ -268,28 +333,34 @@ void checkWidth(const QString& tableName, const QString& column, const QString& 
     db::checkTextWidth(field.isEmpty() ? column : field, value, width(tableName, column));
 }
 
-QStringList createStatements(const Table& table, const db::Dialect& dialect)
+QString createTableStatement(const Table& table, const db::Dialect& dialect, const QString& name)
 {
     QStringList definitions;
     for (const Column& column : table.columns)
         definitions << columnDefinition(column, dialect);
-    const QString rowKey = dialect.hiddenRowKeyDefinition();
+    const QString rowKey = dialect.hiddenRowKeyDefinition(table.hasIdentity());
     if (!rowKey.isEmpty())
         definitions << rowKey;
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(name.isEmpty() ? table.name : name,
+                                                     definitions.join(QStringLiteral(", ")));
+}
 
+QStringList createIndexStatements(const Table& table)
+{
     QStringList statements;
-    statements
-        << QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, definitions.join(QStringLiteral(", ")));
     for (const QStringList& index : table.indexes) {
-        QStringList columns;
-        for (const QString& column : index)
-            columns << quoted(column);
-        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                          .arg(QStringLiteral("ix_") + table.name + QLatin1Char('_') +
-                                   index.join(QLatin1Char('_')),
-                               table.name, columns.join(QStringLiteral(", ")));
+        QStringList entries;
+        for (const QString& entry : index)
+            entries << indexEntry(entry);
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                          .arg(indexName(table.name, index), table.name, entries.join(QStringLiteral(", ")));
     }
     return statements;
+}
+
+QStringList createStatements(const Table& table, const db::Dialect& dialect)
+{
+    return QStringList{createTableStatement(table, dialect)} + createIndexStatements(table);
 }
 
 QString selectAll(const QString& table)

@@ -1,5 +1,6 @@
 #include "shell/tdlf.h"
 
+#include "accountsets/screens/upgradeprompt.h"
 #include "core/accountsets.h"
 #include "core/login.h"
 #include "shell/tmanin.h"
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace cropdesk::shell {
 
@@ -150,18 +152,32 @@ void Tdlf::accountSetLeft()
     openChosenAccountSet();
 }
 
-void Tdlf::openChosenAccountSet()
+bool Tdlf::openChosenAccountSet()
 {
     core::Session& session = m_context.session;
     const QString name = m_accountSets->text();
-    if (name.isEmpty() || (name == session.AccountSet && session.MainConnection.isOpen()))
-        return;
+    if (name.isEmpty())
+        return false;
+    if (name == session.AccountSet && session.MainConnection.isOpen())
+        return true;
+    // An upgrade's progress window moves the focus away and back, which enters the lists again
+    // meanwhile; such a list is filled once the account set is open.
+    if (m_opening)
+        return false;
+    m_opening = true;
     ui::runAction(m_context.messages, this, [&] {
         session.MainConnection.close();
         session.AccountSet.clear();
+        // An account set of an older version is upgraded before anything reads it.
+        if (!accountsets::prepareAccountSet(m_context.messages, this, m_context.location(), name))
+            return;
         session.MainConnection = core::openAccountSet(m_context.location(), name);
         session.AccountSet = name;
     });
+    m_opening = false;
+    if (const auto again = std::exchange(m_enteredMeanwhile, nullptr); again && session.MainConnection.isOpen())
+        (this->*again)();
+    return session.MainConnection.isOpen();
 }
 
 void Tdlf::departmentEntered()
@@ -173,7 +189,11 @@ void Tdlf::departmentEntered()
         m_context.messages.information(this, QStringLiteral("请先选择帐套！"));
         return;
     }
-    openChosenAccountSet();
+    if (!openChosenAccountSet()) {
+        if (m_opening)
+            m_enteredMeanwhile = &Tdlf::departmentEntered;
+        return;
+    }
     ui::runAction(m_context.messages, this,
                   [&] { m_departments->refill(core::Login::departments(m_context.session.MainConnection)); });
 }
@@ -187,7 +207,11 @@ void Tdlf::personEntered()
         m_context.messages.information(this, QStringLiteral("请先选择帐套！"));
         return;
     }
-    openChosenAccountSet();
+    if (!openChosenAccountSet()) {
+        if (m_opening)
+            m_enteredMeanwhile = &Tdlf::personEntered;
+        return;
+    }
     ui::runAction(m_context.messages, this, [&] {
         m_people->refill(core::Login::people(m_context.session.MainConnection, m_departments->text()));
     });
@@ -196,8 +220,9 @@ void Tdlf::personEntered()
 void Tdlf::logIn()
 {
     ui::runAction(m_context.messages, this, [&] {
-        if (!m_context.session.MainConnection.isOpen() && !m_departments->text().isEmpty())
-            openChosenAccountSet();
+        if (!m_context.session.MainConnection.isOpen() && !m_departments->text().isEmpty() &&
+            !openChosenAccountSet())
+            return;
         const auto outcome = core::Login::logIn(m_context.session, m_departments->text(), m_people->text(),
                                                 m_password->text());
         switch (outcome) {

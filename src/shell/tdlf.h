@@ -34,10 +34,14 @@ public:
     void logIn();
 
 private:
-    void openChosenAccountSet();
+    // Opens the chosen account set as the session's connection, upgrading an older one first; false
+    // when it cannot be used (the user was told why).
+    bool openChosenAccountSet();
 
     ui::AppContext& m_context;
     Tmanin& m_mainWindow;
+    bool m_opening = false;
+    void (Tdlf::*m_enteredMeanwhile)() = nullptr;
     ui::PickList* m_accountSets = nullptr;
     ui::PickList* m_departments = nullptr;
     ui::PickList* m_people = nullptr;

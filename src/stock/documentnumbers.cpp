@@ -6,6 +6,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "db/values.h"
+#include "schema/tables.h"
 
 #include <algorithm>
 
@@ -21,6 +22,8 @@ QString firstOf(DocumentKind kind, const QDate& date)
 {
     return DocumentNumbers::prefix(kind) + date.toString(kDateFormat) + QLatin1Char('1');
 }
+
+const QString kNumbersTable = QStringLiteral("cropdesk_numbers");
 } // namespace
 
 DocumentNumbers::DocumentNumbers(db::Connection& connection) : m_connection(connection) {}
@@ -104,7 +107,12 @@ QString DocumentNumbers::next(DocumentKind kind)
     db::Transaction transaction(m_connection);
     m_connection.dialect().lockKeyInTransaction(m_connection, prefix(kind));
 
-    const QString top = highest(kind);
+    // A number whose lines were all removed since is no longer in its column, but was printed:
+    // the last number given counts as well.
+    QString top = highest(kind);
+    const QString given = lastGiven(kind);
+    if (!given.isEmpty() && (top.isEmpty() || schema::documentNumberRanksAbove(given, top)))
+        top = given;
     const QDate today = core::Clock::today();
     QString number;
     if (top.isEmpty()) {
@@ -127,8 +135,20 @@ QString DocumentNumbers::next(DocumentKind kind)
         }
     }
     Q_ASSERT(number.startsWith(prefix(kind)) && number.size() > kPrefixLength);
+    db::Query update(m_connection, QStringLiteral("UPDATE ") + kNumbersTable + QStringLiteral(" SET 最后单号 = ? WHERE 前缀 = ?"));
+    update.bind(number).bind(prefix(kind)).exec();
+    if (update.rowsAffected() == 0)
+        db::execute(m_connection, QStringLiteral("INSERT INTO ") + kNumbersTable + QStringLiteral(" (前缀, 最后单号) VALUES (?, ?)"),
+                    {prefix(kind), number});
     transaction.commit();
     return number;
+}
+
+QString DocumentNumbers::lastGiven(DocumentKind kind) const
+{
+    return db::readText(db::scalar(
+        m_connection, QStringLiteral("SELECT 最后单号 FROM ") + kNumbersTable + QStringLiteral(" WHERE 前缀 = ?"),
+        {prefix(kind)}));
 }
 
 } // namespace cropdesk::stock

@@ -20,8 +20,9 @@ enum class DocumentKind
 };
 
 // Document numbers: prefix, a date as yyyymmdd and a running sequence without leading zeros,
-// e.g. SPRK202612091. The next number continues the highest one, date part included; an empty
-// column starts at 1 with today's date. The column holds 15 characters, so after sequence 999 the
+// e.g. SPRK202612091. The next number continues the highest one stored or ever given (the account
+// set keeps the last number given per prefix), date part included, so a number once printed is
+// never given again; a prefix never used starts at 1 with today's date. The column holds 15 characters, so after sequence 999 the
 // numbers start again at 1 on a later date part: today's, or the day after the highest number's
 // date when that is today or later, so the new number still ranks above every existing one and
 // can never repeat one.
@@ -38,6 +39,8 @@ public:
     // The highest number of the column (ordered by prefix and date, then by the sequence as a
     // number), or empty when it holds none.
     QString highest(DocumentKind kind) const;
+    // The last number next() gave, stored or not; empty when it never gave one.
+    QString lastGiven(DocumentKind kind) const;
 
     // Makes the next number inside the caller's open transaction and holds the prefix's lock until
     // that transaction ends, so a second workstation waits and then sees this number taken.

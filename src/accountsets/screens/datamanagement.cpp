@@ -1,78 +1,19 @@
 #include "accountsets/screens/datamanagement.h"
 
 #include "accountsets/backup.h"
+#include "accountsets/screens/progresswindow.h"
 #include "core/clock.h"
 #include "ui/actionrunner.h"
 #include "ui/messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
-#include <QProgressDialog>
 #include <QStandardPaths>
 
 namespace cropdesk::accountsets {
 
 namespace {
-
-// Steps finer than a thousandth of the whole are not shown.
-constexpr int kProgressSteps = 1000;
-// Quick runs finish before any progress window appears.
-constexpr int kShowAfterMs = 300;
-
-// A progress window for a backup or restore, shown once the run takes a while. Modal, so that
-// each report lets the window repaint and nothing else is started meanwhile.
-class ProgressWindow
-{
-public:
-    ProgressWindow(QWidget* parent, const QString& title) : m_dialog(parent)
-    {
-        m_dialog.setWindowTitle(title);
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-        m_dialog.setCancelButton(nullptr);
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.setMinimumWidth(360);
-        m_clock.start();
-    }
-
-    void operator()(Stage stage, qint64 done, qint64 total)
-    {
-        if (!m_dialog.isVisible()) {
-            if (m_clock.elapsed() < kShowAfterMs)
-                return;
-            m_dialog.show();
-        }
-        QString text;
-        switch (stage) {
-        case Stage::Writing:
-            text = total > 0 ? QStringLiteral("正在备份帐套数据：%1 / %2 行").arg(done).arg(total)
-                             : QStringLiteral("正在备份帐套数据：已写入 %1 MB").arg(done / (1024 * 1024));
-            break;
-        case Stage::Checking:
-            text = QStringLiteral("正在检查备份文件……");
-            break;
-        case Stage::Restoring:
-            text = QStringLiteral("正在恢复帐套数据：%1 / %2 行").arg(done).arg(total);
-            break;
-        }
-        m_dialog.setLabelText(text);
-        if (total > 0) {
-            m_dialog.setRange(0, kProgressSteps);
-            m_dialog.setValue(int(done * kProgressSteps / total));
-        } else {
-            m_dialog.setRange(0, 0);
-        }
-        QCoreApplication::processEvents();
-    }
-
-private:
-    QProgressDialog m_dialog;
-    QElapsedTimer m_clock;
-};
 
 QString startFolder()
 {

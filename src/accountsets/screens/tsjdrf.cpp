@@ -2,6 +2,7 @@
 
 #include "accountsets/basedataimport.h"
 #include "accountsets/screens/busycursor.h"
+#include "accountsets/screens/upgradeprompt.h"
 #include "ui/controls.h"
 #include "ui/fields.h"
 #include "ui/messages.h"
@@ -99,6 +100,11 @@ void Tsjdrf::importData()
         }
         if (!messages().askOkCancel(this, BaseDataImport::questionText()))
             return;
+        // Both are read and written as this program's version: an older one is upgraded first.
+        for (const QString& name : {source, target}) {
+            if (!prepareAccountSet(messages(), this, context().location(), name))
+                return;
+        }
         db::Outcome outcome;
         {
             const BusyCursor busy;

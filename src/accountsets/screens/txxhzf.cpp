@@ -3,6 +3,7 @@
 #include "accountsets/crosssummary.h"
 #include "accountsets/screens/busycursor.h"
 #include "accountsets/screens/rowsmodel.h"
+#include "accountsets/screens/upgradeprompt.h"
 #include "ui/controls.h"
 #include "ui/datagrid.h"
 #include "ui/messages.h"
@@ -105,6 +106,11 @@ void Txxhzf::summarise()
             return;
         }
         m_chosen->setPlainText(names.join(QLatin1Char('\n')));
+        // Each account set is read as this program's version: an older one is upgraded first.
+        for (const QString& name : names) {
+            if (!prepareAccountSet(messages(), this, context().location(), name))
+                return;
+        }
         Summary result;
         {
             const BusyCursor busy;

@@ -13,14 +13,16 @@ namespace cropdesk::testing {
 
 // Every row of every table, in row-key order, each value in one form whichever backend it came
 // from (a date-time as text, a number to 17 digits, bytes in hex), for comparing whole account
-// sets.
-inline QMap<QString, QStringList> accountSetRows(const db::Connection& connection)
+// sets; `withKeys` puts each row's hidden key in front.
+inline QMap<QString, QStringList> accountSetRows(const db::Connection& connection, bool withKeys = false)
 {
     QMap<QString, QStringList> all;
     for (const schema::Table& table : schema::tables()) {
         QStringList columns;
         for (const schema::Column& column : table.columns)
             columns << '"' + column.name + '"';
+        if (withKeys)
+            columns << db::Dialect::rowKey();
         db::Query query(connection, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                         .arg(columns.join(','), table.name, db::Dialect::rowKey()));
         query.exec();
@@ -47,6 +49,8 @@ inline QMap<QString, QStringList> accountSetRows(const db::Connection& connectio
                     values << value.toString();
                 }
             }
+            if (withKeys)
+                values.prepend(query.value(int(table.columns.size())).toString());
             rows << values.join('|');
         }
     }

@@ -126,7 +126,7 @@ private slots:
     void cleanupTestCase() { m_set.reset(); }
     void init()
     {
-        for (const char* table : {"sprk", "spck", "td", "cpzz"})
+        for (const char* table : {"sprk", "spck", "td", "cpzz", "cropdesk_numbers"})
             db::execute(c(), QString("DELETE FROM ") + table);
     }
 

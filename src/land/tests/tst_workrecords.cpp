@@ -102,7 +102,7 @@ private slots:
     void cleanupTestCase() { m_set.reset(); }
     void init()
     {
-        for (const char* table : {"gzjd", "sprk", "spck", "td", "tdfp", "lggz", "cpzz"})
+        for (const char* table : {"gzjd", "sprk", "spck", "td", "tdfp", "lggz", "cpzz", "cropdesk_numbers"})
             db::execute(c(), QString("DELETE FROM ") + table);
     }
 

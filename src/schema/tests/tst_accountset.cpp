@@ -8,6 +8,7 @@
 #include "schema/accountsetnames.h"
 #include "schema/passwordhash.h"
 #include "schema/tables.h"
+#include "helperprocess.h"
 #include "testbackend.h"
 
 #include <QProcess>
@@ -24,31 +25,11 @@ class TestAccountSet : public QObject
     Q_OBJECT
 
     // A program creating `name` that stops at `step` until told to go on.
-    struct Creator
+    struct Creator : testing::HelperProcess
     {
-        QProcess process;
-        QString output;
-
         Creator(const db::ServerLocation& location, const QString& name, const QString& step)
+            : HelperProcess(CREATION_HELPER, {name, step, location.dataFolder})
         {
-            process.start(CREATION_HELPER, {name, step, location.dataFolder});
-        }
-        ~Creator()
-        {
-            if (process.state() != QProcess::NotRunning) {
-                process.kill();
-                process.waitForFinished();
-            }
-        }
-        bool reaches(const QString& line)
-        {
-            QDeadlineTimer deadline(60000);
-            while (!output.split('\n').contains(line)) {
-                if (deadline.hasExpired() || !process.waitForReadyRead(int(deadline.remainingTime())))
-                    return false;
-                output += QString::fromUtf8(process.readAllStandardOutput());
-            }
-            return true;
         }
     };
 

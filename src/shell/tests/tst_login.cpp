@@ -1,10 +1,13 @@
 #include "core/login.h"
 #include "db/query.h"
+#include "db/transaction.h"
 #include "schema/passwordhash.h"
 #include "shell/tdlf.h"
 #include "shell/tmanin.h"
 #include "shell/windowregistry.h"
+#include "schema/versions.h"
 #include "testbackend.h"
+#include "version1fixture.h"
 #include "ui/fields.h"
 #include "ui/testing/findcontrol.h"
 #include "ui/testing/recordingmessages.h"
@@ -12,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -174,6 +179,55 @@ private slots:
         QVERIFY(!program.windows.mainWindow()->isVisible());
         QVERIFY(program.login()->isVisible());
         QCOMPARE(findControl<QLineEdit>(program.login(), "密      码")->text(), QString("2"));
+    }
+
+    // An account set of an older version is backed up and upgraded when it is chosen, and the user
+    // is told so; one a newer program made is refused and offers nothing to log in to.
+    void olderAccountSetsAreUpgradedNewerOnesRefused()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        const db::ServerLocation location = m_config.location(m_config.folder());
+        const QString older = testing::uniqueAccountSetName();
+        testing::installVersion1(location, older);
+        const auto drop = qScopeGuard([&] { db::Dialect::of(location.backend).dropDatabase(location, older); });
+        {
+            db::Transaction t(m_set->connection());
+            schema::writeVersion(m_set->connection(), 3);
+            t.commit();
+        }
+        const auto current = qScopeGuard([&] {
+            db::Transaction t(m_set->connection());
+            schema::writeVersion(m_set->connection(), schema::kSchemaVersion);
+            t.commit();
+        });
+
+        Program program(m_config);
+        program.choose("请选择帐套:", older);
+        // Leaving the list opens the account set; its progress window may take the focus for a
+        // while, which the window manager then gives back.
+        program.focus(program.list("部      门"));
+        program.login()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(program.login()));
+        QCOMPARE(program.entries("部      门"), QStringList({"办公室", "zgxx所属部门1", "zgxx所属部门2", "zgxx所属部门3"}));
+        // (The list's first entry, which may be the newer one, was refused on the way.)
+        const QString backup = program.messages.lastText().section("升级前的数据已备份到：", 1);
+        QCOMPARE(program.messages.lastText(), "帐套“" + older + "”已从数据版本 1 升级到版本 2。\n升级前的数据已备份到：" + backup);
+        QVERIFY2(QFile::exists(backup), qPrintable(backup));
+        QFile::remove(backup);
+        QCOMPARE(schema::storedVersion(program.session.MainConnection), 2);
+        // Chosen again, it is simply opened.
+        program.messages.clear();
+        program.logIn(older, "办公室", "系统管理员", "1");
+        QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
+        QVERIFY(program.windows.mainWindow()->isVisible());
+
+        Program again(m_config);
+        again.choose("请选择帐套:", m_set->name());
+        QCOMPARE(again.entries("部      门"), QStringList());
+        QCOMPARE(again.messages.lastText(), "帐套“" + m_set->name() +
+                                                "”的数据版本为 3，本程序只能使用版本 2 及以前的帐套，请使用新版本的程序！");
+        QVERIFY(!again.session.MainConnection.isOpen());
+        QVERIFY(again.session.AccountSet.isEmpty());
     }
 
     void onlyDepartmentsWithStaffAreOffered()

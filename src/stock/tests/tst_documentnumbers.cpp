@@ -51,7 +51,7 @@ private slots:
     void cleanup()
     {
         testing::pinEnvironment();
-        for (const char* table : {"sprk", "spck", "cprk", "xs"})
+        for (const char* table : {"sprk", "spck", "cprk", "xs", "cropdesk_numbers"})
             db::execute(c(), QStringLiteral("DELETE FROM ") + QLatin1String(table));
     }
 
@@ -112,8 +112,30 @@ private slots:
         for (const QVariant& number : existing)
             store(kind, number);
         QCOMPARE(nextIn(c(), kind), expected);
-        // Making a number writes nothing.
+        // Making a number stores no line.
         QCOMPARE(rows(kind), existing.size());
+    }
+
+    // A number once given is never given again, even when every line that carried it is gone:
+    // it may be on a printed slip.
+    void aGivenNumberIsNotGivenAgain()
+    {
+        const auto receipt = DocumentKind::MaterialsReceipt;
+        store(receipt, "SPRK202606153");
+        QCOMPARE(nextIn(c(), receipt), QString("SPRK202606154"));
+        QCOMPARE(nextIn(c(), receipt), QString("SPRK202606155"));
+        db::execute(c(), "DELETE FROM sprk");
+        QCOMPARE(nextIn(c(), receipt), QString("SPRK202606156"));
+        // A number stored above the last one given still counts, and other prefixes are their own.
+        store(receipt, "SPRK2026061520");
+        QCOMPARE(nextIn(c(), receipt), QString("SPRK2026061521"));
+        QCOMPARE(nextIn(c(), DocumentKind::Sale), QString("CPXS202606151"));
+        // A number made in an action that was rolled back was never given.
+        {
+            db::Transaction transaction(c());
+            QCOMPARE(DocumentNumbers(c()).next(receipt), QString("SPRK2026061522"));
+        }
+        QCOMPARE(nextIn(c(), receipt), QString("SPRK2026061522"));
     }
 
     void sequenceFollowsTheFirstNumbersDate()

@@ -103,7 +103,7 @@ private slots:
     void cleanup()
     {
         testing::pinEnvironment();
-        for (const char* table : {"sprk", "spzrk", "zj"})
+        for (const char* table : {"sprk", "spzrk", "zj", "cropdesk_numbers"})
             db::execute(c(), QStringLiteral("DELETE FROM ") + QLatin1String(table));
     }
 

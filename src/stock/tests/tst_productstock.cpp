@@ -75,7 +75,7 @@ private slots:
     void cleanupTestCase() { m_set.reset(); }
     void init()
     {
-        for (const char* table : {"cpzz", "cprk", "cpzrk", "cb"})
+        for (const char* table : {"cpzz", "cprk", "cpzrk", "cb", "cropdesk_numbers"})
             db::execute(c(), QStringLiteral("DELETE FROM ") + QLatin1String(table));
     }
 

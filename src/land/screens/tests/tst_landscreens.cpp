@@ -128,7 +128,7 @@ private slots:
     void cleanupTestCase() { m_set.reset(); }
     void init()
     {
-        for (const char* table : {"td", "zj", "tdfp", "gzjd", "sprk", "spck", "cpzz"})
+        for (const char* table : {"td", "zj", "tdfp", "gzjd", "sprk", "spck", "cpzz", "cropdesk_numbers"})
             db::execute(c(), QString("DELETE FROM ") + table);
         m_run = std::make_unique<ScreenRun>(*m_set);
         m_wagesOpenedFor.clear();

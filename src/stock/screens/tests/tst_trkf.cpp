@@ -147,7 +147,7 @@ private slots:
     void cleanupTestCase() { m_set.reset(); }
     void init()
     {
-        for (const char* table : {"sprk", "spzrk", "zj", "gys"})
+        for (const char* table : {"sprk", "spzrk", "zj", "gys", "cropdesk_numbers"})
             db::execute(c(), QStringLiteral("DELETE FROM ") + QLatin1String(table));
         for (const char* name : {"滇中农资", "绿源种苗"})
             db::execute(c(), "INSERT INTO gys (名称) VALUES (?)", {name});
