@@ -7,6 +7,7 @@
 
 #include "accountsets/screens/datamanagement.h"
 #include "accountsets/tablecopy.h"
+#include "accountsets/upgrade.h"
 #include "core/clock.h"
 #include "core/login.h"
 #include "core/session.h"
@@ -14,6 +15,7 @@
 #include "db/dberror.h"
 #include "db/dialect.h"
 #include "db/query.h"
+#include "db/transaction.h"
 #include "db/values.h"
 #include "export/tableexport.h"
 #include "finance/fundsledger.h"
@@ -33,6 +35,7 @@
 #include "schema/accountsetcreator.h"
 #include "schema/passwordhash.h"
 #include "schema/tables.h"
+#include "schema/versions.h"
 #include "stock/documentnumbers.h"
 #include "stock/documents/tspkcbbf.h"
 #include "stock/materialsissue.h"
@@ -268,6 +271,7 @@ public:
         section("others", &Bench::otherWindows);
         section("stockreport", &Bench::stockReport);
         section("backup", &Bench::backupAndRestore);
+        section("upgrade", &Bench::upgradeFromVersion1);
     }
 
     // Only the named measures (all when empty); the book is always made.
@@ -310,10 +314,11 @@ private:
         db::Connection bare = db::Connection::open(m_location, name);
         Floor floor(bare);
         floor.run(m_dialect.beginStatement());
-        for (const schema::Table& table : schema::tables()) {
+        for (const schema::Table& table : schema::storedTables()) {
             for (const QString& statement : schema::createStatements(table, bare.dialect()))
                 floor.run(statement);
         }
+        floor.run(QStringLiteral("INSERT INTO cropdesk_version (\"版本\") VALUES (?)"), {schema::kSchemaVersion});
         for (const char* work : {"种植", "采收/出圃"})
             floor.run(QStringLiteral("INSERT INTO lggz (\"工作\") VALUES (?)"), {QString::fromUtf8(work)});
         for (const char* department : {"办公室", "财务部", "运营部", "生产部门"})
@@ -1249,6 +1254,77 @@ private:
                           .arg(restoreWatch.longestGap, 0, 'f', 0)};
     }
 
+    // The book taken back to the shape of version 1 (tables keyed by the plain rowid on SQLite, no
+    // version or number table, none of the indexes version 2 added), then upgraded as at login:
+    // the checked backup, then the steps in one transaction. Runs last: it changes the book.
+    void upgradeFromVersion1()
+    {
+        m_session.reset();
+        {
+            db::Connection book = db::Connection::open(m_location, m_name);
+            QElapsedTimer clock;
+            clock.start();
+            toVersion1(book);
+            out() << QStringLiteral("back to version 1: %1 s\n").arg(double(clock.elapsed()) / 1000, 0, 'f', 1);
+        }
+        QTemporaryDir folder;
+        accountsets::UpgradeOutcome outcome;
+        std::optional<double> backupMs;
+        QElapsedTimer sinceBackup;
+        const double ms = timeOnce([&] {
+            QElapsedTimer clock;
+            clock.start();
+            outcome = accountsets::upgradeAccountSet(
+                m_location, m_name, folder.path(), {}, [&](accountsets::UpgradePoint point) {
+                    if (point == accountsets::UpgradePoint::BackedUp)
+                        backupMs = double(clock.nsecsElapsed()) / 1e6;
+                });
+        });
+        if (outcome.status != accountsets::UpgradeOutcome::Status::Upgraded)
+            qFatal("upgrade: %s", qPrintable(outcome.message));
+        const db::Connection book = db::Connection::open(m_location, m_name);
+        rows() << Row{QStringLiteral("upgrade the book from version 1 (%1 rows)").arg(accountsets::countRows(book)), ms, ms,
+                      backupMs, {},
+                      QStringLiteral("floor: its checked backup alone; the steps took %1 ms")
+                          .arg(ms - backupMs.value_or(0), 0, 'f', 0)};
+    }
+
+    static void toVersion1(db::Connection& book)
+    {
+        const QStringList version2Indexes{
+            QStringLiteral("ix_sprk_商品数量DESC_rowid"), QStringLiteral("ix_cpzz_土地编号DESC_rowid"),
+            QStringLiteral("ix_cpzz_trimCOALESCE土地编号"), QStringLiteral("ix_gzjd_trimCOALESCE土地_土地_时间"),
+            QStringLiteral("ix_zj_备注"), QStringLiteral("ix_jjgz_编号"), QStringLiteral("ix_jsgz_编号")};
+        db::Transaction transaction(book);
+        for (const QString& index : version2Indexes)
+            db::execute(book, QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(index));
+        for (const schema::Table& table : schema::bookkeepingTables())
+            db::execute(book, QStringLiteral("DROP TABLE ") + table.name);
+        // On SQLite every table without an identity column goes back to the plain rowid.
+        const QString ownKey = QStringLiteral(", ") + book.dialect().hiddenRowKeyDefinition(false);
+        for (const schema::Table& table : schema::tables()) {
+            if (book.location().backend != db::Backend::Sqlite || table.hasIdentity())
+                continue;
+            QStringList columns;
+            for (const schema::Column& column : table.columns)
+                columns << QLatin1Char('"') + column.name + QLatin1Char('"');
+            const QString plain = QStringLiteral("v1_") + table.name;
+            db::execute(book, schema::createTableStatement(table, book.dialect(), plain).remove(ownKey));
+            db::execute(book, QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %2 FROM %3")
+                                  .arg(plain, columns.join(QLatin1Char(',')), table.name));
+            db::execute(book, QStringLiteral("DROP TABLE ") + table.name);
+            db::execute(book, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(plain, table.name));
+            for (const QString& statement : schema::createIndexStatements(table)) {
+                if (std::none_of(version2Indexes.cbegin(), version2Indexes.cend(),
+                                 [&](const QString& index) { return statement.contains(index + QLatin1Char(' ')); }))
+                    db::execute(book, statement);
+            }
+        }
+        transaction.commit();
+        if (schema::storedVersion(book) != 1)
+            qFatal("the book is not of version 1 now");
+    }
+
     db::ServerLocation m_location;
     const db::Dialect& m_dialect;
     int m_repeat;
@@ -1315,7 +1391,8 @@ int main(int argc, char* argv[])
     parser.addOption({QStringLiteral("keep"), QStringLiteral("keep the PostgreSQL account set")});
     parser.addOption({QStringLiteral("only"),
                       QStringLiteral("measures to run, comma-separated: create, funds, export, personnel, receive, "
-                                     "materials, outbound, issue, sales, sell, land, register, workrecords, overview, others, stockreport, backup"),
+                                     "materials, outbound, issue, sales, sell, land, register, workrecords, overview, others, stockreport, backup, "
+                                     "upgrade"),
                       QStringLiteral("names")});
     parser.addOption({QStringLiteral("parts"),
                       QStringLiteral("after each window's first view, print what showing it costs without each of its parts")});

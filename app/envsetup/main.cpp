@@ -40,10 +40,7 @@ int upgradeAccountSets(const QString& folder, QTextStream& out, QTextStream& err
         err << QStringLiteral("没有找到环境配置信息（%1），请先运行 envsetup --init！").arg(config.file) << Qt::endl;
         return 1;
     }
-    const envsetup::UpgradeReport report =
-        envsetup::upgradeAll(config, [&](const QString& name) { out << QStringLiteral("正在检查帐套“%1”……").arg(name) << Qt::endl; });
-    for (const QString& line : report.lines)
-        out << line << Qt::endl;
+    const envsetup::UpgradeReport report = envsetup::upgradeAll(config, [&](const QString& line) { out << line << Qt::endl; });
     return report.ok ? 0 : 1;
 }
 

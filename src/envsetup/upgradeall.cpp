@@ -8,9 +8,14 @@
 
 namespace cropdesk::envsetup {
 
-UpgradeReport upgradeAll(const core::HjpzConfig& config, const std::function<void(const QString& name)>& starting,
+UpgradeReport upgradeAll(const core::HjpzConfig& config, const std::function<void(const QString& line)>& tell,
                          const accountsets::Progress& progress)
 {
+    const auto add = [&](UpgradeReport& report, const QString& line) {
+        report.lines << line;
+        if (tell)
+            tell(line);
+    };
     using Status = accountsets::UpgradeOutcome::Status;
     UpgradeReport report;
     const db::ServerLocation location = config.location(config.folder());
@@ -21,17 +26,17 @@ UpgradeReport upgradeAll(const core::HjpzConfig& config, const std::function<voi
                 names << name;
         }
     } catch (const db::Error& failure) {
-        report.lines << QStringLiteral("无法列出帐套：") + failure.message();
+        add(report, QStringLiteral("无法列出帐套：") + failure.message());
         return report;
     }
     if (names.isEmpty()) {
-        report.lines << QStringLiteral("没有找到任何帐套。");
+        add(report, QStringLiteral("没有找到任何帐套。"));
         return report;
     }
     report.ok = true;
     for (const QString& name : names) {
-        if (starting)
-            starting(name);
+        if (tell)
+            tell(QStringLiteral("正在检查帐套“%1”……").arg(name));
         accountsets::UpgradeOutcome outcome;
         try {
             outcome = accountsets::upgradeAccountSet(location, name, accountsets::upgradeBackupFolder(location),
@@ -40,10 +45,9 @@ UpgradeReport upgradeAll(const core::HjpzConfig& config, const std::function<voi
             outcome = {Status::Failed, 0, QStringLiteral("帐套“%1”无法打开：%2").arg(name, failure.message()), {}};
         }
         report.ok = report.ok && outcome.usable();
-        if (outcome.status == Status::Current)
-            report.lines << QStringLiteral("帐套“%1”的数据版本已是 %2，无需升级。").arg(name).arg(schema::kSchemaVersion);
-        else
-            report.lines << outcome.message;
+        add(report, outcome.status == Status::Current
+                        ? QStringLiteral("帐套“%1”的数据版本已是 %2，无需升级。").arg(name).arg(schema::kSchemaVersion)
+                        : outcome.message);
     }
     return report;
 }

@@ -16,10 +16,10 @@ struct UpgradeReport
 };
 
 // Brings every account set of the store `config` names to this program's version, one after the
-// other, each backed up first; reports each ("种植业_测试：…"). `progress` follows the one being
-// upgraded, `name` the account set it belongs to.
-UpgradeReport upgradeAll(const core::HjpzConfig& config,
-                         const std::function<void(const QString& name)>& starting = {},
+// other, each backed up first, and reports each. `tell` hears each line as it comes: the account
+// set being checked ("正在检查帐套“…”……"), then what became of it. `progress` follows the
+// one being upgraded.
+UpgradeReport upgradeAll(const core::HjpzConfig& config, const std::function<void(const QString& line)>& tell = {},
                          const accountsets::Progress& progress = {});
 
 } // namespace cropdesk::envsetup

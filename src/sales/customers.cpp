@@ -146,13 +146,15 @@ db::Outcome TypeList::add(const QString& text)
     return db::Outcome::finished();
 }
 
-db::Outcome TypeList::remove(qint64 rowKey)
+db::Outcome TypeList::remove(const db::PickedRow& row)
 {
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, m_table, row, kNotSelected))
+        return db::Outcome::refused(*refusal);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM ") + m_table + db::Dialect::whereRowKey() +
                                       QStringLiteral(" AND trim(COALESCE(") + m_column +
                                       QStringLiteral(", '')) <> ''"));
-    erase.bind(rowKey).exec();
+    erase.bind(row.key).exec();
     if (erase.rowsAffected() == 0)
         return db::Outcome::refused(kNotSelected);
     transaction.commit();
@@ -227,7 +229,7 @@ db::Outcome Customers::add(const Customer& customer)
     return db::Outcome::finished();
 }
 
-db::Outcome Customers::change(qint64 rowKey, const Customer& customer)
+db::Outcome Customers::change(const db::PickedRow& row, const Customer& customer)
 {
     if (incomplete(customer))
         return db::Outcome::refused(kNotSelected);
@@ -236,9 +238,11 @@ db::Outcome Customers::change(qint64 rowKey, const Customer& customer)
     for (const Field& field : fields())
         assignments << quoted(field.column) + QStringLiteral(" = ?");
     QVariantList params = trimmedValues(customer);
-    params << rowKey;
+    params << row.key;
 
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, row, kNotSelected))
+        return db::Outcome::refused(*refusal);
     db::Query update(m_connection,
                      QStringLiteral("UPDATE kh SET ") + assignments.join(QStringLiteral(", ")) + db::Dialect::whereRowKey());
     update.bindAll(params).exec();
@@ -248,12 +252,14 @@ db::Outcome Customers::change(qint64 rowKey, const Customer& customer)
     return db::Outcome::finished();
 }
 
-db::Outcome Customers::remove(qint64 rowKey)
+db::Outcome Customers::remove(const db::PickedRow& row)
 {
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, row, kNoRecord))
+        return db::Outcome::refused(*refusal);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM kh") + db::Dialect::whereRowKey() +
                                       QStringLiteral(" AND trim(COALESCE(姓名, '')) <> ''"));
-    erase.bind(rowKey).exec();
+    erase.bind(row.key).exec();
     if (erase.rowsAffected() == 0)
         return db::Outcome::refused(kNoRecord);
     transaction.commit();

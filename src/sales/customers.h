@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QString>
@@ -67,8 +68,9 @@ public:
     // "添加". A type equal to a stored one apart from surrounding blanks is refused (before the
     // emptiness test); a blank one is refused as empty.
     db::Outcome add(const QString& text);
-    // "删除" of the row with that key, without a question; refused when the row is gone or empty.
-    db::Outcome remove(qint64 rowKey);
+    // "删除" of the picked row, without a question; refused when the row changed or is gone, or is
+    // empty.
+    db::Outcome remove(const db::PickedRow& row);
 
     const QString& emptyMessage() const { return m_empty; }
 
@@ -103,11 +105,11 @@ public:
     // "保存". Refused when the name or the customer type is empty; too long a text throws
     // db::InputError naming its field.
     db::Outcome add(const Customer& customer);
-    // "修改": rewrites exactly that row. Refused when the name or the customer type is empty or
-    // the row is gone.
-    db::Outcome change(qint64 rowKey, const Customer& customer);
-    // "删除", without a question. Refused when the row is gone or has no name.
-    db::Outcome remove(qint64 rowKey);
+    // "修改": rewrites exactly the picked row. Refused when the name or the customer type is empty,
+    // or the row changed since it was picked (db::rowChangedText()) or is gone.
+    db::Outcome change(const db::PickedRow& row, const Customer& customer);
+    // "删除", without a question. Refused when the row changed or is gone, or has no name.
+    db::Outcome remove(const db::PickedRow& row);
 
     // The customer list's range text for the two filter lists' texts.
     static QString rangeText(const QString& companyType, const QString& customerType);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/gridexport.h"
+#include "ui/sqlpagemodel.h"
 
 #include <QAction>
 #include <QFocusEvent>
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -92,6 +94,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_proxy(new Proxy(this
         if (m_titleSorting)
             sortByTitle(column);
     });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { Q_EMIT rowChosen(index.row()); });
 }
 
 void DataGrid::setModel(QAbstractItemModel* model)
@@ -138,12 +141,72 @@ void DataGrid::sortByTitle(int column)
         return;
     const Qt::SortOrder order = (column == m_sortColumn && m_sortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder
                                                                                                 : Qt::AscendingOrder;
+    // The rows are read again in the new order; the chosen one stays chosen.
+    const int row = currentRow();
+    const QVariant key = pageModel() ? pageModel()->rowKey(row) : QVariant();
     m_inSort = true;
     m_source->sort(column, order);
     m_inSort = false;
     m_sortColumn = column;
     m_sortOrder = order;
     Q_EMIT m_proxy->headerDataChanged(Qt::Horizontal, 0, m_proxy->columnCount() - 1);
+    if (row >= 0)
+        standOnKey(key, row);
+}
+
+SqlPageModel* DataGrid::pageModel() const
+{
+    return qobject_cast<SqlPageModel*>(m_source);
+}
+
+void DataGrid::standOnKey(const QVariant& key, int near)
+{
+    SqlPageModel* model = pageModel();
+    const int row = model && !key.isNull() ? model->rowOfKey(key, near) : -1;
+    if (row < 0) {
+        setCurrentIndex({});
+        return;
+    }
+    const QModelIndex index = m_proxy->index(row, 0);
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
+std::optional<db::PickedRow> DataGrid::pickedRow() const
+{
+    const int row = currentRow();
+    SqlPageModel* model = pageModel();
+    if (row < 0 || !model || row >= model->rowCount())
+        return std::nullopt;
+    return model->pickedRow(row);
+}
+
+void DataGrid::reread()
+{
+    SqlPageModel* model = pageModel();
+    if (!model)
+        return;
+    const int row = currentRow();
+    const QVariant key = model->rowKey(row);
+    m_inSort = true; // the shown order stays
+    model->reread();
+    m_inSort = false;
+    if (row >= 0)
+        standOnKey(key, row);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event)
+{
+    m_byKeyboard = true;
+    QTableView::keyPressEvent(event);
+    m_byKeyboard = false;
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_byKeyboard && current.isValid() && current.row() != previous.row())
+        Q_EMIT rowChosen(current.row());
 }
 
 void DataGrid::setRowTextColor(std::function<QColor(int row)> rule)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "db/pickedrow.h"
+
 #include <QColor>
 #include <QTableView>
 #include <functional>
+#include <optional>
 
 class QIdentityProxyModel;
 
@@ -16,6 +19,8 @@ namespace cropdesk::ui {
 // A grid without an accessible name takes the caption of the group box it sits in, so a
 // screen reader says which table it is. Its context menu exports the rows of its query to
 // Excel or CSV (Ctrl+Shift+E, Ctrl+Shift+C).
+// Over a SqlPageModel the row the user chose stays chosen, found again by its hidden key, when the
+// grid is sorted by a title or read again; where it is gone the grid stands on no row.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -50,9 +55,20 @@ public:
     // Makes `row` (clamped to the rows there are) the current row, reading further pages of the
     // model only as far as that row; does nothing on an empty grid.
     void standOnRow(int row);
+    // The current row as shown, for an action on it; nothing when the grid stands on no row.
+    std::optional<db::PickedRow> pickedRow() const;
+    // Reads the rows again in the order shown and stands on the row that was current, where it still
+    // is; the view keeps it in sight.
+    void reread();
+
+Q_SIGNALS:
+    // The user chose a row: clicked it, or moved onto it with the keyboard.
+    void rowChosen(int row);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -60,6 +76,9 @@ private:
     static constexpr int kRowsFittedUnseen = 50;
     void fitShownRows(bool widenOnly);
     void fitColumns(int fromRow, int toRow, bool widenOnly);
+    class SqlPageModel* pageModel() const;
+    // Stands on the row of `key` (near where it was), or on no row when it is gone.
+    void standOnKey(const QVariant& key, int near);
 
     class Proxy;
     Proxy* m_proxy = nullptr;
@@ -68,6 +87,7 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_inSort = false;
+    bool m_byKeyboard = false;
 };
 
 } // namespace cropdesk::ui

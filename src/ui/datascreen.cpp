@@ -2,7 +2,9 @@
 
 #include "ui/actionrunner.h"
 #include "ui/backgroundread.h"
+#include "db/pickedrow.h"
 #include "ui/controls.h"
+#include "ui/datagrid.h"
 #include "ui/messages.h"
 
 #include <QPointer>
@@ -45,6 +47,13 @@ db::Connection& DataScreen::connection() const
 bool DataScreen::run(const std::function<void()>& handler)
 {
     return runAction(m_context.messages, this, handler);
+}
+
+void DataScreen::showRefusal(const QString& refusal, DataGrid* grid)
+{
+    messages().information(this, refusal);
+    if (grid && refusal == db::rowChangedText())
+        grid->reread();
 }
 
 BackgroundRead* DataScreen::makeBackgroundRead()

@@ -12,6 +12,7 @@ class Connection;
 namespace cropdesk::ui {
 
 class BackgroundRead;
+class DataGrid;
 
 // Base of the data screens: a fixed-size window with a single border and no maximise button
 // that stays on top, opens centred over the main window and refreshes its data each time it is
@@ -35,6 +36,9 @@ protected:
     db::Connection& connection() const;
     // Runs a handler through the action runner: refusals and failures end in a message box.
     bool run(const std::function<void()>& handler);
+    // Shows the refusal of an action on a row the user picked in `grid`; when the row changed since
+    // it was picked the grid is read again, so the user sees what it holds now.
+    void showRefusal(const QString& refusal, DataGrid* grid);
     // A read off the user-interface thread for a figure over a whole table; a failure ends in the
     // usual error box.
     BackgroundRead* makeBackgroundRead();

@@ -141,6 +141,88 @@ QVariant SqlPageModel::rowKey(int row) const
     return m_rows.at(row).at(m_keyColumn);
 }
 
+db::PickedRow SqlPageModel::pickedRow(int row) const
+{
+    const QVariant key = rowKey(row);
+    if (key.isNull())
+        return {};
+    db::PickedRow picked(key.toLongLong());
+    picked.shownBy = {m_selection.sql, m_selection.params, {}};
+    picked.shown = m_rows.at(row);
+    return picked;
+}
+
+int SqlPageModel::loadedRowOf(const QVariant& key) const
+{
+    if (m_keyColumn < 0 || key.isNull())
+        return -1;
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (m_rows.at(row).at(m_keyColumn) == key)
+            return int(row);
+    }
+    return -1;
+}
+
+// Where the row of `key` stands in a title's sort order, counted by SQL (one pass over the
+// query), so a row far down is found without reading the rows above it into the grid.
+std::optional<qint64> SqlPageModel::positionOf(const QVariant& key) const
+{
+    if (m_sortColumn.isEmpty() || m_keyColumn < 0)
+        return std::nullopt;
+    const QString rowKey = db::Dialect::rowKeyAlias();
+    db::Query query(*m_connection, QStringLiteral("SELECT n FROM (SELECT %1, ROW_NUMBER() OVER (ORDER BY %2) AS n FROM (%3) shown) "
+                                                  "numbered WHERE %1 = ?")
+                                       .arg(rowKey, orderClause().mid(QStringLiteral(" ORDER BY ").size()), m_selection.sql));
+    query.bindAll(m_selection.params).bind(key).exec();
+    if (!query.next())
+        return -1;
+    return query.value(0).toLongLong() - 1;
+}
+
+int SqlPageModel::rowOfKey(const QVariant& key, int near)
+{
+    if (key.isNull() || !m_connection)
+        return -1;
+    if (const int loaded = loadedRowOf(key); loaded >= 0)
+        return loaded;
+    qint64 until = qint64(near) + kPageSize;
+    try {
+        if (const std::optional<qint64> position = positionOf(key)) {
+            if (*position < 0 || *position >= kFarthestRowFound)
+                return -1;
+            until = *position + 1;
+        }
+    } catch (const db::Error& failure) {
+        Q_EMIT readFailed(failure.message());
+        return -1;
+    }
+    while (m_rows.size() < until && canFetchMore()) {
+        const qsizetype before = m_rows.size();
+        fetchMore();
+        if (m_rows.size() == before)
+            break;
+    }
+    return loadedRowOf(key);
+}
+
+void SqlPageModel::reread()
+{
+    if (!m_connection)
+        return;
+    beginResetModel();
+    m_rows.clear();
+    m_atEnd = false;
+    try {
+        m_rows = readPage(0);
+    } catch (const db::Error& failure) {
+        m_atEnd = true;
+        endResetModel();
+        Q_EMIT readFailed(failure.message());
+        return;
+    }
+    endResetModel();
+}
+
 int SqlPageModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -209,20 +291,9 @@ void SqlPageModel::sort(int column, Qt::SortOrder order)
 {
     if (!m_connection || column < 0 || column >= m_columns.size())
         return;
-    beginResetModel();
     m_sortColumn = m_columns.at(column);
     m_sortOrder = order;
-    m_rows.clear();
-    m_atEnd = false;
-    try {
-        m_rows = readPage(0);
-    } catch (const db::Error& failure) {
-        m_atEnd = true;
-        endResetModel();
-        Q_EMIT readFailed(failure.message());
-        return;
-    }
-    endResetModel();
+    reread();
 }
 
 } // namespace cropdesk::ui

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 namespace cropdesk::db {
 class Connection;
@@ -45,7 +47,16 @@ public:
     QVariant value(int row, const QString& column) const;
     QVariant value(int row, int column) const;
     QVariant rowKey(int row) const;
+    // The row as the grid shows it, for an action on it (no row: an invalid one).
+    db::PickedRow pickedRow(int row) const;
+    // The row holding `key`, read as far as needed; -1 when the query no longer gives it or it lies
+    // too far down to read (kFarthestRowFound). `near` is where it was: without a sort order that
+    // SQL can count by, rows are read up to a page past it.
+    int rowOfKey(const QVariant& key, int near = 0);
+    static constexpr int kFarthestRowFound = 50000;
     int rowsRead() const { return int(m_rows.size()); }
+    // Reads the rows again in the order shown, from the first page.
+    void reread();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -61,6 +72,8 @@ Q_SIGNALS:
 private:
     QList<QVariantList> readPage(qsizetype offset);
     QString orderClause() const;
+    int loadedRowOf(const QVariant& key) const;
+    std::optional<qint64> positionOf(const QVariant& key) const;
 
     const db::Connection* m_connection = nullptr;
     db::Selection m_selection;

@@ -1,8 +1,11 @@
 #include "core/accountsets.h"
+#include "core/clock.h"
 #include "core/hjpzconfig.h"
 #include "db/dialect.h"
 #include "db/query.h"
+#include "schema/versions.h"
 #include "testbackend.h"
+#include "version1fixture.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -170,6 +173,43 @@ private slots:
         const core::HjpzConfig config = core::HjpzConfig::read(file);
         QCOMPARE(config.dataFolder, root.filePath("share/cropdesk"));
         QCOMPARE(core::listAccountSets(config.location(config.folder())), QStringList{"种植业_测试"});
+    }
+
+    // --upgrade brings every account set of the configured store to this program's version, one
+    // line each. (On the shared test server it would reach other tests' account sets; the steps
+    // themselves are tested on both backends.)
+    void upgradeBringsEveryAccountSetToThisVersion()
+    {
+        if (m_location.backend == db::Backend::Postgresql)
+            QSKIP("the test server is shared with the other tests' account sets");
+        core::Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
+        QTemporaryDir dir;
+        QCOMPARE(envsetup({"--init", "--folder", dir.path()}).exitCode, 0);
+        const db::ServerLocation location = core::HjpzConfig::read(dir.filePath("hjpz.ini")).location(dir.path());
+        testing::installVersion1(location, "种植业_旧帐");
+
+        const Run run = envsetup({"--upgrade", "--folder", dir.path()});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList backups = QDir(dir.filePath("data/升级前备份")).entryList(QDir::Files);
+        QCOMPARE(backups.size(), 1);
+        QVERIFY2(backups.first().startsWith("种植业_旧帐_版本1_"), qPrintable(backups.first()));
+        QCOMPARE(run.out, QString("正在检查帐套“种植业_旧帐”……\n"
+                                  "帐套“种植业_旧帐”已从数据版本 1 升级到版本 2。\n升级前的数据已备份到：%1\n"
+                                  "正在检查帐套“种植业_测试”……\n"
+                                  "帐套“种植业_测试”的数据版本已是 2，无需升级。")
+                              .arg(dir.filePath("data/升级前备份/" + backups.first())));
+        QCOMPARE(schema::storedVersion(db::Connection::open(location, "种植业_旧帐")), 2);
+
+        // A book of a newer program is reported and fails the run; the others are still done.
+        {
+            db::Connection newer = db::Connection::open(location, "种植业_测试");
+            db::execute(newer, "UPDATE cropdesk_version SET 版本 = 3");
+        }
+        const Run refused = envsetup({"--upgrade", "--folder", dir.path()});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.out.endsWith("帐套“种植业_测试”的数据版本为 3，本程序只能使用版本 2 及以前的帐套，请使用新版本的程序！"),
+                 qPrintable(refused.out));
+        QVERIFY(refused.out.contains("帐套“种植业_旧帐”的数据版本已是 2，无需升级。"));
     }
 
     void withoutInitItShowsHowToUseIt()

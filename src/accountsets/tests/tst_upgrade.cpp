@@ -8,6 +8,7 @@
 #include "schema/versions.h"
 #include "stock/documentnumbers.h"
 #include "helperprocess.h"
+#include "rowkeys.h"
 #include "testbackend.h"
 #include "version1fixture.h"
 
@@ -145,19 +146,7 @@ private slots:
         QVERIFY(upgrade(name).usable());
         db::Connection c = db::Connection::open(m_location, name);
 
-        for (const schema::Table& table : schema::tables()) {
-            const schema::Column& first = table.columns.at(table.hasIdentity() ? 1 : 0);
-            const QVariant value = first.type == schema::ColumnType::Text       ? QVariant("新")
-                                   : first.type == schema::ColumnType::DateTime ? db::dateValue(QDate(2026, 1, 1))
-                                                                                : QVariant(1);
-            const QString insert = QString("INSERT INTO %1 (\"%2\") VALUES (?)").arg(table.name, first.name);
-            const QString newest = QString("SELECT max(%1) FROM %2").arg(db::Dialect::rowKey(), table.name);
-            db::execute(c, insert, {value});
-            const qint64 deleted = db::scalar(c, newest).toLongLong();
-            db::execute(c, QString("DELETE FROM %1 WHERE %2 = ?").arg(table.name, db::Dialect::rowKey()), {deleted});
-            db::execute(c, insert, {value});
-            QVERIFY2(db::scalar(c, newest).toLongLong() > deleted, qPrintable(table.name));
-        }
+        QCOMPARE(testing::tablesGivingKeysAgain(c), QStringList());
 
         // The fixture's newest receipt has no lot left: its number is one the old program gave again.
         core::Clock::setFixed(QDateTime(QDate(2026, 12, 10), QTime(9, 0, 0)));

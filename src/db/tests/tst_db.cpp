@@ -1,10 +1,12 @@
 #include "db/dberror.h"
+#include "db/pickedrow.h"
 #include "db/dialect.h"
 #include "db/query.h"
 #include "db/textwidth.h"
 #include "db/transaction.h"
 #include "db/values.h"
 #include "schema/tables.h"
+#include "rowkeys.h"
 #include "testbackend.h"
 
 #include <QThread>
@@ -177,6 +179,87 @@ private slots:
             QCOMPARE(error.message(), QString("“姓名”最多只能输入8个字符，现在输入了9个字符，请修改后再保存！"));
         }
     }
+
+    // A row a window picked is acted on only while it reads as the window showed it.
+    void aPickedRowIsCheckedAsShown_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("byKeyAlone");
+        QTest::addColumn<int>("state");
+        const int asPicked = int(db::PickedState::AsPicked);
+        const int changed = int(db::PickedState::Changed);
+        const int gone = int(db::PickedState::Gone);
+        QTest::newRow("nothing changed") << "" << false << asPicked;
+        QTest::newRow("a shown value changed") << "UPDATE kh SET 单位 = '别处' WHERE 姓名 = '甲'" << false << changed;
+        QTest::newRow("changed to the same value") << "UPDATE kh SET 单位 = '一场' WHERE 姓名 = '甲'" << false << asPicked;
+        QTest::newRow("a value the grid does not show") << "UPDATE kh SET 电话 = '123' WHERE 姓名 = '甲'" << false << asPicked;
+        QTest::newRow("out of the grid's filter") << "UPDATE kh SET 客户类型 = '零售' WHERE 姓名 = '甲'" << false << changed;
+        QTest::newRow("deleted") << "DELETE FROM kh WHERE 姓名 = '甲'" << false << gone;
+        QTest::newRow("deleted, and a new row came") << "DELETE FROM kh WHERE 姓名 = '甲';INSERT INTO kh (姓名, 单位, 客户类型) VALUES ('甲', '一场', '批发')"
+                                                     << false << gone;
+        QTest::newRow("by key alone, changed") << "UPDATE kh SET 单位 = '别处' WHERE 姓名 = '甲'" << true << asPicked;
+        QTest::newRow("by key alone, deleted") << "DELETE FROM kh WHERE 姓名 = '甲'" << true << gone;
+    }
+    void aPickedRowIsCheckedAsShown()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, byKeyAlone);
+        QFETCH(int, state);
+        db::execute(c(), "DELETE FROM kh");
+        db::execute(c(), "INSERT INTO kh (姓名, 单位, 客户类型) VALUES ('甲', '一场', '批发'), ('乙', '二场', '批发')");
+        const db::Selection shown{"SELECT rowid AS rowkey, 姓名, 单位 FROM kh WHERE 客户类型 = ?", {"批发"}, "rowkey"};
+        db::PickedRow picked;
+        {
+            db::Query read(c(), shown.sql + " ORDER BY rowkey LIMIT 1");
+            read.bindAll(shown.params).exec();
+            QVERIFY(read.next());
+            picked.key = read.value(0).toLongLong();
+            if (!byKeyAlone) {
+                picked.shownBy = shown;
+                picked.shown = {read.value(0), read.value(1), read.value(2)};
+            }
+        }
+        {
+            db::Connection elsewhere = m_set->openAnother();
+            for (const QString& statement : meanwhile.split(';', Qt::SkipEmptyParts))
+                db::execute(elsewhere, statement);
+        }
+        db::Transaction transaction(c());
+        QCOMPARE(int(db::pickedState(c(), "kh", picked)), state);
+        QCOMPARE(db::pickedRefusal(c(), "kh", picked, "已经没有记录了！").value_or(QString()),
+                 state == int(db::PickedState::AsPicked) ? QString()
+                 : state == int(db::PickedState::Gone)   ? QString("已经没有记录了！")
+                                                         : db::rowChangedText());
+    }
+
+    // Between the check and the action's write no other workstation can change the row.
+    void thePickedRowIsHeldUntilTheActionEnds()
+    {
+        db::execute(c(), "DELETE FROM kh");
+        db::execute(c(), "INSERT INTO kh (姓名, 单位) VALUES ('甲', '一场')");
+        const qint64 key = db::scalar(c(), "SELECT rowid FROM kh").toLongLong();
+        db::Connection elsewhere = m_set->openAnother();
+        // The other workstation gives up after a moment instead of waiting.
+        db::execute(elsewhere, c().location().backend == db::Backend::Sqlite ? "PRAGMA busy_timeout = 300"
+                                                                             : "SET lock_timeout = '300ms'");
+        const auto writeElsewhere = [&] {
+            db::Transaction other(elsewhere);
+            db::execute(elsewhere, "UPDATE kh SET 单位 = '别处' WHERE rowid = ?", {key});
+            other.commit();
+        };
+        {
+            db::Transaction action(c());
+            QCOMPARE(int(db::pickedState(c(), "kh", db::PickedRow(key))), int(db::PickedState::AsPicked));
+            QVERIFY_THROWS_EXCEPTION(db::DbError, writeElsewhere());
+            db::execute(c(), "UPDATE kh SET 单位 = '本机' WHERE rowid = ?", {key});
+            action.commit();
+        }
+        writeElsewhere();
+        QCOMPARE(db::scalar(c(), "SELECT 单位 FROM kh").toString(), QString("别处"));
+    }
+
+    // A new account set never gives a deleted row's key to another row.
+    void keysAreNeverGivenAgain() { QCOMPARE(testing::tablesGivingKeysAgain(c()), QStringList()); }
 
     void concurrentWritersLoseNothing()
     {

@@ -91,10 +91,10 @@ void Tdwkhlxgl::add(Editor& editor)
 
 void Tdwkhlxgl::remove(Editor& editor)
 {
-    const int row = editor.grid->currentRow();
-    const db::Outcome outcome = editor.list->remove(row < 0 ? -1 : editor.model->rowKey(row).toLongLong());
+    const std::optional<db::PickedRow> picked = editor.grid->pickedRow();
+    const db::Outcome outcome = picked ? editor.list->remove(*picked) : db::Outcome::refused(TypeList::kNotSelected);
     if (!outcome.accepted()) {
-        messages().information(this, outcome.refusal);
+        showRefusal(outcome.refusal, editor.grid);
         return;
     }
     reload(editor);

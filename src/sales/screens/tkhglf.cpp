@@ -84,7 +84,7 @@ Tkhglf::Tkhglf(ui::AppContext& context, QWidget* parent)
     layout->addLayout(buttons);
     setEditing(false);
 
-    connect(m_grid, &QAbstractItemView::clicked, this, &Tkhglf::rowClicked);
+    connect(m_grid, &ui::DataGrid::rowChosen, this, &Tkhglf::rowClicked);
     connect(m_add, &QPushButton::clicked, this, &Tkhglf::addNew);
     connect(m_save, &QPushButton::clicked, this, &Tkhglf::save);
     connect(m_change, &QPushButton::clicked, this, &Tkhglf::change);
@@ -343,10 +343,11 @@ void Tkhglf::change()
 {
     run([this] {
         const int row = m_grid->currentRow();
-        const db::Outcome outcome = row < 0 ? db::Outcome::refused(Customers::kNotSelected)
-                                            : m_customers.change(m_model->rowKey(row).toLongLong(), typed());
+        const std::optional<db::PickedRow> picked = m_grid->pickedRow();
+        const db::Outcome outcome =
+            picked ? m_customers.change(*picked, typed()) : db::Outcome::refused(Customers::kNotSelected);
         if (!outcome.accepted()) {
-            messages().information(this, outcome.refusal);
+            showRefusal(outcome.refusal, m_grid);
             return;
         }
         showCustomers(m_filter, row + 1);
@@ -358,10 +359,10 @@ void Tkhglf::remove()
 {
     run([this] {
         const int row = m_grid->currentRow();
-        const db::Outcome outcome = row < 0 ? db::Outcome::refused(Customers::kNoRecord)
-                                            : m_customers.remove(m_model->rowKey(row).toLongLong());
+        const std::optional<db::PickedRow> picked = m_grid->pickedRow();
+        const db::Outcome outcome = picked ? m_customers.remove(*picked) : db::Outcome::refused(Customers::kNoRecord);
         if (!outcome.accepted()) {
-            messages().information(this, outcome.refusal);
+            showRefusal(outcome.refusal, m_grid);
             return;
         }
         clearFields();
