@@ -1091,7 +1091,7 @@ private:
         sales::Sales sales(connection());
         sales::SaleEntry entry;
         entry.slipNumber = sales::Sales::kNewSlip;
-        entry.lotKey = lot;
+        entry.lot = lot;
         entry.unit = QStringLiteral("株");
         entry.priceText = QStringLiteral("5");
         entry.quantityText = QStringLiteral("4");

@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/dialect.h"
+#include "db/pickedrow.h"
 #include "db/query.h"
 #include "db/selection.h"
 #include "db/transaction.h"
@@ -131,7 +132,7 @@ SaleResult Sales::sell(const SaleEntry& entry)
     const QString customer = entry.customer.trimmed();
     const QString priceText = entry.priceText.trimmed();
     const QString quantityText = entry.quantityText.trimmed();
-    if (entry.lotKey <= 0 || priceText.isEmpty() || quantityText.isEmpty())
+    if (!entry.lot.isValid() || priceText.isEmpty() || quantityText.isEmpty())
         return saleRefused(kMissingSale);
 
     // Every number first: nothing is written unless all of them hold.
@@ -169,7 +170,9 @@ SaleResult Sales::sell(const SaleEntry& entry)
     checkSale(QStringLiteral("经办人"), handledBy, QStringLiteral("经办人"));
 
     db::Transaction transaction(m_connection);
-    const std::optional<stock::ProductLot> lot = stock::ProductStock(m_connection).lot(entry.lotKey);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("cprk"), entry.lot, kLotGone))
+        return saleRefused(*refusal);
+    const std::optional<stock::ProductLot> lot = stock::ProductStock(m_connection).lot(entry.lot.key);
     if (!lot)
         return saleRefused(kLotGone);
     const QString product = lot->processedName.isEmpty() ? lot->name : lot->processedName;
@@ -195,10 +198,10 @@ SaleResult Sales::sell(const SaleEntry& entry)
     {
         db::Query take(m_connection, QStringLiteral("UPDATE cprk SET 数量 = 数量 - ?") + db::Dialect::whereRowKey() +
                                          QStringLiteral(" AND 数量 >= ? RETURNING 数量"));
-        take.bindAll({quantity, entry.lotKey, quantity - kNothing}).exec();
+        take.bindAll({quantity, entry.lot.key, quantity - kNothing}).exec();
         if (!take.next()) {
             const bool exists =
-                !db::scalar(m_connection, QStringLiteral("SELECT 1 FROM cprk") + db::Dialect::whereRowKey(), {entry.lotKey})
+                !db::scalar(m_connection, QStringLiteral("SELECT 1 FROM cprk") + db::Dialect::whereRowKey(), {entry.lot.key})
                      .isNull();
             return saleRefused(exists ? kMoreThanStock : kLotGone);
         }
@@ -208,7 +211,7 @@ SaleResult Sales::sell(const SaleEntry& entry)
     }
     const bool soldOut = remaining <= kNothing;
     if (soldOut)
-        db::execute(m_connection, QStringLiteral("DELETE FROM cprk") + db::Dialect::whereRowKey(), {entry.lotKey});
+        db::execute(m_connection, QStringLiteral("DELETE FROM cprk") + db::Dialect::whereRowKey(), {entry.lot.key});
     if (paid > 0)
         finance::FundsLedger(m_connection).post(kIncomeType, paid, entry.soldOn, note);
     const QString state = entry.settlement == Settlement::Settled ? kSettledState
@@ -228,9 +231,9 @@ SaleResult Sales::sell(const SaleEntry& entry)
     return result;
 }
 
-PaymentResult Sales::pay(qint64 saleKey, const QString& amountText, const QDate& today)
+PaymentResult Sales::pay(const db::PickedRow& sale, const QString& amountText, const QDate& today)
 {
-    if (saleKey <= 0)
+    if (!sale.isValid())
         return {db::Outcome::refused(kNoSaleLine), 0};
     if (amountText.trimmed().isEmpty())
         return {db::Outcome::refused(kMissingPayment), 0};
@@ -242,6 +245,8 @@ PaymentResult Sales::pay(qint64 saleKey, const QString& amountText, const QDate&
         throw db::InputError(QStringLiteral("结款日期无效，无法入账！"));
 
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("xs"), sale, kNoSaleLine))
+        return {db::Outcome::refused(*refusal), 0};
     // Only while the open amount still covers the payment: the same money is never taken twice.
     db::Query settle(m_connection,
                      QStringLiteral("UPDATE xs SET 未结金额 = CASE WHEN COALESCE(未结金额, 0) - ? < ? THEN 0 "
@@ -251,11 +256,11 @@ PaymentResult Sales::pay(qint64 saleKey, const QString& amountText, const QDate&
                          QStringLiteral(" AND COALESCE(未结金额, 0) >= ? AND COALESCE(未结金额, 0) >= ? "
                                         "RETURNING 客户名称, 日期, 商品名称, 未结金额"));
     settle
-        .bindAll({payment, kHalfCent, payment, payment, kHalfCent, kSettledState, kPartialState, saleKey,
+        .bindAll({payment, kHalfCent, payment, payment, kHalfCent, kSettledState, kPartialState, sale.key,
                   payment - kHalfCent, kHalfCent})
         .exec();
     if (!settle.next()) {
-        const OpenAmount line = openAmount(saleKey);
+        const OpenAmount line = openAmount(sale.key);
         if (!line.exists)
             return {db::Outcome::refused(kNoSaleLine), 0};
         return {db::Outcome::refused(line.open < kHalfCent ? kFullyPaid : kPaymentTooLarge), line.open};
@@ -278,24 +283,26 @@ OpenAmount Sales::openAmount(qint64 saleKey) const
     return {!open.isNull(), open.toDouble()};
 }
 
-db::Outcome Sales::removeLine(qint64 saleKey)
+db::Outcome Sales::removeLine(const db::PickedRow& line)
 {
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("xs"), line, kNoRecord))
+        return db::Outcome::refused(*refusal);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM xs") + db::Dialect::whereRowKey());
-    erase.bind(saleKey).exec();
+    erase.bind(line.key).exec();
     if (erase.rowsAffected() < 1)
         return db::Outcome::refused(kNoRecord);
     transaction.commit();
     return db::Outcome::finished();
 }
 
-DamageResult Sales::damage(qint64 lotKey, const DamageLine& line, const QDateTime& at)
+DamageResult Sales::damage(const db::PickedRow& picked, const DamageLine& line, const QDateTime& at)
 {
     using Status = DamageResult::Status;
     const QString quantityText = line.quantityText.trimmed();
     const QString description = line.description.trimmed();
     const QString registeredBy = line.registeredBy.trimmed();
-    if (lotKey <= 0)
+    if (!picked.isValid())
         return {Status::NoLot, stock::MaterialsIssue::kNoLot, false};
     if (quantityText.isEmpty() || description.isEmpty())
         return {Status::MissingInput, stock::MaterialsIssue::kMissingDamage, false};
@@ -308,7 +315,9 @@ DamageResult Sales::damage(qint64 lotKey, const DamageLine& line, const QDateTim
                        QStringLiteral("情况说明"));
 
     db::Transaction transaction(m_connection);
-    const std::optional<stock::ProductLot> lot = stock::ProductStock(m_connection).lot(lotKey);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("cprk"), picked, stock::MaterialsIssue::kNoLot))
+        return {Status::NoLot, *refusal, false};
+    const std::optional<stock::ProductLot> lot = stock::ProductStock(m_connection).lot(picked.key);
     if (!lot)
         return {Status::NoLot, stock::MaterialsIssue::kNoLot, false};
     const bool whole = std::abs(lot->quantity - damaged) <= kNothing;
@@ -326,7 +335,7 @@ DamageResult Sales::damage(qint64 lotKey, const DamageLine& line, const QDateTim
                            QStringLiteral("情况说明"));
         db::Query erase(m_connection,
                         QStringLiteral("DELETE FROM cprk") + db::Dialect::whereRowKey() + QStringLiteral(" AND 数量 = ?"));
-        erase.bindAll({lotKey, lot->quantity}).exec();
+        erase.bindAll({picked.key, lot->quantity}).exec();
         if (erase.rowsAffected() < 1)
             return {Status::TooLarge, stock::MaterialsIssue::kDamageTooLarge, false};
     } else {
@@ -338,7 +347,7 @@ DamageResult Sales::damage(qint64 lotKey, const DamageLine& line, const QDateTim
             QStringLiteral("UPDATE cprk SET 数量 = 数量 - ?, 成本价 = COALESCE(成本价, 0) * 数量 / "
                            "(数量 - ?), 备注 = ?") +
                 db::Dialect::whereRowKey() + QStringLiteral(" AND 数量 - ? > ?"));
-        reduce.bindAll({damaged, damaged, lotNote, lotKey, damaged, kNothing}).exec();
+        reduce.bindAll({damaged, damaged, lotNote, picked.key, damaged, kNothing}).exec();
         if (reduce.rowsAffected() < 1)
             return {Status::TooLarge, stock::MaterialsIssue::kDamageTooLarge, false};
     }

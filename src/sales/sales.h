@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 #include "stock/materialsissue.h"
 
@@ -28,7 +29,7 @@ enum class Settlement
 struct SaleEntry
 {
     QString slipNumber;   // the pick list 出库单: an existing number, or "新的出库单" (or empty)
-    qint64 lotKey = 0;    // the hidden row key of the lot sold from
+    db::PickedRow lot;    // the lot sold from, as the window showed it
     QString unit;         // 产品单位
     QString priceText;    // 产品单价
     QString quantityText; // 产品数量, a whole number
@@ -83,7 +84,8 @@ struct SalesQuery
 
 // Sales of product lots (cprk) to customers as sales lines (xs) with their income in the funds
 // ledger, later payments of open amounts, and damage of product lots (psdj). Lots and lines are
-// named by their hidden row keys. Quantities and open amounts change by guarded relative updates
+// the rows the user picked (db::PickedRow): an action goes through only while its row reads as the
+// window showed it. Quantities and open amounts change by guarded relative updates
 // inside the action's transaction, so two workstations selling from one lot can never take more
 // than it holds, and the same open money can never be collected twice. Every number of an action
 // is checked before its first write; each action is one transaction.
@@ -122,20 +124,21 @@ public:
     // written.
     SaleResult sell(const SaleEntry& entry);
 
-    // "确认结款": collects `amountText` on the sales line with that row key, dated `today`. The
-    // open amount falls by exactly that much only while it still covers it, so a second payment
-    // of the same money is refused.
-    PaymentResult pay(qint64 saleKey, const QString& amountText, const QDate& today);
+    // "确认结款": collects `amountText` on the picked sales line, dated `today`. The open amount
+    // falls by exactly that much only while it still covers it, so a second payment of the same
+    // money is refused; a line changed since it was picked is refused as well.
+    PaymentResult pay(const db::PickedRow& sale, const QString& amountText, const QDate& today);
     // The open amount of the line, as the second entry tab shows it.
     OpenAmount openAmount(qint64 saleKey) const;
 
-    // "删除销售记录": deletes the line; neither the lot nor the money comes back.
-    db::Outcome removeLine(qint64 saleKey);
+    // "删除销售记录": deletes the picked line, while it is as picked; neither the lot nor the money
+    // comes back.
+    db::Outcome removeLine(const db::PickedRow& line);
 
-    // "登  记" on the lot with that row key at `at`: a psdj record, and the lot reduced by
-    // exactly the damaged quantity (its cost price carrying the lost units' value) or, once
-    // confirmed, deleted with its value noted.
-    stock::DamageResult damage(qint64 lotKey, const stock::DamageLine& line, const QDateTime& at);
+    // "登  记" on the picked lot at `at`: a psdj record, and the lot reduced by exactly the damaged
+    // quantity (its cost price carrying the lost units' value) or, once confirmed, deleted with
+    // its value noted. A lot changed since it was picked is refused (NoLot, with its message).
+    stock::DamageResult damage(const db::PickedRow& lot, const stock::DamageLine& line, const QDateTime& at);
 
     // The refusal of a deep-processing hand-over of that lot, or empty when it may go: only a
     // primary lot that is still in stock is processed. The lot leaves stock in the transaction

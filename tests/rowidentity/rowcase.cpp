@@ -5,13 +5,33 @@
 #include "ui/testing/screenrun.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QSqlRecord>
+#include <QTabWidget>
 
 namespace cropdesk::testing {
 
 void press(QWidget* window, const QString& caption)
 {
     ScreenRun::click(ui::testing::findControl<QAbstractButton>(window, caption));
+}
+
+void showPageOf(QWidget* control)
+{
+    for (QWidget* page = control; page && !page->isWindow(); page = page->parentWidget()) {
+        // A tab page sits in the tab widget's stack.
+        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
+            tabs && tabs->indexOf(page) >= 0)
+            tabs->setCurrentWidget(page);
+    }
+    QCoreApplication::processEvents();
+}
+
+void typeInto(QWidget* window, const QString& caption, const QString& text)
+{
+    auto* field = ui::testing::findControl<QLineEdit>(window, caption);
+    showPageOf(field);
+    ScreenRun::type(field, text);
 }
 
 QString rowsOf(const db::Connection& connection, const QString& sql)

@@ -44,6 +44,10 @@ struct RowCase
 
 // Presses the window's button of that caption, as a user does.
 void press(QWidget* window, const QString& caption);
+// Brings forward every tab page that holds `control`, as a user clicks the tabs.
+void showPageOf(QWidget* control);
+// Types into the window's field of that caption, its tab page brought forward first.
+void typeInto(QWidget* window, const QString& caption, const QString& text);
 // The rows a query gives, one "a|b|c" line each, values trimmed.
 QString rowsOf(const db::Connection& connection, const QString& sql);
 

@@ -91,10 +91,14 @@ class TestRowIdentity : public QObject
         auto* grid = findControl<ui::DataGrid>(window, rowCase.grid);
         if (!grid)
             return {nullptr, -1};
+        testing::showPageOf(grid);
         const int marker = columnTitled(grid, rowCase.markerTitle);
         const int row = rowHolding(grid, marker, rowCase.chosen);
         if (marker < 0 || row < 0 || grid->model()->rowCount() < 2)
             return {nullptr, -1};
+        // The pointer comes over the grid to click it.
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(grid->viewport(), &enter);
         testing::ScreenRun::clickRow(grid, row == 0 ? 1 : row - 1);
         QTest::keyClick(grid, row == 0 ? Qt::Key_Up : Qt::Key_Down);
         QCoreApplication::processEvents();

@@ -233,7 +233,7 @@ private:
         const qint64 amount = db::toCents(quantity * price.toDouble());
         sales::SaleEntry entry;
         entry.slipNumber = sales::Sales::kNewSlip;
-        entry.lotKey = lot;
+        entry.lot = lot;
         entry.unit = QStringLiteral("株");
         entry.priceText = price;
         entry.quantityText = QString::number(quantity);

@@ -97,11 +97,11 @@ Tcpkcf::Tcpkcf(ui::AppContext& context, QWidget* parent)
     connect(m_removeButton, &QPushButton::clicked, this, &Tcpkcf::removeLine);
     connect(process, &QPushButton::clicked, this, &Tcpkcf::handOver);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_lotGrid, &QAbstractItemView::clicked, this, &Tcpkcf::lotClicked);
-    connect(m_saleGrid, &QAbstractItemView::clicked, this, &Tcpkcf::saleClicked);
+    connect(m_lotGrid, &ui::DataGrid::rowChosen, this, &Tcpkcf::lotChosen);
+    connect(m_saleGrid, &ui::DataGrid::rowChosen, this, &Tcpkcf::saleChosen);
     // Enter on the current row chooses it as a click does, for work by keyboard alone.
-    connect(m_lotGrid, &QAbstractItemView::activated, this, &Tcpkcf::lotClicked);
-    connect(m_saleGrid, &QAbstractItemView::activated, this, &Tcpkcf::saleClicked);
+    connect(m_lotGrid, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { lotChosen(index.row()); });
+    connect(m_saleGrid, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { saleChosen(index.row()); });
     connect(m_grids, &QTabWidget::currentChanged, this, &Tcpkcf::tabChanged);
     tabChanged(m_grids->currentIndex());
     connect(m_stockName, &ui::PickList::entered, this,
@@ -360,7 +360,7 @@ void Tcpkcf::showDamages()
 
 void Tcpkcf::clearSaleFields()
 {
-    m_lotKey = 0;
+    m_lot.reset();
     m_lotQuantity = 0;
     for (QLineEdit* field :
          {m_name, m_grade, m_unit, static_cast<QLineEdit*>(m_price), static_cast<QLineEdit*>(m_quantity),
@@ -374,16 +374,16 @@ SalesQuery Tcpkcf::typedSalesQuery() const
     return {m_byName->isChecked(), m_byDate->isChecked(), m_soldName->text(), m_from->date(), m_to->date()};
 }
 
-void Tcpkcf::lotClicked(const QModelIndex& index)
+void Tcpkcf::lotChosen(int row)
 {
-    if (!index.isValid())
+    if (row < 0)
         return;
-    const int row = index.row();
     const QString name = m_lots->value(row, QStringLiteral("名称")).toString().trimmed();
     if (name.isEmpty())
         return;
-    // The lot is remembered by its key: a refresh before "销售" cannot change which lot is meant.
-    m_lotKey = m_lots->rowKey(row).toLongLong();
+    // The lot is remembered as shown: a refresh before "销售" cannot change which lot is meant, and
+    // a lot changed or sold elsewhere meanwhile is refused.
+    m_lot = m_lots->pickedRow(row);
     m_lotQuantity = m_lots->value(row, QStringLiteral("数量")).toDouble();
     const QString processed = m_lots->value(row, QStringLiteral("加工后名称")).toString().trimmed();
     m_name->setText(processed.isEmpty() ? name : processed);
@@ -407,13 +407,26 @@ void Tcpkcf::showOpenAmount(bool open, double amount)
     m_collectButton->setEnabled(open);
 }
 
-void Tcpkcf::saleClicked(const QModelIndex& index)
+void Tcpkcf::takeLotAgain()
 {
-    if (!index.isValid())
+    if (!m_lot)
         return;
-    run([this, row = index.row()] {
-        m_saleKey = m_salesModel->rowKey(row).toLongLong();
-        m_qrText = m_sales.qrText(m_saleKey);
+    const int row = m_lots->rowOfKey(m_lot->key);
+    if (row < 0) {
+        clearSaleFields();
+        return;
+    }
+    m_lot = m_lots->pickedRow(row);
+    m_lotQuantity = m_lots->value(row, QStringLiteral("数量")).toDouble();
+}
+
+void Tcpkcf::saleChosen(int row)
+{
+    if (row < 0)
+        return;
+    run([this, row] {
+        m_sale = m_salesModel->pickedRow(row);
+        m_qrText = m_sales.qrText(m_sale->key);
         m_qrPicture = QrSymbol::encode(m_qrText).image(kQrSide);
         m_qrView->setPixmap(QPixmap::fromImage(m_qrPicture));
         m_qrView->setAccessibleDescription(m_qrText);
@@ -430,7 +443,7 @@ void Tcpkcf::saleClicked(const QModelIndex& index)
             showStatus({});
         }
         if (!m_salesModel->value(row, QStringLiteral("商品名称")).toString().trimmed().isEmpty()) {
-            const OpenAmount open = m_sales.openAmount(m_saleKey);
+            const OpenAmount open = m_sales.openAmount(m_sale->key);
             showOpenAmount(open.open >= 0.005, open.open);
         }
     });
@@ -443,7 +456,7 @@ void Tcpkcf::amountLeft(bool quantity)
     if (price && count)
         showStatus(QStringLiteral("此交易销售额为：") + db::formatNumber(db::roundToCents(*price * *count)) +
                    QStringLiteral("元人民币"));
-    if (quantity && m_lotKey > 0 && count && *count > m_lotQuantity)
+    if (quantity && m_lot && count && *count > m_lotQuantity)
         messages().information(this, Sales::kMoreThanStock);
 }
 
@@ -460,7 +473,8 @@ void Tcpkcf::sell()
     run([this] {
         SaleEntry entry;
         entry.slipNumber = m_slipNumber->text();
-        entry.lotKey = m_name->text().trimmed().isEmpty() ? 0 : m_lotKey;
+        if (m_lot && !m_name->text().trimmed().isEmpty())
+            entry.lot = *m_lot;
         entry.unit = m_unit->text();
         entry.priceText = m_price->text();
         entry.quantityText = m_quantity->text();
@@ -472,10 +486,10 @@ void Tcpkcf::sell()
         entry.paidText = m_paid->text();
         const SaleResult result = m_sales.sell(entry);
         if (!result.sold()) {
-            messages().information(this, result.outcome.refusal);
-            // Nothing to sell was chosen or typed: the entry starts afresh. Other refusals keep
-            // what was typed, to be corrected.
-            if (result.outcome.refusal == Sales::kMissingSale)
+            showRefusal(result.outcome.refusal, m_lotGrid);
+            // Nothing to sell was chosen or typed, or the lot changed: the entry starts afresh.
+            // Other refusals keep what was typed, to be corrected.
+            if (result.outcome.refusal == Sales::kMissingSale || result.outcome.refusal == db::rowChangedText())
                 clearSaleFields();
             return;
         }
@@ -488,9 +502,10 @@ void Tcpkcf::sell()
 void Tcpkcf::collect()
 {
     run([this] {
-        const PaymentResult result = m_sales.pay(m_saleKey, m_payment->text(), core::Clock::today());
+        const PaymentResult result =
+            m_sales.pay(m_sale.value_or(db::PickedRow()), m_payment->text(), core::Clock::today());
         if (!result.paid())
-            messages().information(this, result.outcome.refusal);
+            showRefusal(result.outcome.refusal, m_saleGrid);
         m_payment->setEnabled(false);
         m_collectButton->setEnabled(false);
         showSales();
@@ -504,12 +519,18 @@ void Tcpkcf::removeLine()
             messages().information(this, Sales::kNoRecord);
             return;
         }
+        const std::optional<db::PickedRow> line = m_saleGrid->pickedRow();
+        if (!line) {
+            messages().information(this, Sales::kNoSaleLine);
+            return;
+        }
         if (!messages().askOkCancel(this, Sales::kRemoveQuestion, Sales::kRemoveTitle))
             return;
-        const int row = std::max(m_saleGrid->currentRow(), 0);
-        const db::Outcome outcome = m_sales.removeLine(m_salesModel->rowKey(row).toLongLong());
-        if (!outcome.accepted())
-            messages().information(this, outcome.refusal);
+        const db::Outcome outcome = m_sales.removeLine(*line);
+        if (!outcome.accepted()) {
+            showRefusal(outcome.refusal, m_saleGrid);
+            return;
+        }
         showSales();
     });
 }
@@ -518,11 +539,13 @@ void Tcpkcf::registerDamage()
 {
     run([this] {
         using Status = stock::DamageResult::Status;
-        const qint64 lot = m_name->text().trimmed().isEmpty() ? 0 : m_lotKey;
+        const db::PickedRow lot = m_lot && !m_name->text().trimmed().isEmpty() ? *m_lot : db::PickedRow();
         stock::DamageLine line{m_damaged->text(), m_damageNote->text(), context().session.CurrentUser, false};
         stock::DamageResult result = m_sales.damage(lot, line, core::Clock::now());
         if (result.status == Status::NoLot || result.status == Status::MissingInput) {
-            messages().information(this, result.message);
+            showRefusal(result.message, m_lotGrid);
+            if (result.message == db::rowChangedText())
+                clearSaleFields();
             return;
         }
         if (result.status == Status::ConfirmWhole &&
@@ -537,6 +560,7 @@ void Tcpkcf::registerDamage()
                 clearSaleFields();
             showDamages();
             queryStock();
+            takeLotAgain();
         }
         m_damaged->clear();
         m_damageNote->clear();
@@ -546,7 +570,7 @@ void Tcpkcf::registerDamage()
 void Tcpkcf::handOver()
 {
     run([this] {
-        const qint64 lot = m_name->text().trimmed().isEmpty() ? 0 : m_lotKey;
+        const qint64 lot = m_lot && !m_name->text().trimmed().isEmpty() ? m_lot->key : 0;
         const QString refusal = m_sales.processingRefusal(lot);
         if (!refusal.isEmpty()) {
             messages().information(this, refusal);

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -72,8 +73,11 @@ public:
     void printSlip();
     void printStock();
     void printSales();
-    void lotClicked(const QModelIndex& index);
-    void saleClicked(const QModelIndex& index);
+    // The user chose a row of the lot or the sales grid (a click, the arrow keys or Enter).
+    void lotChosen(int row);
+    void saleChosen(int row);
+    // After the window's own change to the chosen lot: the lot as the grid now shows it.
+    void takeLotAgain();
     void amountLeft(bool quantity);
     void settlementChanged(int index);
     void tabChanged(int index);
@@ -107,9 +111,9 @@ private:
     stock::Tcpkcbbf m_stockReport;
     std::function<bool(qint64)> m_openProcessing;
     std::function<bool(QPrinter&)> m_pickPrinter;
-    qint64 m_lotKey = 0; // the lot clicked last, by its hidden row key
+    std::optional<db::PickedRow> m_lot; // the lot chosen last, as the grid showed it
     double m_lotQuantity = 0;
-    qint64 m_saleKey = 0; // the sales line clicked last
+    std::optional<db::PickedRow> m_sale; // the sales line chosen last
     QString m_qrText;
     QImage m_qrPicture;
 

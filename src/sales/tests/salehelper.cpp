@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
         location.dataFolder = arguments.at(2);
     sales::SaleEntry entry;
     entry.slipNumber = sales::Sales::kNewSlip;
-    entry.lotKey = arguments.at(3).toLongLong();
+    entry.lot = arguments.at(3).toLongLong();
     entry.unit = QStringLiteral("株");
     entry.priceText = QStringLiteral("2");
     entry.quantityText = QStringLiteral("1");

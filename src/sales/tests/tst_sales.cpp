@@ -59,7 +59,7 @@ class TestSales : public QObject
     {
         SaleEntry e;
         e.slipNumber = Sales::kNewSlip;
-        e.lotKey = key;
+        e.lot = key;
         e.unit = "株";
         e.priceText = price;
         e.quantityText = quantity;
