@@ -69,6 +69,57 @@ private slots:
         db::execute(c(), "DELETE FROM zj");
     }
 
+    // The row the user chose stays chosen, found by its key, when the grid is sorted by a title or
+    // read again; a row that is gone leaves the grid on no row. Only the user's own choice (click
+    // or keys) tells the window a row was chosen.
+    void theChosenRowStaysChosen()
+    {
+        {
+            db::Transaction tx(c());
+            db::execute(c(), "INSERT INTO zj (类型, 金额) "
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                             "SELECT 'x', i FROM n");
+            tx.commit();
+        }
+        ui::SqlPageModel model;
+        ui::DataGrid grid;
+        grid.setModel(&model);
+        grid.setTitleSorting(true);
+        grid.resize(600, 400);
+        model.setSelection(c(), {"SELECT rowid AS rowkey, 类型, 金额 FROM zj", {}, "\"ID\""});
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QList<int> chosen;
+        connect(&grid, &ui::DataGrid::rowChosen, this, [&](int row) { chosen << row; });
+        const auto current = [&] { return model.value(grid.currentRow(), "金额").toInt(); };
+
+        grid.standOnRow(10);
+        QCOMPARE(current(), 11);
+        QVERIFY(chosen.isEmpty());
+        // Ascending keeps it on the first page, descending puts it past it: read as far as that row.
+        grid.sortByTitle(model.columnIndex("金额"));
+        QCOMPARE(current(), 11);
+        grid.sortByTitle(model.columnIndex("金额"));
+        QCOMPARE(grid.currentRow(), 489);
+        QCOMPARE(current(), 11);
+        QCOMPARE(grid.pickedRow()->key, model.rowKey(489).toLongLong());
+        QCOMPARE(grid.pickedRow()->shown.size(), 3);
+
+        db::execute(c(), "DELETE FROM zj WHERE 金额 > 400");
+        grid.reread();
+        QCOMPARE(current(), 11);
+        QCOMPARE(grid.currentRow(), 389);
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QCOMPARE(chosen, QList<int>{390});
+        QCOMPARE(current(), 10);
+
+        db::execute(c(), "DELETE FROM zj WHERE 金额 = 10");
+        grid.reread();
+        QCOMPARE(grid.currentRow(), -1);
+        QVERIFY(!grid.pickedRow());
+        db::execute(c(), "DELETE FROM zj");
+    }
+
     // The context menu exports every row of the grid's query in the order shown, not only the
     // page read so far, with the visible columns under their titles.
     void exportsFromTheContextMenu_data()
