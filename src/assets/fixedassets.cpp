@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/dialect.h"
+#include "db/pickedrow.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "db/values.h"
@@ -175,7 +176,7 @@ db::Outcome FixedAssets::add(const QStringList& typed)
     return db::Outcome::finished(kAdded);
 }
 
-db::Outcome FixedAssets::change(qint64 rowKey, const QStringList& typed)
+db::Outcome FixedAssets::change(const db::PickedRow& row, const QStringList& typed)
 {
     QStringList values;
     for (qsizetype i = 0; i < kColumns.size(); ++i)
@@ -189,8 +190,10 @@ db::Outcome FixedAssets::change(qint64 rowKey, const QStringList& typed)
         assignments << kColumns.at(i) + QStringLiteral(" = ?");
         params << values.at(i);
     }
-    params << rowKey;
+    params << row.key;
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, row))
+        return db::Outcome::refused(*refusal);
     db::execute(m_connection,
                 QStringLiteral("UPDATE capital SET ") + assignments.join(QStringLiteral(", ")) +
                     QStringLiteral(" WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?"),
@@ -199,7 +202,7 @@ db::Outcome FixedAssets::change(qint64 rowKey, const QStringList& typed)
     return db::Outcome::finished(kChanged);
 }
 
-db::Outcome FixedAssets::changeField(qint64 rowKey, const QString& column, const QString& typed)
+db::Outcome FixedAssets::changeField(const db::PickedRow& row, const QString& column, const QString& typed)
 {
     const qsizetype index = kColumns.indexOf(column);
     if (index < 0)
@@ -211,23 +214,25 @@ db::Outcome FixedAssets::changeField(qint64 rowKey, const QString& column, const
         return db::Outcome::refused(error.message());
     }
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, row))
+        return db::Outcome::refused(*refusal);
     db::execute(m_connection,
                 QStringLiteral("UPDATE capital SET ") + column + QStringLiteral(" = ? WHERE ") +
                     db::Dialect::rowKey() + QStringLiteral(" = ?"),
-                {value, rowKey});
+                {value, row.key});
     transaction.commit();
     return {};
 }
 
-bool FixedAssets::remove(qint64 rowKey)
+db::Outcome FixedAssets::remove(const db::PickedRow& row)
 {
     db::Transaction transaction(m_connection);
-    db::Query query(m_connection, QStringLiteral("DELETE FROM capital WHERE ") + db::Dialect::rowKey() +
-                                      QStringLiteral(" = ?"));
-    query.bind(rowKey).exec();
-    const bool removed = query.rowsAffected() > 0;
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, row))
+        return db::Outcome::refused(*refusal);
+    db::execute(m_connection, QStringLiteral("DELETE FROM capital WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?"),
+                {row.key});
     transaction.commit();
-    return removed;
+    return db::Outcome::finished();
 }
 
 FixedAssets::Found FixedAssets::find(const QString& field, const QString& comparison,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QString>
@@ -37,13 +38,14 @@ public:
     // "保存": the fourteen texts in caption order. Every one but 管理员 must be filled, and each
     // must fit its column; refusals store nothing.
     db::Outcome add(const QStringList& values);
-    // "修改": the fourteen texts into the asset with that row key (each must fit its column).
-    db::Outcome change(qint64 rowKey, const QStringList& values);
+    // "修改": the fourteen texts into the picked asset (each must fit its column). Every action on
+    // a picked asset is refused when it changed since it was picked or is gone.
+    db::Outcome change(const db::PickedRow& row, const QStringList& values);
     // A cell edited in the query window's grid: one column (of kColumns) of one asset, which
     // must fit the column.
-    db::Outcome changeField(qint64 rowKey, const QString& column, const QString& value);
-    // Deletes the asset with that row key; false when it is already gone.
-    bool remove(qint64 rowKey);
+    db::Outcome changeField(const db::PickedRow& row, const QString& column, const QString& value);
+    // Deletes the picked asset.
+    db::Outcome remove(const db::PickedRow& row);
 
     // Whether the field compares as a number, so the comparison can be picked.
     static bool comparesNumbers(const QString& field);

@@ -1,6 +1,7 @@
 #include "core/departments.h"
 
 #include "db/dialect.h"
+#include "db/pickedrow.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "db/values.h"
@@ -52,12 +53,14 @@ QString Departments::add(db::Connection& connection, const QString& department, 
     return {};
 }
 
-QString Departments::remove(db::Connection& connection, const QVariant& rowKey)
+QString Departments::remove(db::Connection& connection, const db::PickedRow& picked)
 {
     db::Transaction transaction(connection);
+    if (const auto refusal = db::pickedRefusal(connection, QStringLiteral("bm"), picked))
+        return *refusal;
     db::Query row(connection, QStringLiteral("SELECT 单位名称, 部门名称 FROM bm WHERE ") + db::Dialect::rowKey() +
                                   QStringLiteral(" = ?"));
-    row.bind(rowKey).exec();
+    row.bind(picked.key).exec();
     if (!row.next())
         return {};
     const QString unit = db::readText(row.value(0));
@@ -72,21 +75,24 @@ QString Departments::remove(db::Connection& connection, const QVariant& rowKey)
     if (staff > 0)
         return QStringLiteral("要删除的单位部门中还有职工信息！不能删除！");
     db::execute(connection, QStringLiteral("DELETE FROM bm WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?"),
-                {rowKey});
+                {picked.key});
     transaction.commit();
     return {};
 }
 
-void Departments::saveFlags(db::Connection& connection, const QVariant& rowKey, const Permissions& flags)
+QString Departments::saveFlags(db::Connection& connection, const db::PickedRow& picked, const Permissions& flags)
 {
     db::Transaction transaction(connection);
+    if (const auto refusal = db::pickedRefusal(connection, QStringLiteral("bm"), picked))
+        return *refusal;
     db::execute(connection,
                 QStringLiteral("UPDATE bm SET 人员管理权限 = ?, 资金管理权限 = ?, 生产数据权限 = ?, 生产管理权限 = ?, "
                                "进销存管理权限 = ?, 客户关系管理权限 = ? WHERE ") +
                     db::Dialect::rowKey() + QStringLiteral(" = ?"),
                 {flag(flags.personnel), flag(flags.funds), flag(flags.productionData), flag(flags.productionManagement),
-                 flag(flags.stockAndSales), flag(flags.customerRelations), rowKey});
+                 flag(flags.stockAndSales), flag(flags.customerRelations), picked.key});
     transaction.commit();
+    return {};
 }
 
 } // namespace cropdesk::core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/session.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QString>
@@ -15,9 +16,10 @@ db::Selection list();
 
 // Empty when accepted, else the message to show.
 QString add(db::Connection& connection, const QString& department, const QString& unit, const QString& address);
-// Refused while wage or staff records still name the unit and department.
-QString remove(db::Connection& connection, const QVariant& rowKey);
-void saveFlags(db::Connection& connection, const QVariant& rowKey, const Permissions& flags);
+// Refused while wage or staff records still name the unit and department. Both actions on the
+// picked row are refused when it changed since it was picked (db::rowChangedText()).
+QString remove(db::Connection& connection, const db::PickedRow& row);
+QString saveFlags(db::Connection& connection, const db::PickedRow& row, const Permissions& flags);
 
 } // namespace Departments
 

@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/dialect.h"
+#include "db/pickedrow.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "db/values.h"
@@ -218,15 +219,15 @@ void FundsLedger::insert(const QString& type, double amount, const QDate& date, 
                 {type, db::roundToCents(amount), db::dateValue(date), note});
 }
 
-bool FundsLedger::remove(qint64 rowKey)
+db::Outcome FundsLedger::remove(const db::PickedRow& row)
 {
     db::Transaction transaction(m_connection);
-    db::Query query(m_connection,
-                    QStringLiteral("DELETE FROM zj WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?"));
-    query.bind(rowKey).exec();
-    const bool removed = query.rowsAffected() > 0;
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("zj"), row))
+        return db::Outcome::refused(*refusal);
+    db::execute(m_connection, QStringLiteral("DELETE FROM zj WHERE ") + db::Dialect::rowKey() + QStringLiteral(" = ?"),
+                {row.key});
     transaction.commit();
-    return removed;
+    return db::Outcome::finished();
 }
 
 Totals FundsLedger::totals() const

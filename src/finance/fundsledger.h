@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QDate>
@@ -136,8 +137,8 @@ public:
     // undone.
     void post(const QString& type, double amount, const QDate& date, const QString& note);
 
-    // Deletes the booking with that hidden row key; false when it is already gone.
-    bool remove(qint64 rowKey);
+    // Deletes the picked booking; refused when it changed since it was picked or is gone.
+    db::Outcome remove(const db::PickedRow& row);
 
     Totals totals() const;
 

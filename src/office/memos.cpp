@@ -1,6 +1,7 @@
 #include "office/memos.h"
 
 #include "db/dialect.h"
+#include "db/pickedrow.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "db/values.h"
@@ -84,31 +85,35 @@ db::Outcome Memos::record(const QString& title, const QString& content, const QD
     return {};
 }
 
-db::Outcome Memos::change(std::optional<qint64> rowKey, const QString& title, const QString& content)
+db::Outcome Memos::change(const std::optional<db::PickedRow>& row, const QString& title, const QString& content)
 {
     if (blank(title, content))
         return db::Outcome::refused(kMissing);
-    if (!rowKey)
+    if (!row)
         return db::Outcome::refused(kNone);
     checkWidths(title, content);
 
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("bwl"), *row, kNone))
+        return db::Outcome::refused(*refusal);
     db::Query update(m_connection, QStringLiteral("UPDATE bwl SET 标题 = ?, 内容 = ? WHERE ") + mine());
-    update.bind(title.trimmed()).bind(content).bind(*rowKey).bind(m_user).exec();
+    update.bind(title.trimmed()).bind(content).bind(row->key).bind(m_user).exec();
     if (update.rowsAffected() == 0)
         return db::Outcome::refused(kNone);
     transaction.commit();
     return {};
 }
 
-db::Outcome Memos::remove(std::optional<qint64> rowKey)
+db::Outcome Memos::remove(const std::optional<db::PickedRow>& row)
 {
-    if (!rowKey)
+    if (!row)
         return db::Outcome::refused(kNone);
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("bwl"), *row, kNone))
+        return db::Outcome::refused(*refusal);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM bwl WHERE ") + mine() +
                                       QStringLiteral(" AND trim(COALESCE(标题, '')) <> ''"));
-    erase.bind(*rowKey).bind(m_user).exec();
+    erase.bind(row->key).bind(m_user).exec();
     if (erase.rowsAffected() == 0)
         return db::Outcome::refused(kNone);
     transaction.commit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QDate>
@@ -42,10 +43,11 @@ public:
     // "记录": refused when the title or content is blank, or when the user already holds the
     // same title and content on that day. Too-long texts throw db::InputError naming the field.
     db::Outcome record(const QString& title, const QString& content, const QDate& day);
-    // "修改": rewrites the title and content of exactly that memo of the user.
-    db::Outcome change(std::optional<qint64> rowKey, const QString& title, const QString& content);
-    // "删除", without a question.
-    db::Outcome remove(std::optional<qint64> rowKey);
+    // "修改": rewrites the title and content of exactly the picked memo of the user, while it is as
+    // picked.
+    db::Outcome change(const std::optional<db::PickedRow>& row, const QString& title, const QString& content);
+    // "删除" of the picked memo, without a question.
+    db::Outcome remove(const std::optional<db::PickedRow>& row);
 
 private:
     static void checkWidths(const QString& title, const QString& content);

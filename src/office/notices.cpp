@@ -1,6 +1,7 @@
 #include "office/notices.h"
 
 #include "db/dialect.h"
+#include "db/pickedrow.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "db/values.h"
@@ -54,14 +55,16 @@ db::Outcome Notices::publish(const QString& title, const QString& content, const
     return {};
 }
 
-db::Outcome Notices::withdraw(std::optional<qint64> rowKey)
+db::Outcome Notices::withdraw(const std::optional<db::PickedRow>& row)
 {
-    if (!rowKey)
+    if (!row)
         return db::Outcome::refused(kNothingChosen);
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("tz"), *row, kNothingChosen))
+        return db::Outcome::refused(*refusal);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM tz WHERE ") + db::Dialect::rowKey() +
                                       QStringLiteral(" = ? AND trim(COALESCE(标题, '')) <> ''"));
-    erase.bind(*rowKey).exec();
+    erase.bind(row->key).exec();
     if (erase.rowsAffected() == 0)
         return db::Outcome::refused(kNothingChosen);
     transaction.commit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QDate>
@@ -34,9 +35,9 @@ public:
     // "发通知": stores the notice dated `day`. Refused when the title or the content is blank;
     // a title or content longer than its column throws db::InputError naming the field.
     db::Outcome publish(const QString& title, const QString& content, const QDate& day);
-    // "取消通知": deletes exactly that row, without a question. Refused when there is no row
-    // or the row has no title.
-    db::Outcome withdraw(std::optional<qint64> rowKey);
+    // "取消通知": deletes exactly the picked row, without a question. Refused when there is no row,
+    // the row has no title, or it changed since it was picked.
+    db::Outcome withdraw(const std::optional<db::PickedRow>& row);
 
 private:
     db::Connection& m_connection;

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "db/pickedrow.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "db/values.h"
@@ -299,14 +300,16 @@ void Personnel::moveWage(const StaffRecord& from, const QString& assignments, co
                 params);
 }
 
-db::Outcome Personnel::remove(qint64 staffKey)
+db::Outcome Personnel::remove(const db::PickedRow& picked)
 {
     db::Transaction transaction(m_connection);
     // Two workstations deleting the last two staff at once must not both succeed.
     m_connection.dialect().lockKeyInTransaction(m_connection, QStringLiteral("gzxx"));
     if (db::scalar(m_connection, QStringLiteral("SELECT count(*) FROM gzxx")).toLongLong() == 1)
         return db::Outcome::refused(kLastStaff);
-    const auto staff = staffAt(staffKey);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("zgxx"), picked, kNoStaffSelected))
+        return db::Outcome::refused(*refusal);
+    const auto staff = staffAt(picked.key);
     if (!staff || staff->details.name.isEmpty())
         return db::Outcome::refused(kNoStaffSelected);
     db::execute(m_connection,
@@ -315,12 +318,12 @@ db::Outcome Personnel::remove(qint64 staffKey)
                     QStringLiteral(") FROM gzxx WHERE ") + kPlacement +
                     QStringLiteral(" AND COALESCE(姓名, '') = ?)"),
                 {staff->type, staff->department, staff->unit, staff->details.name});
-    db::execute(m_connection, QStringLiteral("DELETE FROM zgxx") + db::Dialect::whereRowKey(), {staffKey});
+    db::execute(m_connection, QStringLiteral("DELETE FROM zgxx") + db::Dialect::whereRowKey(), {picked.key});
     transaction.commit();
     return db::Outcome::finished();
 }
 
-db::Outcome Personnel::change(qint64 staffKey, const StaffDetails& details)
+db::Outcome Personnel::change(const db::PickedRow& picked, const StaffDetails& details)
 {
     if (const auto refusal = checkDetails(details))
         return db::Outcome::refused(*refusal);
@@ -330,13 +333,15 @@ db::Outcome Personnel::change(qint64 staffKey, const StaffDetails& details)
     checkDetailWidths(details);
 
     db::Transaction transaction(m_connection);
-    const auto staff = staffAt(staffKey);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("zgxx"), picked, kNoStaffSelected))
+        return db::Outcome::refused(*refusal);
+    const auto staff = staffAt(picked.key);
     if (!staff)
         return db::Outcome::refused(kNoStaffSelected);
     if (!staff->details.name.isEmpty())
         moveWage(*staff, QStringLiteral("姓名 = ?"), {details.name.trimmed()});
     QVariantList values = detailValues(details);
-    values << staffKey;
+    values << picked.key;
     db::execute(
         m_connection,
         QStringLiteral("UPDATE zgxx SET 姓名 = ?, 性别 = ?, 出生年月 = ?, 职务 = ?, 职称 = ?, 学历 = ?, "
@@ -347,7 +352,7 @@ db::Outcome Personnel::change(qint64 staffKey, const StaffDetails& details)
     return db::Outcome::finished(kChanged);
 }
 
-db::Outcome Personnel::transfer(qint64 staffKey, const QString& unit, const QString& department,
+db::Outcome Personnel::transfer(const db::PickedRow& picked, const QString& unit, const QString& department,
                                 const QString& type)
 {
     const QString newUnit = unit.trimmed();
@@ -356,19 +361,21 @@ db::Outcome Personnel::transfer(qint64 staffKey, const QString& unit, const QStr
     checkPlacementWidths(newType, newDepartment, newUnit);
 
     db::Transaction transaction(m_connection);
-    const auto staff = staffAt(staffKey);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("zgxx"), picked, kNoStaffSelected))
+        return db::Outcome::refused(*refusal);
+    const auto staff = staffAt(picked.key);
     if (!staff || staff->details.name.isEmpty())
         return db::Outcome::refused(kNoStaffSelected);
     moveWage(*staff, QStringLiteral("所属单位 = ?, 所属部门 = ?, 所属类型 = ?"),
              {newUnit, newDepartment, newType});
     db::execute(m_connection,
                 QStringLiteral("UPDATE zgxx SET 所属单位 = ?, 所属部门 = ?, 所属类型 = ?") + db::Dialect::whereRowKey(),
-                {newUnit, newDepartment, newType, staffKey});
+                {newUnit, newDepartment, newType, picked.key});
     transaction.commit();
     return db::Outcome::finished(kTransferred);
 }
 
-db::Outcome Personnel::changeWage(qint64 wageKey, const QString& name, const QStringList& components)
+db::Outcome Personnel::changeWage(const db::PickedRow& wage, const QString& name, const QStringList& components)
 {
     if (name.trimmed().isEmpty() || components.value(0).trimmed().isEmpty())
         return db::Outcome::refused(kMissingWage);
@@ -392,9 +399,11 @@ db::Outcome Personnel::changeWage(qint64 wageKey, const QString& name, const QSt
         assignments << wageColumns().at(i) + QStringLiteral(" = ?");
         values << amounts.at(i);
     }
-    values << figures.gross << figures.deductions << figures.net << wageKey;
+    values << figures.gross << figures.deductions << figures.net << wage.key;
 
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("gzxx"), wage, kMissingWage))
+        return db::Outcome::refused(*refusal);
     db::Query update(m_connection, QStringLiteral("UPDATE gzxx SET 发放工资时间 = ?, ") +
                                        assignments.join(QStringLiteral(", ")) +
                                        QStringLiteral(", 应发工资 = ?, 应扣工资 = ?, 实发工资 = ?") +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QList>
@@ -127,19 +128,20 @@ public:
     // "新增职工": one staff record with the initial password and one wage record of zeros,
     // dated today.
     db::Outcome add(const StaffFilter& placement, const StaffDetails& details);
-    // "删除职工": the staff record with that key and its wage record. Refused while only one
-    // wage record is left in the whole account set.
-    db::Outcome remove(qint64 staffKey);
+    // "删除职工": the picked staff record and its wage record. Refused while only one wage record
+    // is left in the whole account set. Every action on a picked record is refused when the record
+    // changed since it was picked (db::rowChangedText()) or is gone.
+    db::Outcome remove(const db::PickedRow& staff);
     // "修改职工信息": renames the wage record along with the staff record.
-    db::Outcome change(qint64 staffKey, const StaffDetails& details);
+    db::Outcome change(const db::PickedRow& staff, const StaffDetails& details);
     // "确定人事变动": moves the staff record and its wage record to another unit, department
     // and type.
-    db::Outcome transfer(qint64 staffKey, const QString& unit, const QString& department,
+    db::Outcome transfer(const db::PickedRow& staff, const QString& unit, const QString& department,
                          const QString& type);
     // "修改工资": the thirteen components as typed; computes the figures, dates the record today.
     // Refused when a component is not a number or the net pay would fall below zero; figures
     // beyond db::kNumberLimit throw db::InputError.
-    db::Outcome changeWage(qint64 wageKey, const QString& name, const QStringList& components);
+    db::Outcome changeWage(const db::PickedRow& wage, const QString& name, const QStringList& components);
 
     // Whether this month's wages of this year are booked already.
     bool paidThisMonth() const;

@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "db/pickedrow.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "db/values.h"
@@ -51,12 +52,14 @@ db::Outcome StaffTypes::add(const QString& text)
     return db::Outcome::finished();
 }
 
-db::Outcome StaffTypes::remove(qint64 rowKey)
+db::Outcome StaffTypes::remove(const db::PickedRow& row)
 {
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("rylx"), row, kNotSelected))
+        return db::Outcome::refused(*refusal);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM rylx WHERE ") + db::Dialect::rowKey() +
                                       QStringLiteral(" = ? AND trim(COALESCE(人员类型, '')) <> ''"));
-    erase.bind(rowKey).exec();
+    erase.bind(row.key).exec();
     if (erase.rowsAffected() == 0)
         return db::Outcome::refused(kNotSelected);
     transaction.commit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QString>
@@ -31,8 +32,9 @@ public:
     // "新增". A type equal to a stored one apart from surrounding blanks is refused as a
     // duplicate (checked before the emptiness test); a blank text is refused as empty.
     db::Outcome add(const QString& text);
-    // "删除" of the row with that key, without a question; refused when the row is gone or empty.
-    db::Outcome remove(qint64 rowKey);
+    // "删除" of the picked row, without a question; refused when the row changed since it was
+    // picked, is gone or is empty.
+    db::Outcome remove(const db::PickedRow& row);
 
 private:
     db::Connection& m_connection;

@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/dialect.h"
+#include "db/pickedrow.h"
 #include "db/query.h"
 #include "db/textwidth.h"
 #include "db/transaction.h"
@@ -141,14 +142,14 @@ db::Outcome TempWorkers::add(const WorkerEntry& entry)
     return db::Outcome::finished();
 }
 
-bool TempWorkers::remove(qint64 rowKey)
+db::Outcome TempWorkers::remove(const db::PickedRow& row)
 {
     db::Transaction transaction(m_connection);
-    db::Query erase(m_connection, QStringLiteral("DELETE FROM lg WHERE ") + byKey());
-    erase.bind(rowKey).exec();
-    const bool removed = erase.rowsAffected() > 0;
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("lg"), row))
+        return db::Outcome::refused(*refusal);
+    db::execute(m_connection, QStringLiteral("DELETE FROM lg WHERE ") + byKey(), {row.key});
     transaction.commit();
-    return removed;
+    return db::Outcome::finished();
 }
 
 // ---- wages ----
@@ -308,12 +309,14 @@ db::Outcome TempWorkers::record(WageKind kind, const WageEntry& entry)
     return db::Outcome::finished();
 }
 
-db::Outcome TempWorkers::removeWage(WageKind kind, qint64 rowKey)
+db::Outcome TempWorkers::removeWage(WageKind kind, const db::PickedRow& row)
 {
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, tableOf(kind), row, kOnlyUnpaid))
+        return db::Outcome::refused(*refusal);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM ") + tableOf(kind) + QStringLiteral(" WHERE ") +
                                       byKey() + QStringLiteral(" AND COALESCE(trim(已发否), '') <> '已发'"));
-    erase.bind(rowKey).exec();
+    erase.bind(row.key).exec();
     if (erase.rowsAffected() == 0)
         return db::Outcome::refused(kOnlyUnpaid);
     transaction.commit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QDate>
@@ -126,8 +127,8 @@ public:
     // "新增": refused with kDuplicate when a worker has the same trimmed name. Texts too long
     // for their columns and an age that is not a whole number are refused as well.
     db::Outcome add(const WorkerEntry& entry);
-    // "删除": false when the row is gone.
-    bool remove(qint64 rowKey);
+    // "删除" of the picked worker; refused when the row changed since it was picked or is gone.
+    db::Outcome remove(const db::PickedRow& row);
 
     // ---- wages ----
 
@@ -154,8 +155,9 @@ public:
     static int noteLimit();
     // "记录": one row, dated now, unsettled.
     db::Outcome record(WageKind kind, const WageEntry& entry);
-    // "删除记录": refused with kOnlyUnpaid when the row is settled (or gone).
-    db::Outcome removeWage(WageKind kind, qint64 rowKey);
+    // "删除记录" of the picked row: refused with kOnlyUnpaid when it is settled (or gone), and
+    // when it changed since it was picked.
+    db::Outcome removeWage(WageKind kind, const db::PickedRow& row);
 
     // ---- settlement ----
 

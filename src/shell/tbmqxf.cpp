@@ -135,13 +135,13 @@ void Tbmqxf::add()
 
 void Tbmqxf::remove()
 {
-    const QVariant key = m_model->rowKey(m_grid->currentRow());
-    if (!key.isValid())
+    const std::optional<db::PickedRow> picked = m_grid->pickedRow();
+    if (!picked)
         return;
     run([&] {
-        const QString refusal = core::Departments::remove(connection(), key);
+        const QString refusal = core::Departments::remove(connection(), *picked);
         if (!refusal.isEmpty()) {
-            messages().information(this, refusal);
+            showRefusal(refusal, m_grid);
             return;
         }
         refresh();
@@ -150,9 +150,10 @@ void Tbmqxf::remove()
 
 void Tbmqxf::save()
 {
-    const QVariant key = m_model->rowKey(m_grid->currentRow());
-    if (!key.isValid())
+    const std::optional<db::PickedRow> picked = m_grid->pickedRow();
+    if (!picked)
         return;
+    const QVariant key = picked->key;
     run([&] {
         core::Permissions flags;
         flags.personnel = m_flags.at(0)->isChecked();
@@ -161,7 +162,10 @@ void Tbmqxf::save()
         flags.productionManagement = m_flags.at(3)->isChecked();
         flags.stockAndSales = m_flags.at(4)->isChecked();
         flags.customerRelations = m_flags.at(5)->isChecked();
-        core::Departments::saveFlags(connection(), key, flags);
+        if (const QString refusal = core::Departments::saveFlags(connection(), *picked, flags); !refusal.isEmpty()) {
+            showRefusal(refusal, m_grid);
+            return;
+        }
         // The grid shows what was stored and stays on the saved row.
         reload();
         for (int row = 0; row < m_model->rowCount(); ++row) {

@@ -84,9 +84,9 @@ QList<RowCase> salesRowCases()
                          ScreenRun::type(findControl<QLineEdit>(w, "单位名称"), "新单位");
                          press(w, "修改");
                      },
-                     customers, "甲|新单位\n乙|乙单位", customerChangedElsewhere, {}};
+                     customers, "甲|新单位\n乙|乙单位", customerChangedElsewhere, {}, {}};
     cases << RowCase{"客户管理: 删除", "Tkhglf", "客户", "姓名", "甲", {}, storeCustomers,
-                     [](QWidget* w) { press(w, "删除"); }, customers, "乙|乙单位", customerChangedElsewhere, {}};
+                     [](QWidget* w) { press(w, "删除"); }, customers, "乙|乙单位", customerChangedElsewhere, {}, {}};
     cases << RowCase{"客户类型: 删除", "Tdwkhlxgl", "编辑客户类型", "客户类型", "甲", {},
                      [](db::Connection& c) {
                          for (const char* type : {"乙", "甲"})
@@ -100,9 +100,9 @@ QList<RowCase> salesRowCases()
                      },
                      [](db::Connection& c) { return rowsOf(c, "SELECT 客户类型 FROM khlx ORDER BY rowid"); }, "乙",
                      [](db::Connection& c) { db::execute(c, "UPDATE khlx SET 客户类型 = ? WHERE 客户类型 = ?", {"甲改", "甲"}); },
-                     {}};
+                     {}, {}};
     cases << RowCase{"产品出库（销售）: 删除销售记录", "Tcpkcf", "销售记录", "商品名称", "甲花", "金额", storeSalesLines,
-                     [](QWidget* w) { press(w, "删除销售记录"); }, salesLines, "乙花|50\n0|0", saleChangedElsewhere, {}};
+                     [](QWidget* w) { press(w, "删除销售记录"); }, salesLines, "乙花|50\n0|0", saleChangedElsewhere, {}, {}};
     cases << RowCase{"产品出库（销售）: 确认结款", "Tcpkcf", "销售记录", "商品名称", "甲花", "金额", storeSalesLines,
                      [](QWidget* w) {
                          auto* pay = findControl<QPushButton>(w, "确认结款");
@@ -112,21 +112,21 @@ QList<RowCase> salesRowCases()
                                  ScreenRun::type(field, "30");
                          ScreenRun::click(pay);
                      },
-                     salesLines, "甲花|70\n乙花|50\n1|30", saleChangedElsewhere, {}};
+                     salesLines, "甲花|70\n乙花|50\n1|30", saleChangedElsewhere, {}, {}};
     cases << RowCase{"产品出库（销售）: 销售", "Tcpkcf", "产品库存", "名称", "甲苗", "数量", storeProductLots,
                      [](QWidget* w) {
                          typeInto(w, "产品单价", "5");
                          typeInto(w, "产品数量", "10");
                          press(w, "销售");
                      },
-                     productLots, "甲苗|90\n乙苗|20\n甲苗|10\n", lotChangedElsewhere, {}};
+                     productLots, "甲苗|90\n乙苗|20\n甲苗|10\n", lotChangedElsewhere, {}, {}};
     cases << RowCase{"产品出库（销售）: 破损登记", "Tcpkcf", "产品库存", "名称", "甲苗", "数量", storeProductLots,
                      [](QWidget* w) {
                          typeInto(w, "破损数量", "5");
                          typeInto(w, "情况说明", "冻伤");
                          press(w, "登  记");
                      },
-                     productLots, "甲苗|95\n乙苗|20\n\n甲苗|5", lotChangedElsewhere, {}};
+                     productLots, "甲苗|95\n乙苗|20\n\n甲苗|5", lotChangedElsewhere, {}, {}};
     return cases;
 }
 

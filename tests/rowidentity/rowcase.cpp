@@ -1,6 +1,7 @@
 #include "rowcase.h"
 
 #include "db/query.h"
+#include "ui/fields.h"
 #include "ui/testing/findcontrol.h"
 #include "ui/testing/screenrun.h"
 
@@ -32,6 +33,14 @@ void typeInto(QWidget* window, const QString& caption, const QString& text)
     auto* field = ui::testing::findControl<QLineEdit>(window, caption);
     showPageOf(field);
     ScreenRun::type(field, text);
+}
+
+void pickIn(QWidget* window, const QString& caption, const QString& value)
+{
+    auto* list = ui::testing::findControl<ui::PickList>(window, caption);
+    ScreenRun::focus(list);
+    list->setCurrentIndex(list->findText(value));
+    QCoreApplication::processEvents();
 }
 
 QString rowsOf(const db::Connection& connection, const QString& sql)

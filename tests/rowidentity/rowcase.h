@@ -23,7 +23,7 @@ struct RowCase
 {
     QString name;        // "客户管理: 修改"
     QString window;      // the window's object name, as the main program registers it
-    QString grid;        // the grid's accessible name
+    QString grid;        // the grid's accessible name, or of a control it sits in; none: the window's one grid
     QString markerTitle; // the grid column whose texts tell the two rows apart
     QString chosen;      // its text in the row the user chooses
     QString sortTitle;   // the title clicked between choosing and acting; none where the grid does not sort
@@ -40,7 +40,12 @@ struct RowCase
     std::function<void(db::Connection&)> changeElsewhere;
     // The refusal then shown: db::rowChangedText() unless the window's own.
     QString changedRefusal;
+    // What the user does in the opened window before choosing the row (filter lists, say).
+    std::function<void(QWidget* window)> prepare;
 };
+
+// Picks `value` in the window's pick list of that caption, as a user does.
+void pickIn(QWidget* window, const QString& caption, const QString& value);
 
 // Presses the window's button of that caption, as a user does.
 void press(QWidget* window, const QString& caption);
@@ -53,5 +58,6 @@ QString rowsOf(const db::Connection& connection, const QString& sql);
 
 // The cases of each area, in the one table.
 QList<RowCase> salesRowCases();
+QList<RowCase> peopleRowCases();
 
 } // namespace cropdesk::testing

@@ -22,6 +22,7 @@ const QList<testing::RowCase>& cases()
     static const QList<testing::RowCase> all = [] {
         QList<testing::RowCase> list;
         list << testing::salesRowCases();
+        list << testing::peopleRowCases();
         return list;
     }();
     return all;
@@ -45,6 +46,21 @@ int rowHolding(const ui::DataGrid* grid, int column, const QString& text)
             return row;
     }
     return -1;
+}
+
+// The grid of that accessible name, or the one grid inside the control of that name, or (no name)
+// the window's one grid.
+ui::DataGrid* gridOf(QWidget* window, const QString& name)
+{
+    QList<ui::DataGrid*> found;
+    for (ui::DataGrid* grid : window->findChildren<ui::DataGrid*>()) {
+        bool inside = name.isEmpty();
+        for (QWidget* w = grid; w && w != window && !inside; w = w->parentWidget())
+            inside = w->accessibleName() == name;
+        if (inside)
+            found << grid;
+    }
+    return found.size() == 1 ? found.first() : nullptr;
 }
 
 void clickTitle(ui::DataGrid* grid, int column)
@@ -81,6 +97,8 @@ class TestRowIdentity : public QObject
         QWidget* window = m_windows->window(rowCase.window);
         if (!window || !testing::ScreenRun::open(window))
             return nullptr;
+        if (rowCase.prepare)
+            rowCase.prepare(window);
         return window;
     }
 
@@ -88,22 +106,28 @@ class TestRowIdentity : public QObject
     // the grid and its marker column.
     std::pair<ui::DataGrid*, int> choose(QWidget* window, const testing::RowCase& rowCase)
     {
-        auto* grid = findControl<ui::DataGrid>(window, rowCase.grid);
-        if (!grid)
+        ui::DataGrid* grid = gridOf(window, rowCase.grid);
+        if (!grid) {
+            qWarning("no single grid named %s", qPrintable(rowCase.grid));
             return {nullptr, -1};
+        }
         testing::showPageOf(grid);
         const int marker = columnTitled(grid, rowCase.markerTitle);
         const int row = rowHolding(grid, marker, rowCase.chosen);
-        if (marker < 0 || row < 0 || grid->model()->rowCount() < 2)
+        if (marker < 0 || row < 0 || grid->model()->rowCount() < 2) {
+            qWarning("marker column %d, chosen row %d of %d", marker, row, grid->model()->rowCount());
             return {nullptr, -1};
+        }
         // The pointer comes over the grid to click it.
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(grid->viewport(), &enter);
         testing::ScreenRun::clickRow(grid, row == 0 ? 1 : row - 1);
         QTest::keyClick(grid, row == 0 ? Qt::Key_Up : Qt::Key_Down);
         QCoreApplication::processEvents();
-        if (grid->currentRow() != row)
+        if (grid->currentRow() != row) {
+            qWarning("the arrow keys went to row %d, not %d", grid->currentRow(), row);
             return {nullptr, -1};
+        }
         return {grid, marker};
     }
 

@@ -112,12 +112,14 @@ bool Tgdzc_c::writeCell(int row, const QString& column, const QString& value)
 {
     bool stored = false;
     run([&] {
-        const db::Outcome outcome = m_assets.changeField(m_model->rowKey(row).toLongLong(), column, value);
-        if (!outcome.accepted()) {
+        const db::Outcome outcome = m_assets.changeField(m_model->pickedRow(row), column, value);
+        if (!outcome.accepted())
             messages().information(this, outcome.refusal);
+        // A row changed elsewhere is shown as it is now.
+        if (outcome.accepted() || outcome.refusal == db::rowChangedText())
+            stored = outcome.accepted();
+        else
             return;
-        }
-        stored = true;
         // Read again once the editor has closed, so the grid shows what is stored.
         QMetaObject::invokeMethod(
             this,

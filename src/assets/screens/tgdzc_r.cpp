@@ -245,13 +245,15 @@ void Tgdzc_r::change()
 {
     run([this] {
         const int row = m_list.grid()->currentRow();
-        if (m_count == 0 || row < 0)
+        const std::optional<db::PickedRow> picked = m_list.grid()->pickedRow();
+        if (m_count == 0 || !picked)
             return;
-        const db::Outcome outcome =
-            m_list.assets().change(m_list.model()->rowKey(row).toLongLong(), values());
-        messages().information(this, outcome.accepted() ? outcome.done : outcome.refusal);
-        if (!outcome.accepted())
+        const db::Outcome outcome = m_list.assets().change(*picked, values());
+        if (!outcome.accepted()) {
+            showRefusal(outcome.refusal, m_list.grid());
             return;
+        }
+        messages().information(this, outcome.done);
         m_list.reload(row);
         showAsset(row);
     });
@@ -261,11 +263,15 @@ void Tgdzc_r::remove()
 {
     run([this] {
         const int row = m_list.grid()->currentRow();
-        if (m_count == 0 || row < 0)
+        const std::optional<db::PickedRow> picked = m_list.grid()->pickedRow();
+        if (m_count == 0 || !picked)
             return;
         if (!messages().askOkCancel(this, FixedAssets::kRemoveQuestion))
             return;
-        m_list.assets().remove(m_list.model()->rowKey(row).toLongLong());
+        if (const db::Outcome outcome = m_list.assets().remove(*picked); !outcome.accepted()) {
+            showRefusal(outcome.refusal, m_list.grid());
+            return;
+        }
         m_count = m_list.assets().count();
         m_list.reload(row);
         m_atBegin = m_atEnd = false;

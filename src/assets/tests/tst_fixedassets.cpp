@@ -203,8 +203,8 @@ private slots:
                  QString("“固定资产编号”不能修改！"));
         QCOMPARE(db::scalar(c(), "SELECT 使用人 FROM capital WHERE rowid = ?", {first}).toString(),
                  QString("王五"));
-        QVERIFY(register_.remove(first));
-        QVERIFY(!register_.remove(first));
+        QVERIFY(register_.remove(first).accepted());
+        QCOMPARE(register_.remove(first).refusal, db::rowChangedText());
         QCOMPARE(db::scalar(c(), "SELECT 固定资产名称 FROM capital").toString(), QString("车床"));
     }
 };

@@ -331,15 +331,18 @@ void Tcwf::deleteBooking()
     // Only a row the user chose: the newest booking is never taken by default. A row without a
     // type counts as no row, as it always has.
     const int row = m_grid->currentRow();
-    const QVariant key = m_model->rowKey(row);
-    if (!key.isValid() || db::readText(m_model->value(row, QStringLiteral("类型"))).isEmpty()) {
+    const std::optional<db::PickedRow> picked = m_grid->pickedRow();
+    if (!picked || db::readText(m_model->value(row, QStringLiteral("类型"))).isEmpty()) {
         messages().information(this, QStringLiteral("请选择要删除的条目！"));
         return;
     }
     if (!messages().askOkCancel(this, QStringLiteral("确定删除吗？")))
         return;
     run([&] {
-        m_ledger.remove(key.toLongLong());
+        if (const db::Outcome outcome = m_ledger.remove(*picked); !outcome.accepted()) {
+            showRefusal(outcome.refusal, m_grid);
+            return;
+        }
         refresh();
     });
 }

@@ -532,11 +532,11 @@ private slots:
         const QList<qint64> keys = rowKeysOf(ledger.allBookings());
         QCOMPARE(keys.size(), 3);
 
-        QVERIFY(ledger.remove(keys.at(1)));
+        QVERIFY(ledger.remove(keys.at(1)).accepted());
         QCOMPARE(ledgerRows(), 2);
         QCOMPARE(rowKeysOf(ledger.allBookings()), QList<qint64>({keys.at(0), keys.at(2)}));
         QCOMPARE(finance::figuresLabel(ledger.totals()), QString("收入：9000   支出：3000"));
-        QVERIFY(!ledger.remove(keys.at(1)));
+        QCOMPARE(ledger.remove(keys.at(1)).refusal, db::rowChangedText());
         QCOMPARE(ledgerRows(), 2);
     }
 

@@ -55,7 +55,7 @@ Tcktzf::Tcktzf(ui::AppContext& context, QWidget* parent)
 
     connect(m_from, &QDateEdit::dateChanged, this, &Tcktzf::list);
     connect(m_to, &QDateEdit::dateChanged, this, &Tcktzf::list);
-    connect(m_grid, &QAbstractItemView::clicked, this, &Tcktzf::rowClicked);
+    connect(m_grid, &ui::DataGrid::rowChosen, this, &Tcktzf::rowClicked);
 }
 
 void Tcktzf::refresh()

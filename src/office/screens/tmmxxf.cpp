@@ -82,7 +82,7 @@ Tmmxxf::Tmmxxf(ui::AppContext& context, QWidget* parent)
     layout->addLayout(buttons);
 
     connect(m_day, &QDateEdit::dateChanged, this, &Tmmxxf::dayChanged);
-    connect(m_grid, &QAbstractItemView::clicked, this, &Tmmxxf::rowClicked);
+    connect(m_grid, &ui::DataGrid::rowChosen, this, &Tmmxxf::rowClicked);
     connect(recordButton, &QPushButton::clicked, this, &Tmmxxf::record);
     connect(changeButton, &QPushButton::clicked, this, &Tmmxxf::change);
     connect(removeButton, &QPushButton::clicked, this, &Tmmxxf::remove);
@@ -118,13 +118,6 @@ void Tmmxxf::clearFields()
     m_content->clear();
 }
 
-std::optional<qint64> Tmmxxf::currentKey() const
-{
-    const int row = m_grid->currentRow();
-    if (row < 0 || row >= m_model->rowCount())
-        return std::nullopt;
-    return m_model->rowKey(row).toLongLong();
-}
 
 void Tmmxxf::dayChanged()
 {
@@ -137,10 +130,10 @@ void Tmmxxf::dayChanged()
 void Tmmxxf::rowClicked()
 {
     run([this] {
-        const std::optional<qint64> key = currentKey();
-        if (!key)
+        const std::optional<db::PickedRow> picked = m_grid->pickedRow();
+        if (!picked)
             return;
-        if (const std::optional<Memo> memo = memos().at(*key)) {
+        if (const std::optional<Memo> memo = memos().at(picked->key)) {
             m_title->setText(memo->title);
             m_content->setPlainText(memo->content);
         }
@@ -166,9 +159,9 @@ void Tmmxxf::record()
 void Tmmxxf::change()
 {
     run([this] {
-        const db::Outcome outcome = memos().change(currentKey(), m_title->text(), m_content->toPlainText());
+        const db::Outcome outcome = memos().change(m_grid->pickedRow(), m_title->text(), m_content->toPlainText());
         if (!outcome.accepted()) {
-            messages().information(this, outcome.refusal);
+            showRefusal(outcome.refusal, m_grid);
             return;
         }
         show(memos().onDay(m_day->date()));
@@ -179,7 +172,7 @@ void Tmmxxf::change()
 void Tmmxxf::remove()
 {
     run([this] {
-        const db::Outcome outcome = memos().remove(currentKey());
+        const db::Outcome outcome = memos().remove(m_grid->pickedRow());
         if (!outcome.accepted())
             messages().information(this, outcome.refusal);
         show(memos().onDay(m_day->date()));

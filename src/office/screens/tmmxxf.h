@@ -36,7 +36,6 @@ private:
     Memos memos() const;
     void show(const db::Selection& selection);
     void clearFields();
-    std::optional<qint64> currentKey() const;
 
     QDateEdit* m_day = nullptr;
     ui::DataGrid* m_grid = nullptr;

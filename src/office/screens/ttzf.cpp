@@ -72,13 +72,6 @@ void Ttzf::reload()
         m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
 }
 
-std::optional<qint64> Ttzf::currentKey() const
-{
-    const int row = m_grid->currentRow();
-    if (row < 0 || row >= m_model->rowCount())
-        return std::nullopt;
-    return m_model->rowKey(row).toLongLong();
-}
 
 void Ttzf::publish()
 {
@@ -98,9 +91,9 @@ void Ttzf::publish()
 void Ttzf::withdraw()
 {
     run([this] {
-        const db::Outcome outcome = Notices(connection()).withdraw(currentKey());
+        const db::Outcome outcome = Notices(connection()).withdraw(m_grid->pickedRow());
         if (!outcome.accepted()) {
-            messages().information(this, outcome.refusal);
+            showRefusal(outcome.refusal, m_grid);
             return;
         }
         const int row = m_grid->currentRow();

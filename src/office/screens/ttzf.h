@@ -32,7 +32,6 @@ protected:
 
 private:
     void reload();
-    std::optional<qint64> currentKey() const;
 
     ui::DataGrid* m_grid = nullptr;
     ui::SqlPageModel* m_model = nullptr;

@@ -76,8 +76,7 @@ void Tlggzf::wire(WageTab& tab)
     connect(tab.showUnpaid, &QPushButton::clicked, this,
             [this, &tab] { run([&] { showState(tab, false); }); });
     connect(tab.quit, &QPushButton::clicked, this, &QWidget::close);
-    connect(tab.grid, &QAbstractItemView::clicked, this,
-            [this, &tab](const QModelIndex& index) { run([&] { rowClicked(tab, index); }); });
+    connect(tab.grid, &ui::DataGrid::rowChosen, this, [this, &tab](int row) { run([&] { rowClicked(tab, row); }); });
     // Lists filled from the database are refilled whenever the user moves into them.
     connect(tab.work, &ui::PickList::entered, this,
             [this, &tab] { run([&] { tab.work->refill(m_workers.workTypes()); }); });
@@ -163,16 +162,17 @@ void Tlggzf::removeRecord(WageTab& tab)
     }
     if (!messages().askOkCancel(this, QStringLiteral("确定删除吗？")))
         return;
-    const db::Outcome outcome = m_workers.removeWage(tab.kind, tab.model->rowKey(row).toLongLong());
-    if (!outcome.accepted())
-        messages().information(this, outcome.refusal);
+    const db::Outcome outcome = m_workers.removeWage(tab.kind, tab.model->pickedRow(row));
+    if (!outcome.accepted()) {
+        showRefusal(outcome.refusal, tab.grid);
+        return;
+    }
     showRows(tab, tab.model->selection());
 }
 
-void Tlggzf::rowClicked(WageTab& tab, const QModelIndex& index)
+void Tlggzf::rowClicked(WageTab& tab, int row)
 {
-    const int row = tab.grid->currentRow();
-    if (row < 0 || index.data().toString().trimmed().isEmpty())
+    if (row < 0)
         return;
     const QVariant number = tab.model->value(row, QStringLiteral("编号"));
     if (number.isNull())

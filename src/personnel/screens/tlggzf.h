@@ -43,7 +43,7 @@ private:
     void numberChanged();
     void record(WageTab& tab);
     void removeRecord(WageTab& tab);
-    void rowClicked(WageTab& tab, const QModelIndex& index);
+    void rowClicked(WageTab& tab, int row);
     void showState(WageTab& tab, bool paid);
     void settle(WageTab& tab);
     void showRows(WageTab& tab, const db::Selection& selection);

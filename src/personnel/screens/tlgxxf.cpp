@@ -125,10 +125,13 @@ void Tlgxxf::add()
 void Tlgxxf::remove()
 {
     run([this] {
-        const int row = m_grid->currentRow();
-        if (row < 0 || !messages().askOkCancel(this, QStringLiteral("确定删除吗？")))
+        const std::optional<db::PickedRow> picked = m_grid->pickedRow();
+        if (!picked || !messages().askOkCancel(this, QStringLiteral("确定删除吗？")))
             return;
-        m_workers.remove(m_model->rowKey(row).toLongLong());
+        if (const db::Outcome outcome = m_workers.remove(*picked); !outcome.accepted()) {
+            showRefusal(outcome.refusal, m_grid);
+            return;
+        }
         showRows(m_model->selection());
     });
 }

@@ -71,8 +71,7 @@ Trsdaf::Trsdaf(ui::AppContext& context, QWidget* parent)
     layout->addWidget(buttons);
 
     connectLists();
-    connect(m_grid, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex&) { run([this] { rowClicked(m_grid->currentRow()); }); });
+    connect(m_grid, &ui::DataGrid::rowChosen, this, [this](int row) { run([this, row] { rowClicked(row); }); });
 
     m_buttonTimer = new QTimer(this);
     m_buttonTimer->setInterval(100);

@@ -87,7 +87,8 @@ private:
     void pay();
     void printStaff();
     void printWages();
-    qint64 currentKey() const;
+    // The row the grid stands on, as shown (an invalid one when it stands on none).
+    db::PickedRow currentPick() const;
     void tell(const db::Outcome& outcome);
 
     Personnel m_personnel;

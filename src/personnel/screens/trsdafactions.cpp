@@ -35,16 +35,15 @@ void setRange(StaffPrintout& printout, const db::Selection& shown, const db::Sel
 
 } // namespace
 
-qint64 Trsdaf::currentKey() const
+db::PickedRow Trsdaf::currentPick() const
 {
-    const int row = m_grid->currentRow();
-    return row < 0 ? -1 : m_model->rowKey(row).toLongLong();
+    return m_grid->pickedRow().value_or(db::PickedRow());
 }
 
 void Trsdaf::tell(const db::Outcome& outcome)
 {
     if (!outcome.accepted())
-        messages().information(this, outcome.refusal);
+        showRefusal(outcome.refusal, m_grid);
     else if (!outcome.done.isEmpty())
         messages().information(this, outcome.done);
 }
@@ -63,7 +62,7 @@ void Trsdaf::addStaff()
 
 void Trsdaf::removeStaff()
 {
-    const db::Outcome outcome = m_personnel.remove(currentKey());
+    const db::Outcome outcome = m_personnel.remove(currentPick());
     tell(outcome);
     if (outcome.accepted())
         showRows(m_model->selection());
@@ -71,7 +70,7 @@ void Trsdaf::removeStaff()
 
 void Trsdaf::changeStaff()
 {
-    const db::Outcome outcome = m_personnel.change(currentKey(), enteredDetails());
+    const db::Outcome outcome = m_personnel.change(currentPick(), enteredDetails());
     tell(outcome);
     if (outcome.accepted())
         showRows(m_model->selection());
@@ -82,7 +81,7 @@ void Trsdaf::transfer()
     if (!messages().askOkCancel(this, QStringLiteral("你确定更改此职工的人事信息吗！")))
         return;
     const db::Outcome outcome =
-        m_personnel.transfer(currentKey(), m_newUnit->text(), m_newDepartment->text(), m_newType->text());
+        m_personnel.transfer(currentPick(), m_newUnit->text(), m_newDepartment->text(), m_newType->text());
     tell(outcome);
     if (outcome.accepted())
         showRows(m_model->selection());
@@ -94,7 +93,7 @@ void Trsdaf::changeWage()
     QStringList typed;
     for (const ui::NumberField* amount : std::as_const(m_amounts))
         typed << amount->text();
-    const db::Outcome outcome = m_personnel.changeWage(currentKey(), m_name->text(), typed);
+    const db::Outcome outcome = m_personnel.changeWage(currentPick(), m_name->text(), typed);
     tell(outcome);
     if (!outcome.accepted())
         return;

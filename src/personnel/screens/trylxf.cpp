@@ -63,10 +63,10 @@ void Trylxf::add()
 
 void Trylxf::remove()
 {
-    const int row = m_grid->currentRow();
-    const db::Outcome outcome = m_types.remove(row < 0 ? -1 : m_model->rowKey(row).toLongLong());
+    const std::optional<db::PickedRow> picked = m_grid->pickedRow();
+    const db::Outcome outcome = picked ? m_types.remove(*picked) : db::Outcome::refused(StaffTypes::kNotSelected);
     if (!outcome.accepted()) {
-        messages().information(this, outcome.refusal);
+        showRefusal(outcome.refusal, m_grid);
         return;
     }
     reload();
