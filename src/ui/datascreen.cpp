@@ -51,9 +51,10 @@ bool DataScreen::run(const std::function<void()>& handler)
 
 void DataScreen::showRefusal(const QString& refusal, DataGrid* grid)
 {
-    messages().information(this, refusal);
+    // Read first, so the message stands over what the row holds now.
     if (grid && refusal == db::rowChangedText())
         grid->reread();
+    messages().information(this, refusal);
 }
 
 BackgroundRead* DataScreen::makeBackgroundRead()
