@@ -40,6 +40,8 @@ struct RowCase
     std::function<void(db::Connection&)> changeElsewhere;
     // The refusal then shown: db::rowChangedText() unless the window's own.
     QString changedRefusal;
+    // Brings the grid to the front, as the user does, where the window opens on another tab.
+    std::function<void(QWidget* window)> bringGrid = {};
 };
 
 // Presses the window's button of that caption, as a user does.
@@ -49,5 +51,6 @@ QString rowsOf(const db::Connection& connection, const QString& sql);
 
 // The cases of each area, in the one table.
 QList<RowCase> salesRowCases();
+QList<RowCase> stockRowCases();
 
 } // namespace cropdesk::testing

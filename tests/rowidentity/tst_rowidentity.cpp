@@ -22,6 +22,7 @@ const QList<testing::RowCase>& cases()
     static const QList<testing::RowCase> all = [] {
         QList<testing::RowCase> list;
         list << testing::salesRowCases();
+        list << testing::stockRowCases();
         return list;
     }();
     return all;
@@ -69,6 +70,7 @@ class TestRowIdentity : public QObject
     std::unique_ptr<ui::AppContext> m_context;
     std::unique_ptr<shell::WindowRegistry> m_windows;
     std::unique_ptr<testing::ScratchAccountSet> m_set;
+    QWidget m_mainWindow; // stands in for the main window between the cases
 
     // A fresh account set for the case, with its rows, and the case's window open on it.
     QWidget* openOnFreshRows(const testing::RowCase& rowCase)
@@ -81,6 +83,8 @@ class TestRowIdentity : public QObject
         QWidget* window = m_windows->window(rowCase.window);
         if (!window || !testing::ScreenRun::open(window))
             return nullptr;
+        if (rowCase.bringGrid)
+            rowCase.bringGrid(window);
         return window;
     }
 
@@ -114,6 +118,7 @@ private slots:
         m_session.CurrentDepartment = QStringLiteral("办公室");
         m_session.CurrentUser = QStringLiteral("系统管理员");
         m_session.permissions = {true, true, true, true, true, true};
+        m_mainWindow.show();
     }
     void cleanup()
     {
@@ -123,6 +128,10 @@ private slots:
         }
         m_session.MainConnection.close();
         m_set.reset();
+        // The main window takes the focus back, as when a window is closed; else a window shown
+        // again for the next case would never become active and see no focus.
+        m_mainWindow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_mainWindow));
     }
 
     void theChosenRowIsActedOnAfterASort_data()

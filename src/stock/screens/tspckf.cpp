@@ -79,8 +79,8 @@ Tspckf::Tspckf(ui::AppContext& context, QWidget* parent)
     connect(m_printButton, &QPushButton::clicked, this, &Tspckf::printIssue);
     connect(stockReport, &QPushButton::clicked, this, &Tspckf::printStock);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_lotGrid, &QAbstractItemView::clicked, this, &Tspckf::lotClicked);
-    connect(m_issueGrid, &QAbstractItemView::clicked, this, &Tspckf::issueClicked);
+    connect(m_lotGrid, &ui::DataGrid::rowChosen, this, &Tspckf::lotChosen);
+    connect(m_issueGrid, &ui::DataGrid::rowChosen, this, &Tspckf::issueChosen);
     connect(m_grids, &QTabWidget::currentChanged, this, &Tspckf::tabChanged);
     connect(m_stockType, &ui::PickList::entered, this, [this] {
         run([this] {
@@ -277,7 +277,7 @@ void Tspckf::showDamages()
 
 void Tspckf::forgetLot()
 {
-    m_lotKey = 0;
+    m_lot = {};
     m_lotQuantity = 0;
     for (QLineEdit* field : {m_name, m_type, m_unit, static_cast<QLineEdit*>(m_quantity)})
         field->clear();
@@ -289,34 +289,46 @@ void Tspckf::clearDamageFields()
         field->clear();
 }
 
-void Tspckf::lotClicked(const QModelIndex& index)
+void Tspckf::lotChosen(int row)
 {
-    if (!index.isValid())
+    if (row < 0 || row >= m_lots->rowCount())
         return;
-    const QString name = m_lots->value(index.row(), QStringLiteral("商品名称")).toString().trimmed();
+    const QString name = m_lots->value(row, QStringLiteral("商品名称")).toString().trimmed();
     if (name.isEmpty())
         return;
-    // The lot is remembered by its key now: a refresh before "出库" cannot change which lot is meant.
-    m_lotKey = m_lots->rowKey(index.row()).toLongLong();
-    m_lotQuantity = m_lots->value(index.row(), QStringLiteral("商品数量")).toDouble();
+    // The lot is remembered as the fields show it: a refresh before "出库" cannot change which lot
+    // is meant, and the lot is acted on only while it still reads so.
+    m_lot = m_lots->pickedRow(row);
+    m_lotQuantity = m_lots->value(row, QStringLiteral("商品数量")).toDouble();
     m_name->setText(name);
-    m_type->setText(m_lots->value(index.row(), QStringLiteral("商品类型")).toString().trimmed());
-    m_unit->setText(m_lots->value(index.row(), QStringLiteral("商品单位")).toString().trimmed());
+    m_type->setText(m_lots->value(row, QStringLiteral("商品类型")).toString().trimmed());
+    m_unit->setText(m_lots->value(row, QStringLiteral("商品单位")).toString().trimmed());
     m_issuedOn->setText(db::shortDate(core::Clock::today()));
-    m_damageReceipt->setText(m_lots->value(index.row(), QStringLiteral("入库单号")).toString().trimmed());
+    m_damageReceipt->setText(m_lots->value(row, QStringLiteral("入库单号")).toString().trimmed());
     m_damageName->setText(name);
 }
 
-void Tspckf::issueClicked(const QModelIndex& index)
+void Tspckf::retakeLot()
 {
-    if (index.isValid())
-        m_selectedIssue = m_issues->value(index.row(), QStringLiteral("出库单号")).toString().trimmed();
+    const int row = m_lot.isValid() ? m_lots->rowOfKey(m_lot.key) : -1;
+    if (row < 0) {
+        forgetLot();
+        return;
+    }
+    m_lot = m_lots->pickedRow(row);
+    m_lotQuantity = m_lots->value(row, QStringLiteral("商品数量")).toDouble();
+}
+
+void Tspckf::issueChosen(int row)
+{
+    if (row >= 0 && row < m_issues->rowCount())
+        m_selectedIssue = m_issues->value(row, QStringLiteral("出库单号")).toString().trimmed();
 }
 
 void Tspckf::quantityLeft()
 {
     const std::optional<double> typed = m_quantity->number();
-    if (m_lotKey > 0 && typed && *typed > m_lotQuantity)
+    if (m_lot.isValid() && typed && *typed > m_lotQuantity)
         messages().information(this, MaterialsIssue::kMoreThanStock);
 }
 
@@ -330,14 +342,14 @@ void Tspckf::issue()
         // Typed in the short form or as yyyy-MM-dd; anything else is no date, which issuing refuses.
         details.issuedOn = db::readTypedDate(m_issuedOn->text());
         details.note = m_note->text();
-        const IssueResult result = m_issue.issue(m_lotKey, m_quantity->text(), details);
+        const IssueResult result = m_issue.issue(m_lot, m_quantity->text(), details);
         if (result.issued()) {
             forgetLot();
             m_handledBy->clear();
             m_note->clear();
             m_issuedOn->setText(db::shortDate(core::Clock::today()));
         } else {
-            messages().information(this, result.outcome.refusal);
+            showRefusal(result.outcome.refusal, m_lotGrid);
         }
         queryStock();
         queryIssues();
@@ -347,11 +359,12 @@ void Tspckf::issue()
 void Tspckf::registerDamage()
 {
     run([this] {
-        const qint64 lot = m_damageReceipt->text().isEmpty() && m_damageName->text().isEmpty() ? 0 : m_lotKey;
+        const db::PickedRow lot =
+            m_damageReceipt->text().isEmpty() && m_damageName->text().isEmpty() ? db::PickedRow() : m_lot;
         DamageLine line{m_damageQuantity->text(), m_damageDescription->text(), context().session.CurrentUser, false};
         DamageResult result = m_issue.damage(lot, line, core::Clock::now());
         if (result.status == DamageResult::Status::NoLot || result.status == DamageResult::Status::MissingInput) {
-            messages().information(this, result.message);
+            showRefusal(result.message, m_lotGrid);
             return;
         }
         if (result.status == DamageResult::Status::ConfirmWhole &&
@@ -361,11 +374,16 @@ void Tspckf::registerDamage()
         }
         if (result.status == DamageResult::Status::TooLarge)
             messages().information(this, result.message);
+        else if (result.status == DamageResult::Status::NoLot)
+            showRefusal(result.message, m_lotGrid);
         if (result.registered()) {
-            if (result.lotRemoved)
-                forgetLot();
             showDamages();
             queryStock();
+            // The lot as this damage left it, so the next action on it goes through.
+            if (result.lotRemoved)
+                forgetLot();
+            else
+                retakeLot();
         }
         clearDamageFields();
     });
@@ -378,12 +396,20 @@ void Tspckf::removeIssueLine()
             messages().information(this, MaterialsStock::kNoRecord);
             return;
         }
+        const std::optional<db::PickedRow> picked = m_issueGrid->pickedRow();
+        if (!picked) {
+            messages().information(this, MaterialsIssue::kNoIssueSelected);
+            return;
+        }
         if (!messages().askOkCancel(this, MaterialsIssue::kRemoveQuestionText, MaterialsIssue::kRemoveQuestionTitle))
             return;
-        const int row = std::max(m_issueGrid->currentRow(), 0);
-        const db::Outcome outcome = m_issue.removeIssueLine(m_issues->rowKey(row).toLongLong());
-        if (!outcome.accepted())
-            messages().information(this, outcome.refusal);
+        const db::Outcome outcome = m_issue.removeIssueLine(*picked);
+        if (!outcome.accepted()) {
+            // A changed line is shown as it reads now, still chosen.
+            showRefusal(outcome.refusal, m_issueGrid);
+            if (outcome.refusal == db::rowChangedText())
+                return;
+        }
         showIssues(m_issues->selection());
     });
 }
