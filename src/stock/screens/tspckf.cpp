@@ -60,7 +60,6 @@ Tspckf::Tspckf(ui::AppContext& context, QWidget* parent)
     m_removeButton = ui::makeButton(QStringLiteral("删除出库记录"), this);
     m_removeButton->setEnabled(false);
     m_printButton = ui::makeButton(QStringLiteral("打印出库单"), this);
-    m_printButton->installEventFilter(this);
     auto* stockReport = ui::makeButton(QStringLiteral("库存报表"), this);
     auto* quit = ui::makeButton(QStringLiteral("退出"), this);
     auto* bottom = new QHBoxLayout;
@@ -81,7 +80,6 @@ Tspckf::Tspckf(ui::AppContext& context, QWidget* parent)
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_lotGrid, &ui::DataGrid::rowChosen, this, &Tspckf::lotChosen);
     connect(m_issueGrid, &ui::DataGrid::rowChosen, this, &Tspckf::issueChosen);
-    connect(m_grids, &QTabWidget::currentChanged, this, &Tspckf::tabChanged);
     connect(m_stockType, &ui::PickList::entered, this, [this] {
         run([this] {
             m_stockType->refill(m_issue.stockTypes());
@@ -169,6 +167,9 @@ QWidget* Tspckf::makeGrids()
     // Pointing at a grid tells whether "删除出库记录" would act on an issue line.
     m_lotGrid->viewport()->installEventFilter(this);
     m_issueGrid->viewport()->installEventFilter(this);
+    // The entry area follows the tab the focus enters, not the tab a query brings to the front.
+    for (ui::DataGrid* grid : {m_lotGrid, m_issueGrid, m_damageGrid})
+        grid->installEventFilter(this);
     m_grids->addTab(m_lotGrid, kStockTab);
     m_grids->addTab(m_issueGrid, kIssuesTab);
     m_grids->addTab(m_damageGrid, kDamagesTab);
@@ -237,6 +238,7 @@ void Tspckf::refresh()
     // The issue query, then the stock query, whose tab the window opens on.
     showIssues(m_issue.issues(typedIssueQuery()));
     queryStock();
+    tabEntered(StockTab);
     m_issuedOn->setText(db::shortDate(today));
     showDamages();
     forgetLot();
@@ -248,10 +250,16 @@ bool Tspckf::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && watched == m_quantity)
         quantityLeft();
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == m_lotGrid)
+            tabEntered(StockTab);
+        else if (watched == m_issueGrid)
+            tabEntered(IssuesTab);
+        else if (watched == m_damageGrid)
+            tabEntered(DamagesTab);
+    }
     if (event->type() == QEvent::Enter) {
-        if (watched == m_printButton)
-            m_grids->setCurrentIndex(IssuesTab);
-        else if (watched == m_lotGrid->viewport())
+        if (watched == m_lotGrid->viewport())
             m_removeButton->setEnabled(false);
         else if (watched == m_issueGrid->viewport())
             m_removeButton->setEnabled(true);
@@ -335,7 +343,6 @@ void Tspckf::quantityLeft()
 void Tspckf::issue()
 {
     run([this] {
-        queryIssues();
         IssueDetails details;
         details.issueNumber = m_issueNumber->text();
         details.handledBy = m_handledBy->text();
@@ -351,8 +358,10 @@ void Tspckf::issue()
         } else {
             showRefusal(result.outcome.refusal, m_lotGrid);
         }
+        // The stock stays in front, so the next lot is chosen and issued at once; the issue list
+        // is read again behind it.
         queryStock();
-        queryIssues();
+        readIssues();
     });
 }
 
@@ -432,10 +441,15 @@ IssueQuery Tspckf::typedIssueQuery() const
     return {m_byName->isChecked(), m_byDate->isChecked(), m_issuedName->text(), m_from->date(), m_to->date()};
 }
 
+void Tspckf::readIssues()
+{
+    showIssues(m_issue.issues(typedIssueQuery()));
+}
+
 void Tspckf::queryIssues()
 {
     run([this] {
-        showIssues(m_issue.issues(typedIssueQuery()));
+        readIssues();
         m_grids->setCurrentIndex(IssuesTab);
     });
 }
@@ -445,7 +459,7 @@ void Tspckf::queryExpiring()
     run([this] { showLots(m_issue.expiring(core::Clock::today())); });
 }
 
-void Tspckf::tabChanged(int index)
+void Tspckf::tabEntered(int index)
 {
     m_entry->setVisible(index == StockTab);
     m_issueButton->setEnabled(index == StockTab);

@@ -52,7 +52,8 @@ public:
     void lotChosen(int row);
     void issueChosen(int row);
     void quantityLeft();
-    void tabChanged(int index);
+    // The focus entered the grid tab `index`: the entry area and the buttons follow it.
+    void tabEntered(int index);
 
 protected:
     void refresh() override;
@@ -70,6 +71,8 @@ private:
     void forgetLot();
     // Takes the remembered lot again as the stock grid now shows it, after this window changed it.
     void retakeLot();
+    // Reads the issue grid again by the issue query, leaving the tabs as they are.
+    void readIssues();
     void clearDamageFields();
     IssueQuery typedIssueQuery() const;
 
