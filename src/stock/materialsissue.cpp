@@ -119,10 +119,12 @@ IssueResult MaterialsIssue::issue(const db::PickedRow& lot, double quantity, con
     schema::checkWidth(QStringLiteral("spck"), QStringLiteral("备注"), note, QStringLiteral("备注"));
 
     db::Transaction transaction(m_connection);
-    if (const auto refusal = db::pickedRefusal(m_connection, kLots, lot, kMissingUnitOrQuantity))
-        return {db::Outcome::refused(*refusal), {}, 0, false};
+    // The number first, the lot after, in the order planting and work records take them: two
+    // workstations never hold one each and wait for the other.
     const QString number =
         newIssue ? DocumentNumbers(m_connection).next(DocumentKind::MaterialsIssue) : picked;
+    if (const auto refusal = db::pickedRefusal(m_connection, kLots, lot, kMissingUnitOrQuantity))
+        return {db::Outcome::refused(*refusal), {}, 0, false};
     // The guard is evaluated on the row as it stands when this transaction holds it, so a second
     // workstation that issued a moment earlier is seen, never overwritten.
     QString name, type, unit;

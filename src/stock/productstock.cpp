@@ -129,12 +129,13 @@ ProductReceiveResult ProductStock::receive(const ProductReceipt& receipt)
     checkWidth(QStringLiteral("备注"), note, QStringLiteral("备注"));
 
     db::Transaction transaction(m_connection);
+    // Numbered before the source lot goes, so a processed lot never takes its source's number; and
+    // before the source is held, the order every numbered action takes its locks in.
+    const QString number =
+        newReceipt ? DocumentNumbers(m_connection).next(DocumentKind::ProductReceipt) : picked;
     if (const auto refusal = db::pickedRefusal(m_connection, processed ? kLots : QStringLiteral("cpzz"), receipt.source,
                                                processed ? kLotGone : kPlantingGone))
         return {db::Outcome::refused(*refusal), {}, 0, false};
-    // Numbered before the source lot goes, so a processed lot never takes its source's number.
-    const QString number =
-        newReceipt ? DocumentNumbers(m_connection).next(DocumentKind::ProductReceipt) : picked;
     const std::optional<Source> source = takeSource(m_connection, processed, receipt.source.key);
     if (!source)
         return {db::Outcome::refused(processed ? kLotGone : kPlantingGone), {}, 0, false};
