@@ -29,6 +29,8 @@ const QString MaterialsIssue::kNoIssueSelected = QStringLiteral("请选择一条
 
 namespace {
 
+const QString kLots = QStringLiteral("sprk");
+
 QString rowKey()
 {
     return db::Dialect::rowKey();
@@ -91,20 +93,21 @@ void deleteLot(const db::Connection& connection, qint64 key)
 
 MaterialsIssue::MaterialsIssue(db::Connection& connection) : m_connection(connection) {}
 
-IssueResult MaterialsIssue::issue(qint64 lotKey, const QString& quantityText, const IssueDetails& details)
+IssueResult MaterialsIssue::issue(const db::PickedRow& lot, const QString& quantityText,
+                                  const IssueDetails& details)
 {
-    if (lotKey <= 0 || quantityText.trimmed().isEmpty())
+    if (!lot.isValid() || quantityText.trimmed().isEmpty())
         return {db::Outcome::refused(kMissingUnitOrQuantity), {}, 0, false};
-    return issue(lotKey, db::requireNumber(QStringLiteral("商品数量"), quantityText.trimmed()), details);
+    return issue(lot, db::requireNumber(QStringLiteral("商品数量"), quantityText.trimmed()), details);
 }
 
-IssueResult MaterialsIssue::issue(qint64 lotKey, double quantity, const IssueDetails& details)
+IssueResult MaterialsIssue::issue(const db::PickedRow& lot, double quantity, const IssueDetails& details)
 {
     const QString picked = details.issueNumber.trimmed();
     const bool newIssue = picked.isEmpty() || picked == kNewIssue;
     const QString handledBy = details.handledBy.trimmed();
     const QString note = details.note.trimmed();
-    if (lotKey <= 0 || !(quantity > 0))
+    if (!lot.isValid() || !(quantity > 0))
         return {db::Outcome::refused(kMissingUnitOrQuantity), {}, 0, false};
     db::checkMagnitude(QStringLiteral("商品数量"), quantity);
     if (!details.issuedOn.isValid())
@@ -116,8 +119,12 @@ IssueResult MaterialsIssue::issue(qint64 lotKey, double quantity, const IssueDet
     schema::checkWidth(QStringLiteral("spck"), QStringLiteral("备注"), note, QStringLiteral("备注"));
 
     db::Transaction transaction(m_connection);
+    // The number first, the lot after, in the order planting and work records take them: two
+    // workstations never hold one each and wait for the other.
     const QString number =
         newIssue ? DocumentNumbers(m_connection).next(DocumentKind::MaterialsIssue) : picked;
+    if (const auto refusal = db::pickedRefusal(m_connection, kLots, lot, kMissingUnitOrQuantity))
+        return {db::Outcome::refused(*refusal), {}, 0, false};
     // The guard is evaluated on the row as it stands when this transaction holds it, so a second
     // workstation that issued a moment earlier is seen, never overwritten.
     QString name, type, unit;
@@ -129,15 +136,10 @@ IssueResult MaterialsIssue::issue(qint64 lotKey, double quantity, const IssueDet
                 db::roundedToCents(QStringLiteral("(商品数量 - ?) * COALESCE(商品单价, 0)")) +
                 QStringLiteral(" WHERE ") + rowKey() +
                 QStringLiteral(" = ? AND 商品数量 >= ? RETURNING 商品数量, 商品名称, 商品类型, 商品单位"));
-        take.bindAll({quantity, quantity, lotKey, quantity - kNothing}).exec();
-        if (!take.next()) {
-            const bool exists =
-                !db::scalar(m_connection,
-                            QStringLiteral("SELECT 1 FROM sprk WHERE ") + rowKey() + QStringLiteral(" = ?"),
-                            {lotKey})
-                     .isNull();
-            return {db::Outcome::refused(exists ? kMoreThanStock : kMissingUnitOrQuantity), {}, 0, false};
-        }
+        take.bindAll({quantity, quantity, lot.key, quantity - kNothing}).exec();
+        // The lot is held since the check above: only its quantity can stand in the way.
+        if (!take.next())
+            return {db::Outcome::refused(kMoreThanStock), {}, 0, false};
         remaining = take.value(0).toDouble();
         name = db::readText(take.value(1));
         type = db::readText(take.value(2));
@@ -147,7 +149,7 @@ IssueResult MaterialsIssue::issue(qint64 lotKey, double quantity, const IssueDet
     }
     const bool used = remaining <= kNothing;
     if (used)
-        deleteLot(m_connection, lotKey);
+        deleteLot(m_connection, lot.key);
     db::execute(
         m_connection,
         QStringLiteral("INSERT INTO spck (出库单号, 商品名称, 数量, 经办人, 出库时间, 商品类型, 备注, 单位) "
@@ -157,12 +159,12 @@ IssueResult MaterialsIssue::issue(qint64 lotKey, double quantity, const IssueDet
     return {db::Outcome::finished(), number, used ? 0.0 : remaining, used};
 }
 
-DamageResult MaterialsIssue::damage(qint64 lotKey, const DamageLine& line, const QDateTime& at)
+DamageResult MaterialsIssue::damage(const db::PickedRow& picked, const DamageLine& line, const QDateTime& at)
 {
     using Status = DamageResult::Status;
     const QString quantityText = line.quantityText.trimmed();
     const QString description = line.description.trimmed();
-    if (lotKey <= 0)
+    if (!picked.isValid())
         return {Status::NoLot, kNoLot, false};
     if (quantityText.isEmpty() || description.isEmpty())
         return {Status::MissingInput, kMissingDamage, false};
@@ -175,7 +177,9 @@ DamageResult MaterialsIssue::damage(qint64 lotKey, const DamageLine& line, const
                        QStringLiteral("经办人"));
 
     db::Transaction transaction(m_connection);
-    const std::optional<Lot> lot = readLot(m_connection, lotKey);
+    if (const auto refusal = db::pickedRefusal(m_connection, kLots, picked, kNoLot))
+        return {Status::NoLot, *refusal, false};
+    const std::optional<Lot> lot = readLot(m_connection, picked.key);
     if (!lot)
         return {Status::NoLot, kNoLot, false};
     const bool whole = std::abs(lot->quantity - damaged) <= kNothing;
@@ -187,13 +191,13 @@ DamageResult MaterialsIssue::damage(qint64 lotKey, const DamageLine& line, const
     const QString number = QString::number(damaged, 'f', 0);
     const QString lotNote = QStringLiteral("最近有") + number + lot->unit + QStringLiteral("被破损出库");
     if (whole) {
-        deleteLot(m_connection, lotKey);
+        deleteLot(m_connection, picked.key);
     } else {
         schema::checkWidth(QStringLiteral("sprk"), QStringLiteral("备注"), lotNote, QStringLiteral("备注"));
         db::Query take(m_connection,
                        QStringLiteral("UPDATE sprk SET 商品数量 = 商品数量 - ?, 备注 = ? WHERE ") + rowKey() +
                            QStringLiteral(" = ? AND 商品数量 > ?"));
-        take.bindAll({damaged, lotNote, lotKey, damaged + kNothing}).exec();
+        take.bindAll({damaged, lotNote, picked.key, damaged + kNothing}).exec();
         if (take.rowsAffected() != 1)
             return {Status::TooLarge, kDamageTooLarge, false};
     }
@@ -207,12 +211,14 @@ DamageResult MaterialsIssue::damage(qint64 lotKey, const DamageLine& line, const
     return {Status::Registered, {}, whole};
 }
 
-db::Outcome MaterialsIssue::removeIssueLine(qint64 key)
+db::Outcome MaterialsIssue::removeIssueLine(const db::PickedRow& line)
 {
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("spck"), line, MaterialsStock::kNoRecord))
+        return db::Outcome::refused(*refusal);
     db::Query erase(m_connection,
                     QStringLiteral("DELETE FROM spck WHERE ") + rowKey() + QStringLiteral(" = ?"));
-    erase.bind(key).exec();
+    erase.bind(line.key).exec();
     if (erase.rowsAffected() != 1)
         return db::Outcome::refused(MaterialsStock::kNoRecord);
     transaction.commit();

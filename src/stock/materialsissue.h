@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 #include "stock/materialsstock.h"
 
@@ -48,7 +49,7 @@ struct DamageResult
     enum class Status
     {
         Registered,
-        NoLot,
+        NoLot, // none chosen, or it changed since it was picked or is gone: `message` says which
         MissingInput,
         TooLarge,
         ConfirmWhole // the whole lot would go: ask, then register again with wholeConfirmed
@@ -99,21 +100,24 @@ public:
 
     explicit MaterialsIssue(db::Connection& connection);
 
-    // Issues `quantity` from the lot with that row key under a new or the picked issue number:
-    // the lot loses the quantity (its amount follows, rest × unit price) or is deleted when
-    // nothing is left, and one spck line names the lot's item. Joins the caller's transaction, so
-    // planting and work records issue as part of their own action. More than the lot holds is
-    // refused; invalid dates and over-long texts throw db::InputError before anything is written.
-    IssueResult issue(qint64 lotKey, double quantity, const IssueDetails& details);
+    // Issues `quantity` from the picked lot under a new or the picked issue number: the lot loses
+    // the quantity (its amount follows, rest × unit price) or is deleted when nothing is left, and
+    // one spck line names the lot's item. Joins the caller's transaction, so planting and work
+    // records issue as part of their own action. More than the lot holds is refused, and so is a
+    // lot that changed since it was picked (db::rowChangedText()) or is gone; invalid dates and
+    // over-long texts throw db::InputError before anything is written.
+    IssueResult issue(const db::PickedRow& lot, double quantity, const IssueDetails& details);
     // The same with the quantity as typed into the window.
-    IssueResult issue(qint64 lotKey, const QString& quantityText, const IssueDetails& details);
+    IssueResult issue(const db::PickedRow& lot, const QString& quantityText, const IssueDetails& details);
 
-    // "破损登记" on the lot with that row key at `at`: a spps line, and the lot reduced (its 备注
-    // telling of the damage, its amount unchanged) or, once confirmed, deleted.
-    DamageResult damage(qint64 lotKey, const DamageLine& line, const QDateTime& at);
+    // "破损登记" on the picked lot at `at`: a spps line, and the lot reduced (its 备注 telling of the
+    // damage, its amount unchanged) or, once confirmed, deleted. A lot that changed since it was
+    // picked, or is gone, is refused (NoLot).
+    DamageResult damage(const db::PickedRow& lot, const DamageLine& line, const QDateTime& at);
 
-    // "删除出库记录": deletes the issue line with that row key; the lot gets nothing back.
-    db::Outcome removeIssueLine(qint64 rowKey);
+    // "删除出库记录": deletes the picked issue line; the lot gets nothing back. Refused when the line
+    // changed since it was picked or is gone.
+    db::Outcome removeIssueLine(const db::PickedRow& line);
 
     // Rows of the stock grid (rowkey and all sprk columns) and its status line.
     db::Selection lots(const StockQuery& query) const;

@@ -178,9 +178,11 @@ ReceiveResult MaterialsStock::receive(const InboundLine& line)
     return {Status::Received, kReceived, number, book};
 }
 
-RemoveResult MaterialsStock::removeLine(qint64 key)
+RemoveResult MaterialsStock::removeLine(const db::PickedRow& row)
 {
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kLines, row, kNoRecord))
+        return {RemoveResult::Status::NoRecord, RemoveResult::Total::NoTotal, *refusal};
     QString type, name, spec;
     double quantity = 0;
     double amount = 0;
@@ -190,7 +192,7 @@ RemoveResult MaterialsStock::removeLine(qint64 key)
         db::Query erase(m_connection,
                         QStringLiteral("DELETE FROM sprk WHERE ") + rowKey() +
                             QStringLiteral(" = ? RETURNING 商品类型, 商品名称, 商品规格, 商品数量, 金额"));
-        erase.bind(key).exec();
+        erase.bind(row.key).exec();
         if (!erase.next())
             return {RemoveResult::Status::NoRecord, RemoveResult::Total::NoTotal, kNoRecord};
         type = db::readText(erase.value(0));

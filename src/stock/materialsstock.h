@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/pickedrow.h"
 #include "db/selection.h"
 #include "stock/runningtotals.h"
 
@@ -65,7 +66,8 @@ struct RemoveResult
     using Total = TotalChange;
     Status status = Status::Removed;
     Total total = Total::NoTotal;
-    QString message; // empty once removed
+    // Empty once removed; else why not: the line is gone, or changed since it was picked.
+    QString message;
     bool removed() const { return status == Status::Removed; }
 };
 
@@ -122,10 +124,11 @@ public:
     // quantity × unit price, is kept to the cent and must stay below db::kNumberLimit.
     ReceiveResult receive(const InboundLine& line);
 
-    // "删除" after the question: removes the line with that hidden row key and takes its current
-    // quantity and amount off the item's total; a total that would fall to zero is deleted, one
-    // already smaller than the line is left alone. The funds row stays.
-    RemoveResult removeLine(qint64 rowKey);
+    // "删除" after the question: removes the picked line and takes its current quantity and amount
+    // off the item's total; a total that would fall to zero is deleted, one already smaller than the
+    // line is left alone. The funds row stays. Refused when the line changed since it was picked
+    // (db::rowChangedText()) or is gone.
+    RemoveResult removeLine(const db::PickedRow& row);
 
     // Rows of the details grid: rowkey (hidden) and the columns of sprk, in the order stored.
     db::Selection lines(const InboundQuery& query) const;

@@ -10,6 +10,7 @@
 #include "schema/tables.h"
 #include "stock/documentnumbers.h"
 
+#include <QSqlRecord>
 #include <QVariantList>
 
 namespace cropdesk::stock {
@@ -112,7 +113,7 @@ ProductReceiveResult ProductStock::receive(const ProductReceipt& receipt)
 
     if (picked.isEmpty())
         return {db::Outcome::refused(kNoReceiptChoice), {}, 0, false};
-    if (receipt.sourceKey <= 0 || unit.isEmpty())
+    if (!receipt.source.isValid() || unit.isEmpty())
         return {db::Outcome::refused(kNoPlanting), {}, 0, false};
     if (!receipt.receivedOn.isValid())
         throw db::InputError(QStringLiteral("“入库日期”不是有效的日期，请修改后再保存！"));
@@ -128,10 +129,14 @@ ProductReceiveResult ProductStock::receive(const ProductReceipt& receipt)
     checkWidth(QStringLiteral("备注"), note, QStringLiteral("备注"));
 
     db::Transaction transaction(m_connection);
-    // Numbered before the source lot goes, so a processed lot never takes its source's number.
+    // Numbered before the source lot goes, so a processed lot never takes its source's number; and
+    // before the source is held, the order every numbered action takes its locks in.
     const QString number =
         newReceipt ? DocumentNumbers(m_connection).next(DocumentKind::ProductReceipt) : picked;
-    const std::optional<Source> source = takeSource(m_connection, processed, receipt.sourceKey);
+    if (const auto refusal = db::pickedRefusal(m_connection, processed ? kLots : QStringLiteral("cpzz"), receipt.source,
+                                               processed ? kLotGone : kPlantingGone))
+        return {db::Outcome::refused(*refusal), {}, 0, false};
+    const std::optional<Source> source = takeSource(m_connection, processed, receipt.source.key);
     if (!source)
         return {db::Outcome::refused(processed ? kLotGone : kPlantingGone), {}, 0, false};
     if (source->plantingUnit.isEmpty() || source->name.isEmpty() || source->plot.isEmpty() ||
@@ -177,16 +182,18 @@ ProductReceiveResult ProductStock::receive(const ProductReceipt& receipt)
     return {db::Outcome::finished(), number, quantity, costRowsCleared};
 }
 
-ProductRemoveResult ProductStock::removeLot(qint64 key)
+ProductRemoveResult ProductStock::removeLot(const db::PickedRow& lot)
 {
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kLots, lot, kNoRecord))
+        return {db::Outcome::refused(*refusal), TotalChange::NoTotal};
     ItemKey item;
     double quantity = 0;
     {
         db::Query erase(m_connection,
                         QStringLiteral("DELETE FROM cprk") + db::Dialect::whereRowKey() +
                             QStringLiteral(" RETURNING 产品类型, 名称, 加工后名称, 规格, 数量"));
-        erase.bind(key).exec();
+        erase.bind(lot.key).exec();
         if (!erase.next())
             return {db::Outcome::refused(kNoRecord), TotalChange::NoTotal};
         const QString processedName = db::readText(erase.value(2));
@@ -204,12 +211,16 @@ ProductRemoveResult ProductStock::removeLot(qint64 key)
 
 std::optional<ProductLot> ProductStock::lot(qint64 key) const
 {
-    db::Query query(
-        m_connection,
-        QStringLiteral(
-            "SELECT 入库单号, 产品类型, 名称, 加工后名称, 单位, 等级, 规格, 种植单位, 产地, 土地, 经办人, "
-            "备注, COALESCE(数量, 0), COALESCE(成本价, 0), 入库时间, 保质期至, 种植时间 FROM cprk") +
-            db::Dialect::whereRowKey());
+    // Read as a grid reads its rows, so the lot can be checked later against what was read.
+    const db::Selection read{
+        QStringLiteral("SELECT ") + db::Dialect::rowKeyColumn() +
+            QStringLiteral(", 入库单号, 产品类型, 名称, 加工后名称, 单位, 等级, 规格, 种植单位, 产地, 土地, 经办人, "
+                           "备注, COALESCE(数量, 0) AS 数量, COALESCE(成本价, 0) AS 成本价, 入库时间, 保质期至, "
+                           "种植时间 FROM cprk"),
+        {},
+        {}};
+    db::Query query(m_connection, QStringLiteral("SELECT * FROM (") + read.sql + QStringLiteral(") lot WHERE ") +
+                                      db::Dialect::rowKeyAlias() + QStringLiteral(" = ?"));
     query.bind(key).exec();
     if (!query.next())
         return std::nullopt;
@@ -219,12 +230,16 @@ std::optional<ProductLot> ProductStock::lot(qint64 key) const
                         &lot.unit,          &lot.grade,       &lot.spec,      &lot.plantingUnit,
                         &lot.origin,        &lot.plot,        &lot.handledBy, &lot.note};
     for (int i = 0; i < 12; ++i)
-        *texts[i] = db::readText(query.value(i));
-    lot.quantity = query.value(12).toDouble();
-    lot.costPrice = query.value(13).toDouble();
-    lot.receivedOn = db::readDate(query.value(14));
-    lot.expiresOn = db::readDate(query.value(15));
-    lot.plantedAt = db::readDateTime(query.value(16));
+        *texts[i] = db::readText(query.value(1 + i));
+    lot.quantity = query.value(13).toDouble();
+    lot.costPrice = query.value(14).toDouble();
+    lot.receivedOn = db::readDate(query.value(15));
+    lot.expiresOn = db::readDate(query.value(16));
+    lot.plantedAt = db::readDateTime(query.value(17));
+    lot.asRead.key = key;
+    lot.asRead.shownBy = read;
+    for (int i = 0; i < query.raw().record().count(); ++i)
+        lot.asRead.shown << query.value(i);
     return lot;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 #include "stock/runningtotals.h"
 
@@ -24,9 +25,9 @@ struct ProductReceipt
     // The pick list 入库单号: an existing number or "新的入库单"; empty means nothing was chosen.
     QString receiptNumber;
     QString productType; // 产品类型: "初级产品" or "深加工产品"
-    // The hidden row key of the source: the surveyed planting row (cpzz, 备注 "实际信息") of a
+    // The source as the window showed it: the surveyed planting row (cpzz, 备注 "实际信息") of a
     // harvest, or the primary lot (cprk) handed over to deep processing.
-    qint64 sourceKey = 0;
+    db::PickedRow source;
     QString processedName; // 深加工后名称, deep processing only
     QString spec;          // 产品规格
     QString grade;         // 产品等级
@@ -64,6 +65,8 @@ struct ProductLot
     QDate receivedOn;
     QDate expiresOn;
     QDateTime plantedAt;
+    // The lot as it was read, for an action on it only while it still reads so.
+    db::PickedRow asRead;
 };
 
 // The filter of "查询/统计".
@@ -103,14 +106,15 @@ public:
     // "入库". A harvest ("初级产品") deletes its planting row and, when that was the plot's last
     // cpzz row, the plot's cost rows (cb); deep processing deletes the primary lot it comes from
     // and carries that lot's plot, planting unit, origin and planting date. Either source already
-    // gone is refused, so one row is never received twice. The lot's cost price is the first cb
+    // gone, or changed since the window showed it, is refused, so one row is never received twice
+    // and never received as other than shown. The lot's cost price is the first cb
     // row's of its plot (0 without one); the product's total grows by the quantity.
     ProductReceiveResult receive(const ProductReceipt& receipt);
 
-    // "删除" after the questions: deletes the lot with that row key and takes its quantity off
-    // its product's total (found by the processed name when it has one). The planting row is not
-    // restored.
-    ProductRemoveResult removeLot(qint64 rowKey);
+    // "删除" after the questions: deletes the picked lot and takes its quantity off its product's
+    // total (found by the processed name when it has one). The planting row is not restored.
+    // Refused when the lot changed since it was picked (db::rowChangedText()) or is gone.
+    ProductRemoveResult removeLot(const db::PickedRow& lot);
 
     // The lot with that row key, or nothing when it is gone.
     std::optional<ProductLot> lot(qint64 rowKey) const;

@@ -20,6 +20,7 @@ const QString PurchaseRequests::kMissingDetails = QStringLiteral("请请输入�
 const QString PurchaseRequests::kCancelQuestion = QStringLiteral("你确定要取消此笔申请吗？");
 const QString PurchaseRequests::kCancelTitle = QStringLiteral("是否取消？");
 const QString PurchaseRequests::kReceiveSoon = QStringLiteral("请及时入库！");
+const QString PurchaseRequests::kNotSelected = QStringLiteral("请选择一条采购申请！");
 
 namespace {
 
@@ -118,27 +119,31 @@ db::Outcome PurchaseRequests::file(const PurchaseRequest& request, const QDate& 
     return db::Outcome::finished();
 }
 
-db::Outcome PurchaseRequests::cancel(qint64 key)
+db::Outcome PurchaseRequests::cancel(const db::PickedRow& row)
 {
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, row, MaterialsStock::kNoRecord))
+        return db::Outcome::refused(*refusal);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM cgsq WHERE ") + rowKey() + QStringLiteral(" = ?"));
-    erase.bind(key).exec();
+    erase.bind(row.key).exec();
     if (erase.rowsAffected() != 1)
         return db::Outcome::refused(MaterialsStock::kNoRecord);
     transaction.commit();
     return db::Outcome::finished();
 }
 
-bool PurchaseRequests::setState(qint64 key, const QString& state)
+StateChange PurchaseRequests::setState(const db::PickedRow& row, const QString& state)
 {
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, row))
+        return {db::Outcome::refused(*refusal), false};
     db::Query change(m_connection, QStringLiteral("UPDATE cgsq SET 现在状态 = ? WHERE ") + rowKey() +
                                        QStringLiteral(" = ? AND trim(COALESCE(申请人, '')) <> ''"));
-    change.bindAll({state, key}).exec();
+    change.bindAll({state, row.key}).exec();
     if (change.rowsAffected() != 1)
-        return false;
+        return {db::Outcome::finished(), false};
     transaction.commit();
-    return true;
+    return {db::Outcome::finished(), true};
 }
 
 } // namespace cropdesk::stock

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QDate>
@@ -24,6 +25,14 @@ struct PurchaseRequest
     QString applicant;    // 申请人
 };
 
+// What a state button did: refused (the row changed or went since it was picked), left a request
+// without applicant alone, or set the state.
+struct StateChange
+{
+    db::Outcome outcome;
+    bool set = false;
+};
+
 // The register of purchase requests (table cgsq): filing, cancelling and the state a request is
 // in. Rows are addressed by the hidden row key; any state may follow any other.
 class PurchaseRequests
@@ -39,6 +48,7 @@ public:
     static const QString kCancelQuestion;   // "你确定要取消此笔申请吗？"
     static const QString kCancelTitle;      // "是否取消？"
     static const QString kReceiveSoon;      // "请及时入库！", after a request is bought
+    static const QString kNotSelected;      // "请选择一条采购申请！", a button pressed with no row chosen
 
     explicit PurchaseRequests(db::Connection& connection);
 
@@ -59,10 +69,11 @@ public:
     // "确认申请", filed on `today` as "申请中". A quantity that is no number or a text longer than
     // its column throws db::InputError; nothing is stored then.
     db::Outcome file(const PurchaseRequest& request, const QDate& today);
-    // "取消申请" after the question; refused when the row is gone.
-    db::Outcome cancel(qint64 rowKey);
-    // The state buttons. A request without applicant is left alone (false).
-    bool setState(qint64 rowKey, const QString& state);
+    // "取消申请" after the question; refused when the row changed since it was picked or is gone.
+    db::Outcome cancel(const db::PickedRow& row);
+    // The state buttons on the picked row; refused when it changed since or is gone. A request
+    // without applicant is left alone.
+    StateChange setState(const db::PickedRow& row, const QString& state);
 
 private:
     db::Connection& m_connection;

@@ -135,7 +135,7 @@ db::Outcome Suppliers::add(const Supplier& supplier, std::optional<qint64> curre
     return {};
 }
 
-db::Outcome Suppliers::change(qint64 rowKey, const Supplier& supplier)
+db::Outcome Suppliers::change(const db::PickedRow& row, const Supplier& supplier)
 {
     if (supplier.name.trimmed().isEmpty())
         return db::Outcome::refused(kNotSelected);
@@ -145,9 +145,11 @@ db::Outcome Suppliers::change(qint64 rowKey, const Supplier& supplier)
     for (const Field& field : fields())
         assignments << field.column + QStringLiteral(" = ?");
     QVariantList params = trimmedValues(supplier);
-    params << rowKey;
+    params << row.key;
 
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, row, kNotSelected))
+        return db::Outcome::refused(*refusal);
     db::Query update(m_connection,
                      QStringLiteral("UPDATE gys SET ") + assignments.join(QStringLiteral(", ")) + db::Dialect::whereRowKey());
     update.bindAll(params).exec();
@@ -157,12 +159,14 @@ db::Outcome Suppliers::change(qint64 rowKey, const Supplier& supplier)
     return {};
 }
 
-db::Outcome Suppliers::remove(qint64 rowKey)
+db::Outcome Suppliers::remove(const db::PickedRow& row)
 {
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, row, kEmptyRow))
+        return db::Outcome::refused(*refusal);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM gys") + db::Dialect::whereRowKey() +
                                       QStringLiteral(" AND trim(COALESCE(名称, '')) <> ''"));
-    erase.bind(rowKey).exec();
+    erase.bind(row.key).exec();
     if (erase.rowsAffected() == 0)
         return db::Outcome::refused(kEmptyRow);
     transaction.commit();

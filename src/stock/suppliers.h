@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QString>
@@ -51,10 +52,12 @@ public:
     // through `added` when given. Texts longer than their column throw db::InputError.
     db::Outcome add(const Supplier& supplier, std::optional<qint64> currentRow = std::nullopt,
                     qint64* added = nullptr);
-    // "修改": rewrites exactly that row. Refused when the name is empty or the row is gone.
-    db::Outcome change(qint64 rowKey, const Supplier& supplier);
-    // "删除", without a question. Refused when the row is gone or its name is empty.
-    db::Outcome remove(qint64 rowKey);
+    // "修改": rewrites exactly the picked row. Refused when the name is empty, the row changed since
+    // it was picked (db::rowChangedText()) or is gone.
+    db::Outcome change(const db::PickedRow& row, const Supplier& supplier);
+    // "删除", without a question. Refused when the row changed since it was picked, is gone or has
+    // no name.
+    db::Outcome remove(const db::PickedRow& row);
 
     // The caption a field is known by, used in the messages about too-long texts.
     static QString caption(const QString& column);

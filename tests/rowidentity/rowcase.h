@@ -40,8 +40,9 @@ struct RowCase
     std::function<void(db::Connection&)> changeElsewhere;
     // The refusal then shown: db::rowChangedText() unless the window's own.
     QString changedRefusal;
-    // What the user does in the opened window before choosing the row (filter lists, say).
-    std::function<void(QWidget* window)> prepare;
+    // What the user does in the opened window before choosing the row: filter lists, or the tab
+    // the grid is on where the window opens on another.
+    std::function<void(QWidget* window)> prepare = {};
 };
 
 // Picks `value` in the window's pick list of that caption, as a user does.
@@ -59,5 +60,6 @@ QString rowsOf(const db::Connection& connection, const QString& sql);
 // The cases of each area, in the one table.
 QList<RowCase> salesRowCases();
 QList<RowCase> peopleRowCases();
+QList<RowCase> stockRowCases();
 
 } // namespace cropdesk::testing

@@ -23,6 +23,7 @@ const QList<testing::RowCase>& cases()
         QList<testing::RowCase> list;
         list << testing::salesRowCases();
         list << testing::peopleRowCases();
+        list << testing::stockRowCases();
         return list;
     }();
     return all;
@@ -85,6 +86,7 @@ class TestRowIdentity : public QObject
     std::unique_ptr<ui::AppContext> m_context;
     std::unique_ptr<shell::WindowRegistry> m_windows;
     std::unique_ptr<testing::ScratchAccountSet> m_set;
+    QWidget m_mainWindow; // stands in for the main window between the cases
 
     // A fresh account set for the case, with its rows, and the case's window open on it.
     QWidget* openOnFreshRows(const testing::RowCase& rowCase)
@@ -142,6 +144,7 @@ private slots:
         m_session.CurrentDepartment = QStringLiteral("办公室");
         m_session.CurrentUser = QStringLiteral("系统管理员");
         m_session.permissions = {true, true, true, true, true, true};
+        m_mainWindow.show();
     }
     void cleanup()
     {
@@ -151,6 +154,10 @@ private slots:
         }
         m_session.MainConnection.close();
         m_set.reset();
+        // The main window takes the focus back, as when a window is closed; else a window shown
+        // again for the next case would never become active and see no focus.
+        m_mainWindow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_mainWindow));
     }
 
     void theChosenRowIsActedOnAfterASort_data()

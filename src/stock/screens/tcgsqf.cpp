@@ -178,13 +178,22 @@ void Tcgsqf::file()
 void Tcgsqf::cancel()
 {
     run([this] {
-        if (m_rows->rowCount() == 0 ||
-            !messages().askYesNo(this, PurchaseRequests::kCancelQuestion, PurchaseRequests::kCancelTitle))
+        if (m_rows->rowCount() == 0)
             return;
-        const int row = std::max(m_grid->currentRow(), 0);
-        const db::Outcome outcome = m_requests.cancel(m_rows->rowKey(row).toLongLong());
-        if (!outcome.accepted())
-            messages().information(this, outcome.refusal);
+        const std::optional<db::PickedRow> picked = m_grid->pickedRow();
+        if (!picked) {
+            messages().information(this, PurchaseRequests::kNotSelected);
+            return;
+        }
+        if (!messages().askYesNo(this, PurchaseRequests::kCancelQuestion, PurchaseRequests::kCancelTitle))
+            return;
+        const db::Outcome outcome = m_requests.cancel(*picked);
+        if (!outcome.accepted()) {
+            showRefusal(outcome.refusal, m_grid);
+            // A changed request is shown as it reads now, still chosen; a gone one is read away.
+            if (outcome.refusal == db::rowChangedText())
+                return;
+        }
         show(m_rows->selection());
     });
 }
@@ -194,11 +203,20 @@ void Tcgsqf::setState(const QString& state)
     run([this, state] {
         if (m_rows->rowCount() == 0)
             return;
-        const int row = std::max(m_grid->currentRow(), 0);
-        if (!m_requests.setState(m_rows->rowKey(row).toLongLong(), state))
+        const std::optional<db::PickedRow> picked = m_grid->pickedRow();
+        if (!picked) {
+            messages().information(this, PurchaseRequests::kNotSelected);
             return;
-        show(m_rows->selection());
-        m_grid->setCurrentIndex(m_grid->model()->index(std::min(row, m_rows->rowCount() - 1), 0));
+        }
+        const StateChange change = m_requests.setState(*picked, state);
+        if (!change.outcome.accepted()) {
+            showRefusal(change.outcome.refusal, m_grid);
+            return;
+        }
+        if (!change.set)
+            return;
+        // The request stays chosen with its new state.
+        m_grid->reread();
         if (state == PurchaseRequests::kBought)
             messages().information(this, PurchaseRequests::kReceiveSoon);
     });

@@ -80,8 +80,8 @@ Tcprkf::Tcprkf(ui::AppContext& context, QWidget* parent)
     setMode(ProductStock::kPrimary);
     tabChanged(PlantingsTab);
 
-    connect(m_plantingGrid, &QAbstractItemView::clicked, this, &Tcprkf::plantingClicked);
-    connect(m_lotGrid, &QAbstractItemView::clicked, this, &Tcprkf::lotClicked);
+    connect(m_plantingGrid, &ui::DataGrid::rowChosen, this, &Tcprkf::plantingChosen);
+    connect(m_lotGrid, &ui::DataGrid::rowChosen, this, &Tcprkf::lotChosen);
     connect(m_number, &ui::PickList::entered, this, &Tcprkf::receiptEntered);
     connect(m_tabs, &QTabWidget::currentChanged, this, &Tcprkf::tabChanged);
     connect(m_receive, &QPushButton::clicked, this, &Tcprkf::receive);
@@ -225,7 +225,8 @@ bool Tcprkf::openForProcessing(qint64 lotKey)
         return false;
     }
     setMode(ProductStock::kProcessed);
-    m_sourceLotKey = lot->key;
+    // Processed only while the lot still reads as these fields show it.
+    m_sourceLot = lot->asRead;
     m_name->setText(lot->name);
     m_plot->setText(lot->plot);
     m_spec->setText(lot->spec);
@@ -259,7 +260,7 @@ void Tcprkf::setMode(const QString& type)
     m_processedName->clear();
     m_processedName->setEnabled(processed);
     if (!processed)
-        m_sourceLotKey = 0;
+        m_sourceLot = {};
     tabChanged(m_tabs->currentIndex());
 }
 
@@ -311,16 +312,17 @@ void Tcprkf::query()
     });
 }
 
-void Tcprkf::plantingClicked(const QModelIndex& index)
+void Tcprkf::plantingChosen(int row)
 {
     // A product being processed keeps its source lot; plantings are received in the primary mode.
-    if (!index.isValid() || processing())
+    if (row < 0 || row >= m_plantings->rowCount() || processing())
         return;
-    run([this, row = index.row()] {
+    run([this, row] {
         auto text = [this, row](const QString& column) {
             return db::readText(m_plantings->value(row, column));
         };
-        m_plantingKey = m_plantings->rowKey(row).toLongLong();
+        // Received only while the row still reads as these fields show it.
+        m_planting = m_plantings->pickedRow(row);
         const QString unit = text(QStringLiteral("所属单位"));
         m_unit->setText(unit);
         m_plot->setText(text(QStringLiteral("土地编号")));
@@ -334,11 +336,11 @@ void Tcprkf::plantingClicked(const QModelIndex& index)
     });
 }
 
-void Tcprkf::lotClicked(const QModelIndex& index)
+void Tcprkf::lotChosen(int row)
 {
-    if (!index.isValid())
+    if (row < 0 || row >= m_lots->rowCount())
         return;
-    const QString number = db::readText(m_lots->value(index.row(), QStringLiteral("入库单号")));
+    const QString number = db::readText(m_lots->value(row, QStringLiteral("入库单号")));
     m_number->setCurrentIndex(m_number->findText(number));
 }
 
@@ -364,7 +366,7 @@ void Tcprkf::receive()
         ProductReceipt receipt;
         receipt.receiptNumber = m_number->text();
         receipt.productType = m_type->text();
-        receipt.sourceKey = processing() ? m_sourceLotKey : m_plantingKey;
+        receipt.source = processing() ? m_sourceLot : m_planting;
         receipt.processedName = m_processedName->text();
         receipt.spec = m_spec->text();
         receipt.grade = m_grade->text();
@@ -376,7 +378,7 @@ void Tcprkf::receive()
         receipt.note = m_note->toPlainText();
         const ProductReceiveResult result = m_stock.receive(receipt);
         if (!result.received()) {
-            messages().information(this, result.outcome.refusal);
+            showRefusal(result.outcome.refusal, processing() ? m_lotGrid : m_plantingGrid);
             return;
         }
         showPlantings();
@@ -396,15 +398,24 @@ void Tcprkf::removeLot()
             messages().information(this, ProductStock::kNoRecord);
             return;
         }
-        const int row = std::max(m_lotGrid->currentRow(), 0);
+        const std::optional<db::PickedRow> picked = m_lotGrid->pickedRow();
+        if (!picked) {
+            messages().information(this, ProductStock::kNoRecord);
+            return;
+        }
+        const int row = m_lotGrid->currentRow();
         if (!messages().askOkCancel(this, ProductStock::kRemoveQuestion, ProductStock::kRemoveTitle))
             return;
         if (!db::readText(m_lots->value(row, QStringLiteral("加工后名称"))).isEmpty() &&
             !messages().askOkCancel(this, ProductStock::kRemoveProcessedQuestion, ProductStock::kRemoveTitle))
             return;
-        const ProductRemoveResult result = m_stock.removeLot(m_lots->rowKey(row).toLongLong());
-        if (!result.removed())
-            messages().information(this, result.outcome.refusal);
+        const ProductRemoveResult result = m_stock.removeLot(*picked);
+        if (!result.removed()) {
+            // A changed lot is shown as it reads now, still chosen.
+            showRefusal(result.outcome.refusal, m_lotGrid);
+            if (result.outcome.refusal == db::rowChangedText())
+                return;
+        }
         showTotals();
         showLots(m_shown, row);
     });

@@ -48,8 +48,10 @@ public:
     void query();
     void printReceipt();
     void printStock();
-    void plantingClicked(const QModelIndex& index);
-    void lotClicked(const QModelIndex& index);
+    // A row chosen by mouse or keyboard: a planting row fills the fields it is received from, a
+    // lot row picks its receipt number.
+    void plantingChosen(int row);
+    void lotChosen(int row);
     void receiptEntered();
     void tabChanged(int index);
 
@@ -72,8 +74,8 @@ private:
     Tcprkdf m_slip;
     Tcpkcbbf m_stockReport;
     ProductQuery m_shown;      // the filter the lot grid shows
-    qint64 m_plantingKey = 0;  // the planting row clicked last, by its hidden row key
-    qint64 m_sourceLotKey = 0; // the primary lot being processed
+    db::PickedRow m_planting;  // the planting row chosen last, as the fields show it
+    db::PickedRow m_sourceLot; // the primary lot being processed, as the fields show it
 
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;

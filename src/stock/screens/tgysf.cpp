@@ -78,7 +78,7 @@ Tgysf::Tgysf(ui::AppContext& context, QWidget* parent)
     layout->addWidget(entry);
     layout->addLayout(buttons);
 
-    connect(m_grid, &QAbstractItemView::clicked, this, &Tgysf::rowClicked);
+    connect(m_grid, &ui::DataGrid::rowChosen, this, &Tgysf::rowClicked);
     connect(m_add, &QPushButton::clicked, this, &Tgysf::add);
     connect(m_change, &QPushButton::clicked, this, &Tgysf::change);
     connect(m_remove, &QPushButton::clicked, this, &Tgysf::remove);
@@ -161,11 +161,11 @@ void Tgysf::add()
 void Tgysf::change()
 {
     run([this] {
-        const std::optional<qint64> key = currentKey();
+        const std::optional<db::PickedRow> picked = m_grid->pickedRow();
         const db::Outcome outcome =
-            key ? m_suppliers.change(*key, typed()) : db::Outcome::refused(Suppliers::kNotSelected);
+            picked ? m_suppliers.change(*picked, typed()) : db::Outcome::refused(Suppliers::kNotSelected);
         if (!outcome.accepted()) {
-            messages().information(this, outcome.refusal);
+            showRefusal(outcome.refusal, m_grid);
             return;
         }
         reload(m_grid->currentRow() + 1);
@@ -179,12 +179,12 @@ void Tgysf::remove()
     run([this] {
         clearFields();
         m_change->setEnabled(false);
-        const std::optional<qint64> key = currentKey();
+        const std::optional<db::PickedRow> picked = m_grid->pickedRow();
         const int row = m_grid->currentRow();
         const db::Outcome outcome =
-            key ? m_suppliers.remove(*key) : db::Outcome::refused(Suppliers::kEmptyRow);
+            picked ? m_suppliers.remove(*picked) : db::Outcome::refused(Suppliers::kEmptyRow);
         if (!outcome.accepted()) {
-            messages().information(this, outcome.refusal);
+            showRefusal(outcome.refusal, m_grid);
             return;
         }
         reload(row);

@@ -58,7 +58,7 @@ Trkf::Trkf(ui::AppContext& context, QWidget* parent)
     connect(m_type, &QComboBox::currentTextChanged, this, &Trkf::typeChanged);
     connect(m_receive, &QPushButton::clicked, this, &Trkf::receive);
     connect(m_remove, &QPushButton::clicked, this, &Trkf::removeLine);
-    connect(m_details, &QAbstractItemView::clicked, this, &Trkf::detailClicked);
+    connect(m_details, &ui::DataGrid::rowChosen, this, &Trkf::detailChosen);
     connect(m_totalsGrid, &QAbstractItemView::clicked, this, [this] { tabChanged(1); });
     connect(m_tabs, &QTabWidget::currentChanged, this, &Trkf::tabChanged);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
@@ -278,13 +278,22 @@ void Trkf::removeLine()
             messages().information(this, MaterialsStock::kNoRecord);
             return;
         }
+        const std::optional<db::PickedRow> picked = m_details->pickedRow();
+        if (!picked) {
+            messages().information(this, MaterialsStock::kNoReceiptSelected);
+            return;
+        }
         if (!messages().askOkCancel(this, MaterialsStock::kRemoveQuestionText,
                                     MaterialsStock::kRemoveQuestionTitle))
             return;
-        const int row = std::max(m_details->currentRow(), 0);
-        const RemoveResult result = m_stock.removeLine(m_lines->rowKey(row).toLongLong());
-        if (!result.removed())
-            messages().information(this, result.message);
+        const int row = m_details->currentRow();
+        const RemoveResult result = m_stock.removeLine(*picked);
+        if (!result.removed()) {
+            // A changed line is shown as it reads now, still chosen.
+            showRefusal(result.message, m_details);
+            if (result.message == db::rowChangedText())
+                return;
+        }
         showTotals(MaterialsStock::kAllTypes);
         showLines(m_shown, row);
     });
@@ -299,10 +308,10 @@ void Trkf::query()
     });
 }
 
-void Trkf::detailClicked(const QModelIndex& index)
+void Trkf::detailChosen(int row)
 {
-    if (index.isValid())
-        m_selectedReceipt = m_lines->value(index.row(), QStringLiteral("入库单号")).toString().trimmed();
+    if (row >= 0 && row < m_lines->rowCount())
+        m_selectedReceipt = m_lines->value(row, QStringLiteral("入库单号")).toString().trimmed();
 }
 
 void Trkf::tabChanged(int index)

@@ -33,7 +33,7 @@ class Trkf : public ui::DataScreen
 public:
     explicit Trkf(ui::AppContext& context, QWidget* parent = nullptr);
 
-    // The receipt number "打印入库单" prints: the one of the details row clicked last. It outlives
+    // The receipt number "打印入库单" prints: the one of the details row chosen last. It outlives
     // closing the window.
     const QString& selectedReceipt() const { return m_selectedReceipt; }
 
@@ -46,7 +46,8 @@ public:
     void query();
     void printReceipt();
     void printStock();
-    void detailClicked(const QModelIndex& index);
+    // A details row chosen by mouse or keyboard: its receipt number is the one printed.
+    void detailChosen(int row);
     void tabChanged(int index);
     void totalsEntered();
 

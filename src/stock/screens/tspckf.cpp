@@ -60,7 +60,6 @@ Tspckf::Tspckf(ui::AppContext& context, QWidget* parent)
     m_removeButton = ui::makeButton(QStringLiteral("删除出库记录"), this);
     m_removeButton->setEnabled(false);
     m_printButton = ui::makeButton(QStringLiteral("打印出库单"), this);
-    m_printButton->installEventFilter(this);
     auto* stockReport = ui::makeButton(QStringLiteral("库存报表"), this);
     auto* quit = ui::makeButton(QStringLiteral("退出"), this);
     auto* bottom = new QHBoxLayout;
@@ -79,9 +78,8 @@ Tspckf::Tspckf(ui::AppContext& context, QWidget* parent)
     connect(m_printButton, &QPushButton::clicked, this, &Tspckf::printIssue);
     connect(stockReport, &QPushButton::clicked, this, &Tspckf::printStock);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_lotGrid, &QAbstractItemView::clicked, this, &Tspckf::lotClicked);
-    connect(m_issueGrid, &QAbstractItemView::clicked, this, &Tspckf::issueClicked);
-    connect(m_grids, &QTabWidget::currentChanged, this, &Tspckf::tabChanged);
+    connect(m_lotGrid, &ui::DataGrid::rowChosen, this, &Tspckf::lotChosen);
+    connect(m_issueGrid, &ui::DataGrid::rowChosen, this, &Tspckf::issueChosen);
     connect(m_stockType, &ui::PickList::entered, this, [this] {
         run([this] {
             m_stockType->refill(m_issue.stockTypes());
@@ -169,6 +167,9 @@ QWidget* Tspckf::makeGrids()
     // Pointing at a grid tells whether "删除出库记录" would act on an issue line.
     m_lotGrid->viewport()->installEventFilter(this);
     m_issueGrid->viewport()->installEventFilter(this);
+    // The entry area follows the tab the focus enters, not the tab a query brings to the front.
+    for (ui::DataGrid* grid : {m_lotGrid, m_issueGrid, m_damageGrid})
+        grid->installEventFilter(this);
     m_grids->addTab(m_lotGrid, kStockTab);
     m_grids->addTab(m_issueGrid, kIssuesTab);
     m_grids->addTab(m_damageGrid, kDamagesTab);
@@ -237,6 +238,7 @@ void Tspckf::refresh()
     // The issue query, then the stock query, whose tab the window opens on.
     showIssues(m_issue.issues(typedIssueQuery()));
     queryStock();
+    tabEntered(StockTab);
     m_issuedOn->setText(db::shortDate(today));
     showDamages();
     forgetLot();
@@ -248,10 +250,16 @@ bool Tspckf::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && watched == m_quantity)
         quantityLeft();
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == m_lotGrid)
+            tabEntered(StockTab);
+        else if (watched == m_issueGrid)
+            tabEntered(IssuesTab);
+        else if (watched == m_damageGrid)
+            tabEntered(DamagesTab);
+    }
     if (event->type() == QEvent::Enter) {
-        if (watched == m_printButton)
-            m_grids->setCurrentIndex(IssuesTab);
-        else if (watched == m_lotGrid->viewport())
+        if (watched == m_lotGrid->viewport())
             m_removeButton->setEnabled(false);
         else if (watched == m_issueGrid->viewport())
             m_removeButton->setEnabled(true);
@@ -277,7 +285,7 @@ void Tspckf::showDamages()
 
 void Tspckf::forgetLot()
 {
-    m_lotKey = 0;
+    m_lot = {};
     m_lotQuantity = 0;
     for (QLineEdit* field : {m_name, m_type, m_unit, static_cast<QLineEdit*>(m_quantity)})
         field->clear();
@@ -289,69 +297,83 @@ void Tspckf::clearDamageFields()
         field->clear();
 }
 
-void Tspckf::lotClicked(const QModelIndex& index)
+void Tspckf::lotChosen(int row)
 {
-    if (!index.isValid())
+    if (row < 0 || row >= m_lots->rowCount())
         return;
-    const QString name = m_lots->value(index.row(), QStringLiteral("商品名称")).toString().trimmed();
+    const QString name = m_lots->value(row, QStringLiteral("商品名称")).toString().trimmed();
     if (name.isEmpty())
         return;
-    // The lot is remembered by its key now: a refresh before "出库" cannot change which lot is meant.
-    m_lotKey = m_lots->rowKey(index.row()).toLongLong();
-    m_lotQuantity = m_lots->value(index.row(), QStringLiteral("商品数量")).toDouble();
+    // The lot is remembered as the fields show it: a refresh before "出库" cannot change which lot
+    // is meant, and the lot is acted on only while it still reads so.
+    m_lot = m_lots->pickedRow(row);
+    m_lotQuantity = m_lots->value(row, QStringLiteral("商品数量")).toDouble();
     m_name->setText(name);
-    m_type->setText(m_lots->value(index.row(), QStringLiteral("商品类型")).toString().trimmed());
-    m_unit->setText(m_lots->value(index.row(), QStringLiteral("商品单位")).toString().trimmed());
+    m_type->setText(m_lots->value(row, QStringLiteral("商品类型")).toString().trimmed());
+    m_unit->setText(m_lots->value(row, QStringLiteral("商品单位")).toString().trimmed());
     m_issuedOn->setText(db::shortDate(core::Clock::today()));
-    m_damageReceipt->setText(m_lots->value(index.row(), QStringLiteral("入库单号")).toString().trimmed());
+    m_damageReceipt->setText(m_lots->value(row, QStringLiteral("入库单号")).toString().trimmed());
     m_damageName->setText(name);
 }
 
-void Tspckf::issueClicked(const QModelIndex& index)
+void Tspckf::retakeLot()
 {
-    if (index.isValid())
-        m_selectedIssue = m_issues->value(index.row(), QStringLiteral("出库单号")).toString().trimmed();
+    const int row = m_lot.isValid() ? m_lots->rowOfKey(m_lot.key) : -1;
+    if (row < 0) {
+        forgetLot();
+        return;
+    }
+    m_lot = m_lots->pickedRow(row);
+    m_lotQuantity = m_lots->value(row, QStringLiteral("商品数量")).toDouble();
+}
+
+void Tspckf::issueChosen(int row)
+{
+    if (row >= 0 && row < m_issues->rowCount())
+        m_selectedIssue = m_issues->value(row, QStringLiteral("出库单号")).toString().trimmed();
 }
 
 void Tspckf::quantityLeft()
 {
     const std::optional<double> typed = m_quantity->number();
-    if (m_lotKey > 0 && typed && *typed > m_lotQuantity)
+    if (m_lot.isValid() && typed && *typed > m_lotQuantity)
         messages().information(this, MaterialsIssue::kMoreThanStock);
 }
 
 void Tspckf::issue()
 {
     run([this] {
-        queryIssues();
         IssueDetails details;
         details.issueNumber = m_issueNumber->text();
         details.handledBy = m_handledBy->text();
         // Typed in the short form or as yyyy-MM-dd; anything else is no date, which issuing refuses.
         details.issuedOn = db::readTypedDate(m_issuedOn->text());
         details.note = m_note->text();
-        const IssueResult result = m_issue.issue(m_lotKey, m_quantity->text(), details);
+        const IssueResult result = m_issue.issue(m_lot, m_quantity->text(), details);
         if (result.issued()) {
             forgetLot();
             m_handledBy->clear();
             m_note->clear();
             m_issuedOn->setText(db::shortDate(core::Clock::today()));
         } else {
-            messages().information(this, result.outcome.refusal);
+            showRefusal(result.outcome.refusal, m_lotGrid);
         }
+        // The stock stays in front, so the next lot is chosen and issued at once; the issue list
+        // is read again behind it.
         queryStock();
-        queryIssues();
+        readIssues();
     });
 }
 
 void Tspckf::registerDamage()
 {
     run([this] {
-        const qint64 lot = m_damageReceipt->text().isEmpty() && m_damageName->text().isEmpty() ? 0 : m_lotKey;
+        const db::PickedRow lot =
+            m_damageReceipt->text().isEmpty() && m_damageName->text().isEmpty() ? db::PickedRow() : m_lot;
         DamageLine line{m_damageQuantity->text(), m_damageDescription->text(), context().session.CurrentUser, false};
         DamageResult result = m_issue.damage(lot, line, core::Clock::now());
         if (result.status == DamageResult::Status::NoLot || result.status == DamageResult::Status::MissingInput) {
-            messages().information(this, result.message);
+            showRefusal(result.message, m_lotGrid);
             return;
         }
         if (result.status == DamageResult::Status::ConfirmWhole &&
@@ -361,11 +383,16 @@ void Tspckf::registerDamage()
         }
         if (result.status == DamageResult::Status::TooLarge)
             messages().information(this, result.message);
+        else if (result.status == DamageResult::Status::NoLot)
+            showRefusal(result.message, m_lotGrid);
         if (result.registered()) {
-            if (result.lotRemoved)
-                forgetLot();
             showDamages();
             queryStock();
+            // The lot as this damage left it, so the next action on it goes through.
+            if (result.lotRemoved)
+                forgetLot();
+            else
+                retakeLot();
         }
         clearDamageFields();
     });
@@ -378,12 +405,20 @@ void Tspckf::removeIssueLine()
             messages().information(this, MaterialsStock::kNoRecord);
             return;
         }
+        const std::optional<db::PickedRow> picked = m_issueGrid->pickedRow();
+        if (!picked) {
+            messages().information(this, MaterialsIssue::kNoIssueSelected);
+            return;
+        }
         if (!messages().askOkCancel(this, MaterialsIssue::kRemoveQuestionText, MaterialsIssue::kRemoveQuestionTitle))
             return;
-        const int row = std::max(m_issueGrid->currentRow(), 0);
-        const db::Outcome outcome = m_issue.removeIssueLine(m_issues->rowKey(row).toLongLong());
-        if (!outcome.accepted())
-            messages().information(this, outcome.refusal);
+        const db::Outcome outcome = m_issue.removeIssueLine(*picked);
+        if (!outcome.accepted()) {
+            // A changed line is shown as it reads now, still chosen.
+            showRefusal(outcome.refusal, m_issueGrid);
+            if (outcome.refusal == db::rowChangedText())
+                return;
+        }
         showIssues(m_issues->selection());
     });
 }
@@ -406,10 +441,15 @@ IssueQuery Tspckf::typedIssueQuery() const
     return {m_byName->isChecked(), m_byDate->isChecked(), m_issuedName->text(), m_from->date(), m_to->date()};
 }
 
+void Tspckf::readIssues()
+{
+    showIssues(m_issue.issues(typedIssueQuery()));
+}
+
 void Tspckf::queryIssues()
 {
     run([this] {
-        showIssues(m_issue.issues(typedIssueQuery()));
+        readIssues();
         m_grids->setCurrentIndex(IssuesTab);
     });
 }
@@ -419,7 +459,7 @@ void Tspckf::queryExpiring()
     run([this] { showLots(m_issue.expiring(core::Clock::today())); });
 }
 
-void Tspckf::tabChanged(int index)
+void Tspckf::tabEntered(int index)
 {
     m_entry->setVisible(index == StockTab);
     m_issueButton->setEnabled(index == StockTab);

@@ -34,7 +34,7 @@ class Tspckf : public ui::DataScreen
 public:
     explicit Tspckf(ui::AppContext& context, QWidget* parent = nullptr);
 
-    // The issue number "打印出库单" prints: the one of the issue row clicked last. It outlives
+    // The issue number "打印出库单" prints: the one of the issue row chosen last. It outlives
     // closing the window.
     const QString& selectedIssue() const { return m_selectedIssue; }
 
@@ -47,10 +47,13 @@ public:
     void queryExpiring();
     void printIssue();
     void printStock();
-    void lotClicked(const QModelIndex& index);
-    void issueClicked(const QModelIndex& index);
+    // A row chosen by mouse or keyboard: a lot fills the fields it is issued or damaged from, an
+    // issue line gives the number "打印出库单" prints.
+    void lotChosen(int row);
+    void issueChosen(int row);
     void quantityLeft();
-    void tabChanged(int index);
+    // The focus entered the grid tab `index`: the entry area and the buttons follow it.
+    void tabEntered(int index);
 
 protected:
     void refresh() override;
@@ -66,6 +69,10 @@ private:
     void showIssues(const db::Selection& selection);
     void showDamages();
     void forgetLot();
+    // Takes the remembered lot again as the stock grid now shows it, after this window changed it.
+    void retakeLot();
+    // Reads the issue grid again by the issue query, leaving the tabs as they are.
+    void readIssues();
     void clearDamageFields();
     IssueQuery typedIssueQuery() const;
 
@@ -74,8 +81,8 @@ private:
     Tspckdf m_slip;
     Tspkcbbf m_stockReport;
     QString m_selectedIssue;
-    qint64 m_lotKey = 0;       // the lot clicked last, by its hidden row key
-    double m_lotQuantity = 0;  // its quantity when it was clicked, for the warning on leaving 商品数量
+    db::PickedRow m_lot;       // the lot chosen last, as the fields show it
+    double m_lotQuantity = 0;  // its quantity when it was chosen, for the warning on leaving 商品数量
 
     ui::PickList* m_stockType = nullptr;
     ui::PickList* m_stockName = nullptr;

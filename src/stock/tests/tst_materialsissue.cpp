@@ -274,6 +274,62 @@ private slots:
         QCOMPARE(service().removeIssueLine(line).refusal, QString("已经没有记录了！"));
     }
 
+    // Issuing, damage and removing an issue line act on the row as the grid showed it: one another
+    // workstation changed since, or used up and replaced by a new lot, is refused and nothing is
+    // written.
+    void aRowChangedSincePickedIsRefused_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("meanwhile"); // statements, ? standing for the picked row's key
+        QTest::addColumn<QString>("refusal");
+        const QString issuedElsewhere = "UPDATE sprk SET 商品数量 = 商品数量 - 1 WHERE rowid = ?";
+        QTest::newRow("出库, as shown") << "issue" << "" << "";
+        QTest::newRow("出库, issued from elsewhere") << "issue" << issuedElsewhere << db::rowChangedText();
+        QTest::newRow("出库, used up elsewhere and a new lot came")
+            << "issue"
+            << "DELETE FROM sprk WHERE rowid = ?;"
+               "INSERT INTO sprk (商品名称, 商品类型, 商品数量, 商品单位) VALUES ('草甘膦', '农药', 10, '瓶')"
+            << MaterialsIssue::kMissingUnitOrQuantity;
+        QTest::newRow("破损登记, as shown") << "damage" << "" << "";
+        QTest::newRow("破损登记, issued from elsewhere") << "damage" << issuedElsewhere << db::rowChangedText();
+        QTest::newRow("删除出库记录, as shown") << "remove" << "" << "";
+        QTest::newRow("删除出库记录, changed elsewhere")
+            << "remove" << "UPDATE spck SET 数量 = 数量 + 1 WHERE rowid = ?" << db::rowChangedText();
+    }
+    void aRowChangedSincePickedIsRefused()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        const qint64 chosen = lot(10);
+        lot(5);
+        QVERIFY(service().issue(chosen, "1", details()).issued());
+        const qint64 line = db::scalar(c(), "SELECT max(" + db::Dialect::rowKey() + ") FROM spck").toLongLong();
+        const db::PickedRow picked = action == "remove" ? testing::pickedRow(c(), service().issues({}), line)
+                                                        : testing::pickedRow(c(), service().lots({}), chosen);
+        {
+            db::Connection elsewhere = m_set->openAnother();
+            for (const QString& statement : meanwhile.split(';', Qt::SkipEmptyParts))
+                db::execute(elsewhere, statement, statement.contains('?') ? QVariantList{picked.key} : QVariantList{});
+        }
+        const auto state = [this]() -> QString {
+            return testing::tableText(c(), "sprk") + testing::tableText(c(), "spck") + testing::tableText(c(), "spps");
+        };
+        const QString before = state();
+        QString shown;
+        if (action == "issue")
+            shown = service().issue(picked, "2", details()).outcome.refusal;
+        else if (action == "damage")
+            shown = service().damage(picked, {"2", "受潮", "张三", false}, QDateTime(QDate(2026, 6, 15), QTime(10, 0))).message;
+        else
+            shown = service().removeIssueLine(picked).refusal;
+        QCOMPARE(shown, refusal);
+        if (refusal.isEmpty())
+            QVERIFY(state() != before);
+        else
+            QCOMPARE(state(), before);
+    }
+
     void queries()
     {
         lot(1, 1, "甲", "肥料");

@@ -568,6 +568,40 @@ private slots:
         QCOMPARE(MaterialsStock::kRemoveQuestionText, QString("别忘记删除对应的财务入账哦！"));
     }
 
+    // "删除" acts on the line as the grid showed it: one another workstation changed or removed
+    // since is refused, and neither the line nor the total changes.
+    void aLineChangedSincePickedIsRefused_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("as shown") << "" << "";
+        QTest::newRow("issued from elsewhere") << "UPDATE sprk SET 商品数量 = 商品数量 - 1, 金额 = 金额 - 2 WHERE rowid = ?"
+                                               << db::rowChangedText();
+        QTest::newRow("removed elsewhere") << "DELETE FROM sprk WHERE rowid = ?" << MaterialsStock::kNoRecord;
+    }
+    void aLineChangedSincePickedIsRefused()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        MaterialsStock stock(c());
+        QVERIFY(stock.receive(line("10", "2")).received());
+        QVERIFY(stock.receive(line("5", "2")).received());
+        const qint64 key = lineRows().at(0).value("rowkey").toLongLong();
+        const db::PickedRow picked = testing::pickedRow(c(), stock.lines({}), key);
+        if (!meanwhile.isEmpty()) {
+            db::Connection elsewhere = m_set->openAnother();
+            db::execute(elsewhere, meanwhile, {key});
+        }
+        const QString before = testing::tableText(c(), "sprk") + testing::tableText(c(), "spzrk");
+        const RemoveResult result = stock.removeLine(picked);
+        QCOMPARE(result.message, refusal);
+        QCOMPARE(result.removed(), refusal.isEmpty());
+        if (refusal.isEmpty())
+            QCOMPARE(counts(), (Counts{1, 1, 2, 5, 10}));
+        else
+            QCOMPARE(testing::tableText(c(), "sprk") + testing::tableText(c(), "spzrk"), before);
+    }
+
     void queryAndStatistics_data()
     {
         QTest::addColumn<bool>("byType");

@@ -46,12 +46,12 @@ class TestProductStock : public QObject
                            db::dateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(8, 30))), note})
             .toLongLong();
     }
-    ProductReceipt receipt(qint64 source, const QString& type = ProductStock::kPrimary)
+    ProductReceipt receipt(const db::PickedRow& source, const QString& type = ProductStock::kPrimary)
     {
         ProductReceipt r;
         r.receiptNumber = ProductStock::kNewReceipt;
         r.productType = type;
-        r.sourceKey = source;
+        r.source = source;
         r.spec = "高80cm";
         r.grade = "一级";
         r.unit = "株";
@@ -203,6 +203,67 @@ private slots:
         QCOMPARE(count("cprk"), 1);
     }
 
+    // Receiving a planting row, processing a lot and removing a lot act on the row as the window
+    // showed it: one another workstation changed since, or received and replaced by another row, is
+    // refused and nothing is written.
+    void aRowChangedSincePickedIsRefused_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("meanwhile"); // statements, ? standing for the picked row's key
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("入库, as shown") << "harvest" << "" << "";
+        QTest::newRow("入库, yield recorded elsewhere")
+            << "harvest" << "UPDATE cpzz SET 数量 = 90 WHERE rowid = ?" << db::rowChangedText();
+        QTest::newRow("入库, received elsewhere and another row came")
+            << "harvest"
+            << "DELETE FROM cpzz WHERE rowid = ?;"
+               "INSERT INTO cpzz (土地编号, 所属单位, 名称, 数量, 单位, 备注) VALUES ('B07', '一分场', '桂花', 5, '株', '实际信息')"
+            << ProductStock::kPlantingGone;
+        QTest::newRow("深加工, as read") << "process" << "" << "";
+        QTest::newRow("深加工, part sold elsewhere")
+            << "process" << "UPDATE cprk SET 数量 = 数量 - 1 WHERE rowid = ?" << db::rowChangedText();
+        QTest::newRow("删除, as shown") << "remove" << "" << "";
+        QTest::newRow("删除, part sold elsewhere")
+            << "remove" << "UPDATE cprk SET 数量 = 数量 - 1 WHERE rowid = ?" << db::rowChangedText();
+    }
+    void aRowChangedSincePickedIsRefused()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        ProductStock stock(c());
+        const qint64 standing = planting("A02", 100);
+        QVERIFY(stock.receive(receipt(planting("A01", 40))).received());
+        const qint64 lot = lots().first()["rowkey"].toLongLong();
+        ProductReceipt r;
+        db::PickedRow removed;
+        if (action == "harvest") {
+            r = receipt(testing::pickedRow(c(), stock.plantings(), standing));
+        } else if (action == "process") {
+            r = receipt(stock.lot(lot)->asRead, ProductStock::kProcessed);
+            r.processedName = "红叶石楠盆景";
+        } else {
+            removed = testing::pickedRow(c(), stock.lots({}), lot);
+        }
+        {
+            db::Connection elsewhere = m_set->openAnother();
+            const QVariantList key{action == "harvest" ? standing : lot};
+            for (const QString& statement : meanwhile.split(';', Qt::SkipEmptyParts))
+                db::execute(elsewhere, statement, statement.contains('?') ? key : QVariantList{});
+        }
+        const auto state = [this]() -> QString {
+            return testing::tableText(c(), "cpzz") + testing::tableText(c(), "cprk") + testing::tableText(c(), "cpzrk");
+        };
+        const QString before = state();
+        const QString shown = action == "remove" ? stock.removeLot(removed).outcome.refusal
+                                                 : stock.receive(r).outcome.refusal;
+        QCOMPARE(shown, refusal);
+        if (refusal.isEmpty())
+            QVERIFY(state() != before);
+        else
+            QCOMPARE(state(), before);
+    }
+
     void badReceiptsWriteNothing_data()
     {
         QTest::addColumn<QString>("change");
@@ -238,7 +299,7 @@ private slots:
         if (change == "number")
             r.receiptNumber.clear();
         else if (change == "source")
-            r.sourceKey = 0;
+            r.source = {};
         else if (change == "unit")
             r.unit = "  ";
         else if (change == "date")

@@ -162,6 +162,45 @@ private slots:
         QCOMPARE(count(), 1);
     }
 
+    // "修改" and "删除" act on the row as the grid showed it: one another workstation changed or
+    // removed since is refused, and nothing is written.
+    void aRowChangedSincePickedIsRefused_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        const QString changed = "UPDATE gys SET 电话 = '110' WHERE 名称 = '甲公司'";
+        const QString gone = "DELETE FROM gys WHERE 名称 = '甲公司'";
+        QTest::newRow("修改, as shown") << "change" << "" << "";
+        QTest::newRow("修改, changed") << "change" << changed << db::rowChangedText();
+        QTest::newRow("修改, gone") << "change" << gone << Suppliers::kNotSelected;
+        QTest::newRow("删除, as shown") << "remove" << "" << "";
+        QTest::newRow("删除, changed") << "remove" << changed << db::rowChangedText();
+        QTest::newRow("删除, gone") << "remove" << gone << Suppliers::kEmptyRow;
+    }
+    void aRowChangedSincePickedIsRefused()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        Suppliers suppliers(c());
+        QVERIFY(suppliers.add(supplier("甲公司")).accepted());
+        QVERIFY(suppliers.add(supplier("乙公司")).accepted());
+        const db::PickedRow picked = testing::pickedRow(c(), suppliers.list(), keyOfRow(0));
+        if (!meanwhile.isEmpty()) {
+            db::Connection elsewhere = m_set->openAnother();
+            db::execute(elsewhere, meanwhile);
+        }
+        const QString before = testing::tableText(c(), "gys");
+        const db::Outcome outcome =
+            action == "change" ? suppliers.change(picked, supplier("甲公司", "120")) : suppliers.remove(picked);
+        QCOMPARE(outcome.refusal, refusal);
+        if (refusal.isEmpty())
+            QVERIFY(testing::tableText(c(), "gys") != before);
+        else
+            QCOMPARE(testing::tableText(c(), "gys"), before);
+    }
+
     void tooLongTextIsRefusedNotCut_data()
     {
         QTest::addColumn<QString>("column");

@@ -355,6 +355,41 @@ private slots:
         }
     }
 
+    // The lot handed over for processing is received only while it reads as the fields show it:
+    // sold from or sold out on another workstation meanwhile, nothing is written.
+    void aLotChangedWhileBeingProcessedIsRefused_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("part sold") << "UPDATE cprk SET 数量 = 30" << db::rowChangedText();
+        QTest::newRow("sold out") << "DELETE FROM cprk" << stock::ProductStock::kLotGone;
+    }
+    void aLotChangedWhileBeingProcessedIsRefused()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        planting("A01", 40);
+        reopen();
+        receive(0);
+        const qint64 lot = db::scalar(c(), "SELECT " + db::Dialect::rowKey() + " FROM cprk").toLongLong();
+        QVERIFY(w()->openForProcessing(lot));
+        {
+            db::Connection elsewhere = m_set->openAnother();
+            db::execute(elsewhere, meanwhile);
+        }
+        const auto state = [this] {
+            return QStringList{db::scalar(c(), "SELECT count(*) FROM cprk").toString(),
+                               db::scalar(c(), "SELECT sum(数量) FROM cprk").toString(),
+                               db::scalar(c(), "SELECT count(*) FROM cpzrk").toString()};
+        };
+        const QStringList before = state();
+        messages().clear();
+        ScreenRun::type(field("深加工后名称："), "石楠盆景");
+        ScreenRun::click(button("入库"));
+        QCOMPARE(messages().texts(), QStringList{refusal});
+        QCOMPARE(state(), before);
+    }
+
     // Deep processing takes its planting date, unit and origin from the source lot, not from the
     // planting row clicked last, and receives under the processed name.
     void deepProcessingCarriesTheSourceLot()

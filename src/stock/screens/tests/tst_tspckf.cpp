@@ -324,10 +324,11 @@ private slots:
         lot(10);
         reopen();
         issue(0, "4");
-        QCOMPARE(gridTabs()->currentIndex(), 1);
+        // The user brings the issue lines to the front and clicks one.
+        gridTabs()->setCurrentIndex(1);
+        ScreenRun::clickRow(grid("出库记录"), 0);
         QVERIFY(button("删除出库记录")->isEnabled());
         QVERIFY(!button("出库")->isEnabled());
-        ScreenRun::clickRow(grid("出库记录"), 0);
         messages().answer(answer);
         ScreenRun::click(button("删除出库记录"));
         QCOMPARE(messages().lastTitle(), QString("确定删除吗？"));
@@ -397,19 +398,65 @@ private slots:
         QCOMPARE(gridTabs()->currentIndex(), 1);
     }
 
-    void theTabsSwitchTheEntryArea()
+    // The entry area and the buttons follow the tab the focus enters; a tab merely brought to the
+    // front leaves them as they were.
+    void theEntryAreaFollowsTheTabTheFocusEnters_data()
     {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("entryShown");
+        QTest::addColumn<bool>("issueEnabled");
+        QTest::addColumn<bool>("removeEnabled");
+        QTest::newRow("生产资料库存") << 0 << true << true << false;
+        QTest::newRow("出库记录") << 1 << false << false << true;
+        QTest::newRow("破损记录") << 2 << false << false << false;
+    }
+    void theEntryAreaFollowsTheTabTheFocusEnters()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, entryShown);
+        QFETCH(bool, issueEnabled);
+        QFETCH(bool, removeEnabled);
         QTabWidget* tabs = gridTabs();
-        QTabWidget* entry = entryTabs();
-        tabs->setCurrentIndex(2);
-        QVERIFY(!entry->isVisible());
-        QVERIFY(!button("出库")->isEnabled());
-        QVERIFY(!button("删除出库记录")->isEnabled());
-        tabs->setCurrentIndex(0);
-        QVERIFY(entry->isVisible());
-        QVERIFY(button("出库")->isEnabled());
+        // From the other state than the one expected: the damage tab's, or the stock tab's.
+        const int from = tab == 0 ? 2 : 0;
+        tabs->setCurrentIndex(from);
+        ScreenRun::focus(tabs->widget(from));
+        QCOMPARE(entryTabs()->isVisible(), from == 0);
+        // A query button brings the tab to the front; the focus stays on the button.
+        ScreenRun::focus(button("库存报表"));
+        tabs->setCurrentIndex(tab);
+        QCOMPARE(entryTabs()->isVisible(), from == 0);
+        QCOMPARE(button("出库")->isEnabled(), from == 0);
+        ScreenRun::focus(tabs->widget(tab));
+        QCOMPARE(entryTabs()->isVisible(), entryShown);
+        QCOMPARE(button("出库")->isEnabled(), issueEnabled);
+        QCOMPARE(button("删除出库记录")->isEnabled(), removeEnabled);
+    }
+
+    // After "出库" the stock stays in front, the fields cleared and "出库" enabled: the next lot is
+    // chosen and issued at once. Passing over "打印出库单" does not change the tab.
+    void severalLotsAreIssuedOneAfterAnother()
+    {
+        lot(10);
+        lot(4, "玉米种", "种子");
+        reopen();
+        ui::DataGrid* stock = grid("生产资料库存");
+        for (const auto& [row, quantity] : {std::pair{0, "3"}, {1, "1"}}) {
+            ScreenRun::clickRow(stock, row);
+            ScreenRun::type(issueField("商品数量"), quantity);
+            ScreenRun::click(button("出库"));
+            QCOMPARE(messages().texts(), QStringList{});
+            QCOMPARE(gridTabs()->currentIndex(), 0);
+            QVERIFY(stock->isVisible());
+            QVERIFY(entryTabs()->isVisible());
+            QVERIFY(button("出库")->isEnabled());
+            QCOMPARE(issueField("商品名称")->text(), QString());
+        }
+        QCOMPARE(lots(), (QVariantList{QVariant(QVariantList{7.0, 17.5}), QVariant(QVariantList{3.0, 7.5})}));
+        QCOMPARE(column(grid("出库记录"), "商品名称"), (QStringList{"复合肥", "玉米种"}));
         QTest::mouseMove(button("打印出库单"));
-        QTRY_COMPARE(tabs->currentIndex(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(gridTabs()->currentIndex(), 0);
     }
 };
 
