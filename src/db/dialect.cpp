@@ -247,8 +247,27 @@ public:
     }
     bool dropDatabaseUnlessInUse(const ServerLocation& location, const QString& name) const override
     {
-        // Another program's open connection does not hold a file back; the folder is one machine's.
-        dropDatabase(location, name);
+        {
+            // A program that has the file open keeps its WAL, which only the last connection may
+            // give up: leaving WAL succeeds only when no other connection is open. The exclusive
+            // lock then keeps newcomers out until the files are gone.
+            Connection only = Connection::open(location, name);
+            QString mode;
+            try {
+                mode = scalar(only, QStringLiteral("PRAGMA journal_mode=DELETE")).toString();
+            } catch (const DbError&) {
+                return false; // "database is locked", at once
+            }
+            if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+                return false;
+            execute(only, QStringLiteral("BEGIN EXCLUSIVE"));
+            removeDatabaseFiles(filePath(location, name));
+            execute(only, QStringLiteral("ROLLBACK"));
+        }
+        const QString path = filePath(location, name);
+        removeDatabaseFiles(path);
+        if (QFileInfo::exists(path))
+            throw DbError(QStringLiteral("无法删除帐套文件：") + path);
         return true;
     }
 

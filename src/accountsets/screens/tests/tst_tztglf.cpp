@@ -215,14 +215,14 @@ private slots:
         QVERIFY(listed().contains(m_set->name()));
     }
 
-    void deleteRefusesAnAccountSetInUseOnTheServer()
+    // Another program working in it holds it back, a file as well as a server's database.
+    void deleteRefusesAnAccountSetInUseElsewhere()
     {
-        if (location().backend != db::Backend::Postgresql)
-            QSKIP("a SQLite file is one machine's; nothing holds it back");
         const QString full = "种植业_" + typedName("U");
         QVERIFY(schema::createAccountSet(location(), full, "1").created());
         {
             const db::Connection elsewhere = db::Connection::open(location(), full);
+            QCOMPARE(db::scalar(elsewhere, "SELECT count(*) FROM rylx").toInt(), 6);
             m_window->hide();
             QVERIFY(ScreenRun::open(m_window.get()));
             select(full);
@@ -231,8 +231,12 @@ private slots:
             QCOMPARE(m_run->messages.lastText(),
                      "帐套" + full + "正在被其它客户端使用，不能删除！请在其它客户端退出此帐套后再删除。");
             QVERIFY(listed().contains(full));
+            QCOMPARE(db::scalar(elsewhere, "SELECT count(*) FROM rylx").toInt(), 6);
         }
-        db::Dialect::of(location().backend).dropDatabase(location(), full);
+        // Once the other program has let go, it goes.
+        m_run->messages.answer(true);
+        ScreenRun::click(button("删除"));
+        QVERIFY(!listed().contains(full));
     }
 
     void deleteRefusesTheLastAccountSet()
