@@ -1,6 +1,7 @@
 #include "accountsets/backup.h"
 
 #include "accountsets/besidethread.h"
+#include "accountsets/filecheck.h"
 #include "accountsets/tablecopy.h"
 #include "accountsets/upgrade.h"
 #include "db/dberror.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
@@ -24,6 +26,9 @@ namespace {
 
 // The work file's name inside its temporary folder; the folder is the work name.
 const QString kWorkName = QStringLiteral("backup");
+// The work folder beside the target, and the lock its backup holds while it runs.
+const QString kWorkFolderPrefix = QStringLiteral(".cropdesk-backup-");
+const QString kWorkLock = QStringLiteral("lock");
 
 // A SQLite file as a connection: the folder it lies in and its name without ".db".
 db::ServerLocation folderOf(const QString& folder)
@@ -44,11 +49,17 @@ void finishFile(db::Connection& file)
     file.close();
 }
 
-// Checks the finished work file as a backup and closes it again.
-std::optional<QString> checkFile(const QString& folder)
+// Records the finished work file's manifest, checks it as an account set and closes it again.
+std::optional<QString> sealFile(const QString& folder)
 {
     db::Connection file = db::Connection::open(folderOf(folder), kWorkName);
-    std::optional<QString> problem = problemWithAccountSet(file);
+    const Digests digests = digestTables(file);
+    {
+        db::Transaction writing(file);
+        writeManifest(file, digests.tables);
+        writing.commit();
+    }
+    std::optional<QString> problem = problemWithShape(file);
     finishFile(file);
     return problem;
 }
@@ -125,7 +136,34 @@ void keepGivenNumbers(const db::Connection& connection, const QList<GivenNumber>
     }
 }
 
+qint64 rowsChecked(const Digests& checked, const QString& table)
+{
+    for (const TableDigest& digest : checked.tables) {
+        if (digest.table == table)
+            return digest.rows;
+    }
+    return 0;
+}
+
 } // namespace
+
+void removeStaleWorkFolders(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList found =
+        dir.entryList({kWorkFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : found) {
+        QDir work(dir.filePath(name));
+        // The lock of a backup still running on this computer or another is left alone; one whose
+        // program ended on this computer is stale.
+        QLockFile lock(work.filePath(kWorkLock));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        lock.unlock();
+        work.removeRecursively();
+    }
+}
 
 QString defaultBackupName(const QString& accountSet, const QDateTime& now)
 {
@@ -145,8 +183,14 @@ db::Outcome backUp(db::Connection& connection, const QString& path, const Progre
         if (data.exists() && target.absoluteDir().canonicalPath() == data.canonicalFilePath())
             return db::Outcome::refused(kIntoDataFolder);
     }
-    QTemporaryDir work(target.absoluteDir().filePath(QStringLiteral(".cropdesk-backup-XXXXXX")));
+    removeStaleWorkFolders(target.absolutePath());
+    QTemporaryDir work(target.absoluteDir().filePath(kWorkFolderPrefix + QStringLiteral("XXXXXX")));
     if (!work.isValid())
+        return db::Outcome::refused(backupFailedText());
+    // Held while the backup runs: a folder whose lock nobody holds is a killed backup's.
+    QLockFile running(QDir(work.path()).filePath(kWorkLock));
+    running.setStaleLockTime(0);
+    if (!running.tryLock(0))
         return db::Outcome::refused(backupFailedText());
     const QString workFile = QDir(work.path()).filePath(kWorkName + QStringLiteral(".db"));
     try {
@@ -163,7 +207,7 @@ db::Outcome backUp(db::Connection& connection, const QString& path, const Progre
             copyIntoFile(connection, work.path(), progress);
         }
         std::optional<QString> problem;
-        runBeside([&] { problem = checkFile(work.path()); },
+        runBeside([&] { problem = sealFile(work.path()); },
                   [&] {
                       if (progress)
                           progress(Stage::Checking, 0, 0);
@@ -193,6 +237,7 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
         return {Status::Refused, notABackupText(QStringLiteral("无法建立临时文件夹"))};
     const QString workFile = QDir(work.path()).filePath(kWorkName + QStringLiteral(".db"));
     std::optional<QString> problem;
+    Digests checked;
     try {
         runBeside(
             [&] {
@@ -201,10 +246,13 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
                     return;
                 }
                 db::Connection file = db::Connection::open(folderOf(work.path()), kWorkName);
+                problem = problemWithShape(file);
+                if (problem)
+                    return;
                 // A backup of an older version is brought to this program's version first.
                 if (const int version = schema::storedVersion(file); version >= 1 && version < schema::kSchemaVersion)
                     upgradeCopy(file, QFileInfo(path).fileName());
-                problem = problemWithAccountSet(file);
+                problem = problemWithBackup(file, &checked);
             },
             [&] {
                 if (progress)
@@ -219,6 +267,7 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
     try {
         const db::Connection file = db::Connection::open(folderOf(work.path()), kWorkName);
         const qint64 total = countRows(file);
+        std::optional<QString> mismatch;
         qint64 before = 0;
         db::Transaction transaction(connection);
         const QList<GivenNumber> given = givenNumbers(connection);
@@ -229,14 +278,24 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
         }
         for (const schema::Table& table : schema::storedTables()) {
             qint64 rows = 0;
-            copyTable(file, connection, table, [&](qint64 copied) {
-                rows = copied;
+            const qint64 copied = copyTable(file, connection, table, [&](qint64 sofar) {
+                rows = sofar;
                 if (progress)
                     progress(Stage::Restoring, before + rows, total);
             });
-            before += rows;
+            before += copied;
+            // Exactly the rows checked, and all of them in the account set now.
+            const qint64 expected = rowsChecked(checked, table.name);
+            const qint64 stored =
+                db::scalar(connection, QStringLiteral("SELECT count(*) FROM %1").arg(table.name)).toLongLong();
+            if (copied != expected || stored != expected) {
+                mismatch = QStringLiteral("数据表 %1 复制了 %2 行，检查过 %3 行").arg(table.name).arg(stored).arg(expected);
+                break;
+            }
             advanceKeys(connection, table);
         }
+        if (mismatch) // rolled back as the transaction ends
+            return {Status::Refused, notABackupText(*mismatch)};
         keepGivenNumbers(connection, given);
         transaction.commit();
     } catch (const db::Error&) {

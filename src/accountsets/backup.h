@@ -46,9 +46,15 @@ struct RestoreOutcome
 };
 
 // Replaces every row of the account set of `connection` with the rows of the backup file
-// `path`, in one transaction. The file is checked first (a SQLite file with the 33 tables and
-// their columns, undamaged); a file that is not is refused before anything is touched.
+// `path`, in one transaction. The file is checked first: undamaged, every table a table with its
+// columns, every value one this program writes, and the rows as its manifest recorded them where
+// it has one; a file that is not is refused before anything is touched, as are rows copied that
+// differ in number from the rows checked.
 RestoreOutcome restore(db::Connection& connection, const QString& path, const Progress& progress = {});
+
+// Removes the work folders that killed backups left in `folder`; one a running backup holds
+// (on this computer or another) stays.
+void removeStaleWorkFolders(const QString& folder);
 
 QString backedUpText();
 QString backupFailedText();

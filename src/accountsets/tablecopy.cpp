@@ -104,8 +104,8 @@ private:
 
 } // namespace
 
-void copyTable(const db::Connection& from, const db::Connection& to, const schema::Table& table,
-               const RowsCopied& copied)
+qint64 copyTable(const db::Connection& from, const db::Connection& to, const schema::Table& table,
+                 const RowsCopied& copied)
 {
     const QString rowKey = db::Dialect::rowKey();
     const QString page = QStringLiteral("SELECT %1 FROM %2 WHERE %3 > ? ORDER BY %3 LIMIT ?")
@@ -129,6 +129,7 @@ void copyTable(const db::Connection& from, const db::Connection& to, const schem
         if (inPage < kPageRows)
             break;
     }
+    return rows;
 }
 
 void advanceKeys(const db::Connection& to, const schema::Table& table)
@@ -154,29 +155,6 @@ qint64 countRows(const db::Connection& connection)
         rows +=
             db::scalar(connection, QStringLiteral("SELECT count(*) FROM %1").arg(table.name)).toLongLong();
     return rows;
-}
-
-std::optional<QString> problemWithAccountSet(const db::Connection& connection)
-{
-    const QString check = db::scalar(connection, QStringLiteral("PRAGMA integrity_check")).toString();
-    if (check != QLatin1String("ok"))
-        return QStringLiteral("文件已损坏（完整性检查未通过：%1）").arg(check);
-    const int version = schema::storedVersion(connection);
-    if (version > schema::kSchemaVersion)
-        return QStringLiteral("数据版本为 %1，本程序只能使用版本 %2 及以前的数据，请使用新版本的程序！")
-            .arg(version)
-            .arg(schema::kSchemaVersion);
-    for (const schema::Table& table : schema::tablesOfVersion(version)) {
-        const QStringList present = db::distinctTexts(
-            connection, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table.name});
-        if (present.isEmpty())
-            return QStringLiteral("缺少数据表 %1").arg(table.name);
-        for (const schema::Column& column : table.columns) {
-            if (!present.contains(column.name))
-                return QStringLiteral("数据表 %1 缺少列 %2").arg(table.name, column.name);
-        }
-    }
-    return std::nullopt;
 }
 
 } // namespace cropdesk::accountsets

@@ -20,8 +20,9 @@ using RowsCopied = std::function<void(qint64 rows)>;
 // identity values included, so that both list their rows in the same order. Reads in pages by
 // row key (a PostgreSQL result is otherwise read whole) and writes with prepared inserts of
 // many rows each. Dates read as timestamps are written in the stored text forms. Runs inside
-// whatever transactions the caller holds on the two connections. Throws DbError.
-void copyTable(const db::Connection& from, const db::Connection& to, const schema::Table& table,
+// whatever transactions the caller holds on the two connections. Gives the rows copied. Throws
+// DbError.
+qint64 copyTable(const db::Connection& from, const db::Connection& to, const schema::Table& table,
                const RowsCopied& copied = {});
 
 // After rows were written with their keys by copyTable: new rows of `table` get keys above them.
@@ -40,9 +41,5 @@ private:
 
 // Row count of every table of the account set together.
 qint64 countRows(const db::Connection& connection);
-
-// Why the SQLite database on `connection` is not an account set (a damaged file, a table or a
-// column missing), or nothing.
-std::optional<QString> problemWithAccountSet(const db::Connection& connection);
 
 } // namespace cropdesk::accountsets

@@ -5,6 +5,7 @@
 #include "db/query.h"
 
 #include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,12 @@ const QString kSqliteSuffix = QStringLiteral(".db");
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 // How long a creator waits while another program creates the same account set.
 constexpr int kCreationWaitMs = 60000;
+
+// Tells this program's sessions on the server from those of other programs and workstations.
+QString ownApplicationName()
+{
+    return QStringLiteral("cropdesk-%1").arg(QCoreApplication::applicationPid());
+}
 
 QString busyCreatingText(const QString& name)
 {
@@ -245,6 +252,9 @@ public:
         createDatabase(location, work);
         return std::make_unique<SqliteCreation>(work, filePath(location, work), filePath(location, name), std::move(lock));
     }
+    // Another program's connection is only seen when it deletes or replaces the file.
+    int otherSessions(const Connection&) const override { return 0; }
+
     bool dropDatabaseUnlessInUse(const ServerLocation& location, const QString& name) const override
     {
         {
@@ -348,8 +358,9 @@ public:
         if (!location.password.isEmpty())
             db.setPassword(location.password);
         db.setDatabaseName(database.isEmpty() ? QStringLiteral("postgres") : database);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=cropdesk")
-                                 .arg(qMax(1, location.connectTimeoutSeconds)));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=%2")
+                                 .arg(qMax(1, location.connectTimeoutSeconds))
+                                 .arg(ownApplicationName()));
     }
 
     void afterOpen(const Connection& connection) const override
@@ -441,6 +452,15 @@ public:
         execute(server, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quoted(work)));
         return std::make_unique<PostgresCreation>(work, name, std::move(server));
     }
+    int otherSessions(const Connection& connection) const override
+    {
+        return scalar(connection,
+                      QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                     "AND backend_type = 'client backend' AND application_name IS DISTINCT FROM ?"),
+                      {ownApplicationName()})
+            .toInt();
+    }
+
     bool dropDatabaseUnlessInUse(const ServerLocation& location, const QString& name) const override
     {
         const Connection server = Connection::open(location, {});

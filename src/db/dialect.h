@@ -106,6 +106,9 @@ public:
     static QString workDatabaseName(const QString& name);
     // Drops `name` unless another session works in it (then false, nothing touched).
     virtual bool dropDatabaseUnlessInUse(const ServerLocation& location, const QString& name) const = 0;
+    // Sessions of other programs (other workstations) working in the database of `connection`
+    // now; 0 where the store cannot tell.
+    virtual int otherSessions(const Connection& connection) const = 0;
     // Makes the files of `name` readable and writable by their owner only, where it has files.
     virtual void restrictToOwner(const ServerLocation& location, const QString& name) const = 0;
 

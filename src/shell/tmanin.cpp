@@ -1,5 +1,6 @@
 #include "shell/tmanin.h"
 
+#include "accountsets/backup.h"
 #include "core/clock.h"
 #include "core/inifile.h"
 #include "core/reminders.h"
@@ -9,6 +10,7 @@
 #include "shell/scheduledbackup.h"
 #include "ui/actionrunner.h"
 #include "ui/datascreen.h"
+#include "ui/filedialogs.h"
 #include "ui/gridexport.h"
 #include "ui/messages.h"
 
@@ -19,7 +21,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLinearGradient>
@@ -117,8 +118,8 @@ Tmanin::Tmanin(ui::AppContext& context, QWidget* parent) : QMainWindow(parent), 
     setObjectName(QStringLiteral("Tmanin"));
     setWindowTitle(ui::applicationTitle());
     m_pickPicture = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("背景设置"), QString(),
-                                            QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.gif)"));
+        return ui::askOpenFile(this, QStringLiteral("背景设置"), QString(),
+                               QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.gif)"));
     };
 
     buildMenus();
@@ -437,8 +438,9 @@ void Tmanin::showAfterLogin()
     showMaximized();
     placeFloatingLabels();
     if (const auto& schedule = m_context.config.backupSchedule) {
-        m_scheduledBackup = std::make_unique<ScheduledBackup>(
-            *schedule, m_context.config.backupFolder(m_context.config.folder()), session.AccountSet);
+        const QString folder = m_context.config.backupFolder(m_context.config.folder());
+        accountsets::removeStaleWorkFolders(folder);
+        m_scheduledBackup = std::make_unique<ScheduledBackup>(*schedule, folder, session.AccountSet);
         m_backupTimer->start();
     }
     refreshReminders();
@@ -449,7 +451,8 @@ void Tmanin::showAfterLogin()
 
 void Tmanin::checkScheduledBackup()
 {
-    if (!m_scheduledBackup)
+    // Not under a question or a running backup or restore; the next minute's check makes it.
+    if (!m_scheduledBackup || QApplication::activeModalWidget())
         return;
     QString problem = m_backupProblem;
     try {

@@ -2,12 +2,12 @@
 
 #include "ui/datagrid.h"
 #include "ui/display.h"
+#include "ui/filedialogs.h"
 #include "ui/messages.h"
 #include "ui/sqlpagemodel.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -43,10 +43,9 @@ QString askPath(QWidget* parent, exporting::Format format, const QString& sugges
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const bool excel = format == exporting::Format::Xlsx;
-    QString path = QFileDialog::getSaveFileName(
-        parent, excel ? QStringLiteral("导出到Excel") : QStringLiteral("导出到CSV"),
-        QDir(folder).filePath(suggestedName),
-        excel ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"));
+    QString path = askSaveFile(parent, excel ? QStringLiteral("导出到Excel") : QStringLiteral("导出到CSV"),
+                               QDir(folder).filePath(suggestedName),
+                               excel ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"));
     if (!path.isEmpty() && !path.endsWith(suffixOf(format), Qt::CaseInsensitive))
         path += suffixOf(format);
     return path;

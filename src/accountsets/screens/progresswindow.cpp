@@ -9,14 +9,14 @@ namespace {
 // Steps finer than a thousandth of the whole are not shown.
 constexpr int kProgressSteps = 1000;
 // Quick runs finish before any progress window appears.
-constexpr int kShowAfterMs = 300;
+int showAfterMs = 300;
 
 } // namespace
 
 ProgressWindow::ProgressWindow(QWidget* parent, const QString& title) : m_dialog(parent)
 {
     m_dialog.setWindowTitle(title);
-    m_dialog.setWindowModality(Qt::WindowModal);
+    m_dialog.setWindowModality(Qt::ApplicationModal);
     m_dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     m_dialog.setCancelButton(nullptr);
     m_dialog.setMinimumDuration(0);
@@ -26,10 +26,15 @@ ProgressWindow::ProgressWindow(QWidget* parent, const QString& title) : m_dialog
     m_clock.start();
 }
 
+void ProgressWindow::setShowAfter(int milliseconds)
+{
+    showAfterMs = milliseconds;
+}
+
 void ProgressWindow::operator()(Stage stage, qint64 done, qint64 total)
 {
     if (!m_dialog.isVisible()) {
-        if (m_clock.elapsed() < kShowAfterMs)
+        if (m_clock.elapsed() < showAfterMs)
             return;
         m_dialog.show();
     }

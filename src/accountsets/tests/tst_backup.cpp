@@ -5,7 +5,9 @@
 #include "schema/accountsetcreator.h"
 #include "testbackend.h"
 
+#include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,6 +45,24 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// The key of the first row of a table of a SQLite file.
+qint64 firstKey(const QString& path, const QString& table)
+{
+    qint64 key = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "reading");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec("SELECT min(rowid) FROM " + table) && query.next())
+                key = query.value(0).toLongLong();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("reading");
+    return key;
 }
 
 // Runs statements on a SQLite file directly, as another tool would change it.
@@ -127,6 +147,26 @@ private slots:
         db::execute(c(), "DELETE FROM lg WHERE 姓名 = ?", {"新"});
     }
 
+    // A killed backup's work folder goes with the next backup into that folder; the folder of a
+    // backup still running stays.
+    void theNextBackupRemovesWhatAKilledOneLeft()
+    {
+        QTemporaryDir folder;
+        QDir here(folder.path());
+        QVERIFY(here.mkpath(".cropdesk-backup-killed"));
+        writeFile(here.filePath(".cropdesk-backup-killed/backup.db"), QByteArray(4096, 'x'));
+        QVERIFY(here.mkpath(".cropdesk-backup-running"));
+        QLockFile running(here.filePath(".cropdesk-backup-running/lock"));
+        QVERIFY(running.tryLock(0));
+
+        QVERIFY(accountsets::backUp(c(), here.filePath("book.db")).accepted());
+        QCOMPARE(here.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{".cropdesk-backup-running", "book.db"}));
+        running.unlock();
+        accountsets::removeStaleWorkFolders(folder.path());
+        QCOMPARE(here.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"book.db"});
+    }
+
     // The embedded store's own folder takes no backup: it could replace the live book.
     void noBackupIntoTheDataFolder()
     {
@@ -142,29 +182,79 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(folder).filePath("copy.db")));
     }
 
+    // Files no backup of this program is, or one it wrote and something changed since: each is
+    // refused, naming the table and the reason, before anything is replaced. `%1` in a reason is
+    // the key of the first row of the changed table once changed.
     void aFileThatIsNoBackupChangesNothing_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason"); // empty: the engine's own words
-        QTest::newRow("garbage") << "garbage"
-                                 << "";
-        QTest::newRow("truncated") << "truncated"
-                                   << "";
-        QTest::newRow("foreign database") << "foreign"
-                                          << "缺少数据表 bm";
-        QTest::newRow("a column missing") << "column"
+        QTest::addColumn<QStringList>("statements"); // run on a copy of a good backup
+        QTest::addColumn<QString>("reason");         // empty: the engine's own words
+        const QString first = " WHERE rowid = (SELECT min(rowid) FROM %1)";
+        const QString firstLedger = first.arg("zj");
+        const QString firstWorker = first.arg("lg");
+        QTest::newRow("garbage") << "garbage" << QStringList() << "";
+        QTest::newRow("half a file") << "truncated" << QStringList() << "";
+        QTest::newRow("foreign database") << "foreign" << QStringList() << "缺少数据表 bm";
+        QTest::newRow("no such file") << "missing" << QStringList()
+                                      << "无法读取文件 " + QDir::toNativeSeparators(file("no such file.db"));
+        QTest::newRow("one byte short") << "short" << QStringList() << "";
+        QTest::newRow("a column missing")
+            << "changed" << QStringList{"DROP TABLE zj", "CREATE TABLE zj (ID INTEGER, 类型 TEXT, 金额 REAL, 时间 TEXT)"}
+            << "数据表 zj 缺少列 备注";
+        QTest::newRow("a column renamed") << "changed" << QStringList{"ALTER TABLE zj RENAME COLUMN 备注 TO 说明"}
                                           << "数据表 zj 缺少列 备注";
-        QTest::newRow("no such file") << "missing"
-                                      << "无法读取文件 " + QDir::toNativeSeparators(file("missing.db"));
+        QTest::newRow("the ledger a view")
+            << "changed"
+            << QStringList{"ALTER TABLE zj RENAME TO zj_old",
+                           "CREATE VIEW zj AS SELECT ID, 类型, 金额, 时间, 备注 FROM zj_old WHERE 0"}
+            << "文件含有视图 zj";
+        QTest::newRow("a trigger") << "changed"
+                                   << QStringList{"CREATE TRIGGER 清空 AFTER INSERT ON bm BEGIN DELETE FROM zj; END"}
+                                   << "文件含有触发器 清空";
+        QTest::newRow("an amount beyond the bound")
+            << "changed" << QStringList{"UPDATE zj SET 金额 = 1e308" + firstLedger}
+            << "数据表 zj 行号 %1 的“金额”不是本程序范围内的数字";
+        QTest::newRow("an amount not finite") << "changed" << QStringList{"UPDATE zj SET 金额 = 9e999" + firstLedger}
+                                              << "数据表 zj 行号 %1 的“金额”不是本程序范围内的数字";
+        QTest::newRow("text in a number column") << "changed" << QStringList{"UPDATE zj SET 金额 = 'abc'" + firstLedger}
+                                                 << "数据表 zj 行号 %1 的“金额”不是本程序范围内的数字";
+        QTest::newRow("a fraction in an integer column")
+            << "changed" << QStringList{"UPDATE lg SET 年龄 = 40.5" + firstWorker}
+            << "数据表 lg 行号 %1 的“年龄”不是整数";
+        QTest::newRow("a name longer than its column")
+            << "changed" << QStringList{"UPDATE lg SET 姓名 = '" + QString(50, QChar(0x738B)) + "'" + firstWorker}
+            << "数据表 lg 行号 %1 的“姓名”不是不超过 10 个字符的文字";
+        QTest::newRow("bytes in a text column") << "changed" << QStringList{"UPDATE lg SET 姓名 = x'00ff'" + firstWorker}
+                                                << "数据表 lg 行号 %1 的“姓名”不是不超过 10 个字符的文字";
+        QTest::newRow("a date that is none") << "changed" << QStringList{"UPDATE zj SET 时间 = '2026-02-30'" + firstLedger}
+                                             << "数据表 zj 行号 %1 的“时间”不是日期";
+        QTest::newRow("text that is not UTF-8")
+            << "changed" << QStringList{"UPDATE zj SET 备注 = CAST(x'e4bd' AS TEXT)" + firstLedger}
+            << "数据表 zj 行号 %1 的“备注”不是有效的文字";
+        QTest::newRow("a department without name")
+            << "changed"
+            << QStringList{"CREATE TABLE bm_free AS SELECT * FROM bm", "DROP TABLE bm", "ALTER TABLE bm_free RENAME TO bm",
+                           "UPDATE bm SET 部门名称 = NULL" + first.arg("bm")}
+            << "数据表 bm 行号 %1 的“部门名称”为空或不是不超过 30 个字符的文字";
+        QTest::newRow("a NUL in a text") << "changed"
+                                         << QStringList{"UPDATE zj SET 备注 = '甲' || char(0) || '乙'" + firstLedger}
+                                         << "数据表 zj 行号 %1 的“备注”不是有效的文字";
+        QTest::newRow("a value changed since the backup")
+            << "changed" << QStringList{"UPDATE zj SET 金额 = 1" + firstLedger}
+            << "数据表 zj 的内容与备份时不符（文件被改动过）";
+        QTest::newRow("a row removed since the backup") << "changed" << QStringList{"DELETE FROM lg" + firstWorker}
+                                                        << "数据表 lg 的内容与备份时不符（文件被改动过）";
     }
     void aFileThatIsNoBackupChangesNothing()
     {
         QFETCH(QString, kind);
+        QFETCH(QStringList, statements);
         QFETCH(QString, reason);
         const QString good = file("good.db");
         if (!QFile::exists(good))
             QVERIFY(accountsets::backUp(c(), good).accepted());
-        const QString path = file(kind + ".db");
+        const QString path = file(QTest::currentDataTag() + QString(".db"));
         QFile::remove(path);
         QFile source(good);
         QVERIFY(source.open(QIODevice::ReadOnly));
@@ -173,12 +263,15 @@ private slots:
             writeFile(path, QByteArray(bytes.size(), 'x'));
         } else if (kind == "truncated") {
             writeFile(path, bytes.left(bytes.size() / 2));
+        } else if (kind == "short") {
+            writeFile(path, bytes.left(bytes.size() - 1));
         } else if (kind == "foreign") {
             changeFile(path, {"CREATE TABLE notes (line TEXT)", "INSERT INTO notes VALUES ('x')"});
-        } else if (kind == "column") {
+        } else if (kind == "changed") {
             QVERIFY(QFile::copy(good, path));
-            changeFile(path,
-                       {"DROP TABLE zj", "CREATE TABLE zj (ID INTEGER, 类型 TEXT, 金额 REAL, 时间 TEXT)"});
+            changeFile(path, statements);
+            if (reason.contains("%1"))
+                reason = reason.arg(firstKey(path, reason.section(' ', 1, 1)));
         }
         db::execute(c(), "INSERT INTO zj (类型) VALUES (?)", {"尚未备份"});
         const auto before = testing::accountSetRows(c());
@@ -195,7 +288,7 @@ private slots:
         db::execute(c(), "DELETE FROM zj WHERE 类型 = ?", {"尚未备份"});
     }
 
-    // Ledger rows that no account set takes (a key twice, an amount that is no number): the
+    // Ledger rows the account set refuses (here a rule of its own that the file breaks): the
     // tables before the ledger are emptied and refilled before the failure, and all of it is
     // rolled back.
     void aRestoreThatFailsHalfwayLeavesTheBookAsItWas()
@@ -203,12 +296,13 @@ private slots:
         const QString path = file("clashing.db");
         QFile::remove(path);
         QVERIFY(accountsets::backUp(c(), path).accepted());
-        changeFile(path, {"INSERT INTO bm (部门名称) VALUES ('备份里的部门')", "DROP TABLE zj",
-                          "CREATE TABLE zj (ID INTEGER, 类型 TEXT, 金额 REAL, 时间 TEXT, 备注 TEXT)",
-                          "INSERT INTO zj (ID, 类型, 金额) VALUES (7, '甲', 1), (7, '乙', 'abc')"});
+        changeFile(path, {"DROP TABLE cropdesk_manifest", "INSERT INTO bm (部门名称) VALUES ('备份里的部门')",
+                          "INSERT INTO zj (ID, 类型, 金额) VALUES (70, '两次', 1), (71, '两次', 1)"});
         // More departments than the file holds: their row keys lie above the file's.
         for (const char* department : {"备份后甲", "备份后乙", "备份后丙"})
             db::execute(c(), "INSERT INTO bm (部门名称) VALUES (?)", {QString::fromUtf8(department)});
+        db::execute(c(), "CREATE UNIQUE INDEX 只许一次 ON zj (类型, 金额)");
+        const auto dropRule = qScopeGuard([&] { db::execute(c(), "DROP INDEX 只许一次"); });
         const auto before = testing::accountSetRows(c());
 
         const accountsets::RestoreOutcome outcome = accountsets::restore(c(), path);

@@ -31,6 +31,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QtTest>
 
 using namespace cropdesk;
@@ -135,6 +136,27 @@ private slots:
         QCOMPARE(restored.status, accountsets::RestoreOutcome::Status::Restored);
         QCOMPARE(db::scalar(m_set->connection(), "SELECT 金额 FROM zj WHERE 类型 = ?", {"自动备份测试"}).toDouble(), 12.5);
         db::execute(m_set->connection(), "DELETE FROM zj WHERE 类型 = ?", {"自动备份测试"});
+    }
+
+    // After a restore the program ends for real: its event loop returns, although the main window
+    // refuses a plain close.
+    void theProgramEndsAfterARestore()
+    {
+        QTemporaryDir backups;
+        const QString path = QDir(backups.path()).filePath("整本.db");
+        QVERIFY(accountsets::backUp(m_set->connection(), path).accepted());
+        LoggedIn program(*m_set);
+        auto* data = program.main()->findChild<accountsets::DataManagement*>("DataManagement");
+        QVERIFY(data);
+        data->setOpenFilePicker([&] { return path; });
+        program.messages.answer(true);
+        QTimer::singleShot(0, program.main(), [&] { program.main()->action("数据管理|恢复当前帐套数据")->trigger(); });
+        QTimer stillRunning;
+        stillRunning.setSingleShot(true);
+        connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        stillRunning.start(60000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(program.messages.lastText(), QString("数据库恢复完成,现在重新启动本系统"));
     }
 
     // A backup that cannot be made is shown in the reminder panel, once, until one succeeds.

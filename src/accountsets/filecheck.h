@@ -1,0 +1,45 @@
+#pragma once
+
+#include "db/connection.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace cropdesk::accountsets {
+
+// What a backup file records of each of its tables when it is written: the row count and a hash
+// of every row in key order, so a restore can tell a file whose content changed since.
+struct TableDigest
+{
+    QString table;
+    qint64 rows = 0;
+    QByteArray hash; // SHA-256, hexadecimal
+};
+
+// Reads every row of the account set's tables on `file` (a SQLite backup) once. A text that is not
+// valid UTF-8 is reported as a problem, naming the table.
+struct Digests
+{
+    QList<TableDigest> tables;
+    std::optional<QString> problem;
+};
+Digests digestTables(const db::Connection& file);
+
+// Stores the digests in the backup file as its manifest (a table of its own, not restored).
+void writeManifest(const db::Connection& file, const QList<TableDigest>& digests);
+
+// Why the backup file on `file` is not a file this program could have written, naming the table
+// and the reason: a damaged file, a trigger or view, a table missing or not a table, a column
+// missing, a value this program never writes (a number not finite or beyond its bound, text in a
+// number column, a text longer than its column, bytes in a text column, a date not in the stored
+// form), text that is not valid UTF-8, or rows that differ from the file's manifest. Nothing when
+// it may be restored. `digests` gives the row counts checked, for comparing with the rows copied.
+std::optional<QString> problemWithBackup(const db::Connection& file, Digests* digests = nullptr);
+
+// Why the SQLite database on `file` is no account set at all (damaged, or a table or column
+// missing), without looking at the values: the check of a file just written.
+std::optional<QString> problemWithShape(const db::Connection& file);
+
+} // namespace cropdesk::accountsets
