@@ -201,7 +201,8 @@ db::Outcome Planting::plant(const PlantingEntry& entry, const QDateTime& now)
     // as it is issued even while another workstation takes from it.
     const QString issueNumber =
         stock::DocumentNumbers(m_connection).next(stock::DocumentKind::MaterialsIssue);
-    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("sprk"), *entry.lot, kNotEnoughStock))
+    if (const auto refusal =
+            db::pickedRefusal(m_connection, QStringLiteral("sprk"), *entry.lot, kNotEnoughStock))
         return db::Outcome::refused(*refusal);
     db::Query lot(m_connection,
                   QStringLiteral("SELECT 商品类型, 商品名称, 商品规格, 商品单位, COALESCE(商品单价, 0), "
@@ -290,15 +291,17 @@ db::Outcome Planting::restock(const std::optional<db::PickedRow>& planting, cons
     return undo(planting, std::nullopt, today, handledBy);
 }
 
-db::Outcome Planting::merge(const std::optional<db::PickedRow>& planting, const std::optional<db::PickedRow>& lot,
-                            const QDate& today, const QString& handledBy)
+db::Outcome Planting::merge(const std::optional<db::PickedRow>& planting,
+                            const std::optional<db::PickedRow>& lot, const QDate& today,
+                            const QString& handledBy)
 {
     // No chosen lot is a lot that is gone: the material comes back as a lot of its own.
     return undo(planting, lot.value_or(db::PickedRow()), today, handledBy);
 }
 
-db::Outcome Planting::undo(const std::optional<db::PickedRow>& planting, const std::optional<db::PickedRow>& mergeInto,
-                           const QDate& today, const QString& handledBy)
+db::Outcome Planting::undo(const std::optional<db::PickedRow>& planting,
+                           const std::optional<db::PickedRow>& mergeInto, const QDate& today,
+                           const QString& handledBy)
 {
     schema::checkWidth(QStringLiteral("sprk"), QStringLiteral("经办人"), handledBy.trimmed(),
                        QStringLiteral("经办人"));
@@ -308,8 +311,8 @@ db::Outcome Planting::undo(const std::optional<db::PickedRow>& planting, const s
         return checked;
     const Initial row = *initialRow(planting->key);
     // The lot merged into is the one the user chose, as shown; one that is gone no longer counts.
-    const db::PickedState lotState = mergeInto ? db::pickedState(m_connection, QStringLiteral("sprk"), *mergeInto)
-                                               : db::PickedState::Gone;
+    const db::PickedState lotState =
+        mergeInto ? db::pickedState(m_connection, QStringLiteral("sprk"), *mergeInto) : db::PickedState::Gone;
     if (lotState == db::PickedState::Changed)
         return db::Outcome::refused(db::rowChangedText());
 

@@ -109,7 +109,8 @@ public:
     db::Outcome plant(const PlantingEntry& entry, const QDateTime& now);
     // "删除种植记录并重新入库" on `today`: the planting goes, its issue line too, and its quantity
     // and amount come back as a new lot.
-    db::Outcome restock(const std::optional<db::PickedRow>& planting, const QDate& today, const QString& handledBy);
+    db::Outcome restock(const std::optional<db::PickedRow>& planting, const QDate& today,
+                        const QString& handledBy);
     // "删除种植记录并合并到所选生产资料中": the same, the quantity and amount added to the chosen lot
     // instead; when that lot is gone they become a new lot (done message kMergedAsNewLot).
     db::Outcome merge(const std::optional<db::PickedRow>& planting, const std::optional<db::PickedRow>& lot,
@@ -147,8 +148,9 @@ public:
 private:
     struct Initial;
     std::optional<Initial> initialRow(qint64 key) const;
-    db::Outcome undo(const std::optional<db::PickedRow>& planting, const std::optional<db::PickedRow>& mergeInto,
-                     const QDate& today, const QString& handledBy);
+    db::Outcome undo(const std::optional<db::PickedRow>& planting,
+                     const std::optional<db::PickedRow>& mergeInto, const QDate& today,
+                     const QString& handledBy);
     int rowsOfPlot(const QString& plot) const;
 
     db::Connection& m_connection;

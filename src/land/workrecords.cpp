@@ -176,7 +176,8 @@ db::Outcome WorkRecords::record(const WorkEntry& entry, const QDateTime& now)
 
     if (!entry.lot)
         return db::Outcome::refused(kNotEnoughStock);
-    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("sprk"), *entry.lot, kNotEnoughStock))
+    if (const auto refusal =
+            db::pickedRefusal(m_connection, QStringLiteral("sprk"), *entry.lot, kNotEnoughStock))
         return db::Outcome::refused(*refusal);
     db::Query lot(m_connection,
                   QStringLiteral("SELECT 商品名称, 商品单位, 商品单价, COALESCE(商品数量, 0) FROM sprk "
@@ -197,8 +198,7 @@ db::Outcome WorkRecords::record(const WorkEntry& entry, const QDateTime& now)
 
     const stock::IssueResult issued =
         stock::MaterialsIssue(m_connection)
-            .issue(*entry.lot, quantity,
-                   {stock::MaterialsIssue::kNewIssue, responsible, day, usedOn(plot)});
+            .issue(*entry.lot, quantity, {stock::MaterialsIssue::kNewIssue, responsible, day, usedOn(plot)});
     if (!issued.issued())
         return db::Outcome::refused(kNotEnoughStock);
     db::execute(m_connection,

@@ -318,8 +318,9 @@ void Tcpzzf::undo(bool intoChosenLot)
             return;
         const QDate today = core::Clock::today();
         const QString user = context().session.CurrentUser;
-        const db::Outcome outcome = intoChosenLot ? m_planting.merge(picked, m_lotGrid->pickedRow(), today, user)
-                                                  : m_planting.restock(picked, today, user);
+        const db::Outcome outcome = intoChosenLot
+                                        ? m_planting.merge(picked, m_lotGrid->pickedRow(), today, user)
+                                        : m_planting.restock(picked, today, user);
         if (outcome.refusal == db::rowChangedText()) {
             // The planting or the lot changed: both are shown as they read now, still chosen.
             m_lotGrid->reread();

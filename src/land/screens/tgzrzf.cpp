@@ -234,9 +234,8 @@ void Tgzrzf::showAllRecords()
 void Tgzrzf::recordWork()
 {
     run([this] {
-        const WorkEntry entry{
-            m_plot->text(),  m_work->text(), m_people->text(),   m_responsible->text(),
-            m_state->text(), m_note->text(), m_quantity->text(), m_stockGrid->pickedRow()};
+        const WorkEntry entry{m_plot->text(),  m_work->text(), m_people->text(),   m_responsible->text(),
+                              m_state->text(), m_note->text(), m_quantity->text(), m_stockGrid->pickedRow()};
         if (WorkRecords::hasPeople(entry.people) &&
             messages().askOkCancel(this, WorkRecords::kWageQuestion, WorkRecords::kWageQuestionTitle))
             openWages(entry.plot);
