@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "db/query.h"
+#include "db/transaction.h"
 #include "db/values.h"
 #include "schema/tables.h"
 
@@ -270,15 +271,19 @@ db::Outcome Reminders::add(const ReminderEntry& entry)
     return db::Outcome::finished();
 }
 
-db::Outcome Reminders::remove(std::optional<qint64> key)
+db::Outcome Reminders::remove(const std::optional<db::PickedRow>& reminder)
 {
-    if (!key)
+    if (!reminder)
         return db::Outcome::refused(kNoRecord);
+    db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, *reminder, kNoRecord))
+        return db::Outcome::refused(*refusal);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM txsz WHERE ") + db::Dialect::rowKey() +
                                       QStringLiteral(" = ?"));
-    erase.bind(*key).exec();
+    erase.bind(reminder->key).exec();
     if (erase.rowsAffected() != 1)
         return db::Outcome::refused(kNoRecord);
+    transaction.commit();
     return db::Outcome::finished();
 }
 

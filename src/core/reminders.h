@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QDate>
@@ -78,8 +79,9 @@ public:
     // exist; otherwise stores the row with month, day, hour and minute in two digits. Text too
     // long for its column throws db::InputError before anything is written.
     db::Outcome add(const ReminderEntry& entry);
-    // "删除": removes the reminder with that row key.
-    db::Outcome remove(std::optional<qint64> key);
+    // "删除": removes the picked reminder; refused when it changed since it was picked
+    // (db::rowChangedText()) or is gone.
+    db::Outcome remove(const std::optional<db::PickedRow>& reminder);
 
     // The advice the window gives as the content field is entered and, with `atConfirm`, as the
     // mouse reaches "确定". They never block saving; daily reminders get none.

@@ -44,18 +44,23 @@ db::Selection LandAllocation::allocations() const
     return rowsOf(QStringLiteral("所属单位, 土地编号, 面积, 职工编号, 姓名"), QStringLiteral(" FROM tdfp"));
 }
 
-db::Outcome LandAllocation::allocate(std::optional<qint64> plotKey, std::optional<qint64> staffKey)
+db::Outcome LandAllocation::allocate(const std::optional<db::PickedRow>& plotRow,
+                                     const std::optional<db::PickedRow>& staffRow)
 {
-    if (!plotKey)
+    if (!plotRow)
         return db::Outcome::refused(kNoPlot);
-    if (!staffKey)
+    if (!staffRow)
         return db::Outcome::refused(kNoStaff);
 
     db::Transaction transaction(m_connection);
     // Two workstations allocating the same plot wait for each other's check.
     m_connection.dialect().lockKeyInTransaction(m_connection, kTable);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("td"), *plotRow, kNoPlot))
+        return db::Outcome::refused(*refusal);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("zgxx"), *staffRow, kNoStaff))
+        return db::Outcome::refused(*refusal);
     db::Query plot(m_connection, QStringLiteral("SELECT 所属单位, 土地编号, 面积 FROM td") + db::Dialect::whereRowKey());
-    plot.bind(*plotKey).exec();
+    plot.bind(plotRow->key).exec();
     if (!plot.next() || db::readText(plot.value(1)).isEmpty())
         return db::Outcome::refused(kNoPlot);
     const QString unit = db::readText(plot.value(0));
@@ -64,7 +69,7 @@ db::Outcome LandAllocation::allocate(std::optional<qint64> plotKey, std::optiona
 
     db::Query person(m_connection, QStringLiteral("SELECT \"ID\", 姓名 FROM zgxx") + db::Dialect::whereRowKey() +
                                        QStringLiteral(" AND trim(COALESCE(姓名, '')) <> ''"));
-    person.bind(*staffKey).exec();
+    person.bind(staffRow->key).exec();
     if (!person.next())
         return db::Outcome::refused(kNoStaff);
 
@@ -83,14 +88,16 @@ db::Outcome LandAllocation::allocate(std::optional<qint64> plotKey, std::optiona
     return {};
 }
 
-db::Outcome LandAllocation::remove(std::optional<qint64> allocationKey)
+db::Outcome LandAllocation::remove(const std::optional<db::PickedRow>& allocation)
 {
-    if (!allocationKey)
+    if (!allocation)
         return db::Outcome::refused(kNoRecord);
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, *allocation, kNoRecord))
+        return db::Outcome::refused(*refusal);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM tdfp") + db::Dialect::whereRowKey() +
                                       QStringLiteral(" AND trim(COALESCE(土地编号, '')) <> ''"));
-    erase.bind(*allocationKey).exec();
+    erase.bind(allocation->key).exec();
     if (erase.rowsAffected() == 0)
         return db::Outcome::refused(kNoRecord);
     transaction.commit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QString>
@@ -32,11 +33,13 @@ public:
     // "已指定责任人的土地或单株": rowkey (hidden), 所属单位, 土地编号, 面积, 职工编号, 姓名.
     db::Selection allocations() const;
 
-    // "确定分配": the plot row to the staff row (hidden row keys of the two grids). Refused when
-    // either is not chosen or gone, or when the plot's unit and identifier are allocated already.
-    db::Outcome allocate(std::optional<qint64> plotKey, std::optional<qint64> staffKey);
-    // "删除": that allocation row, refused when it is gone or has no identifier.
-    db::Outcome remove(std::optional<qint64> allocationKey);
+    // "确定分配": the plot row picked to the staff row picked. Refused when either is not chosen or
+    // gone, or changed since it was picked (db::rowChangedText()), or when the plot's unit and
+    // identifier are allocated already.
+    db::Outcome allocate(const std::optional<db::PickedRow>& plot, const std::optional<db::PickedRow>& staff);
+    // "删除": the picked allocation row, refused when it changed since it was picked, is gone or has
+    // no identifier.
+    db::Outcome remove(const std::optional<db::PickedRow>& allocation);
 
 private:
     db::Connection& m_connection;

@@ -228,10 +228,13 @@ std::optional<qint64> LandRegister::rentBooking(const StoredPlot& plot) const
     return key.toLongLong();
 }
 
-db::Outcome LandRegister::change(qint64 rowKey, const PlotEntry& entry)
+db::Outcome LandRegister::change(const db::PickedRow& row, const PlotEntry& entry)
 {
     db::Transaction transaction(m_connection);
     m_connection.dialect().lockKeyInTransaction(m_connection, kTable);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, row, kNoRecord))
+        return db::Outcome::refused(*refusal);
+    const qint64 rowKey = row.key;
     const std::optional<StoredPlot> old = at(rowKey);
     if (!old)
         return db::Outcome::refused(kNoRecord);
@@ -279,10 +282,13 @@ db::Outcome LandRegister::change(qint64 rowKey, const PlotEntry& entry)
     return {};
 }
 
-db::Outcome LandRegister::remove(qint64 rowKey)
+db::Outcome LandRegister::remove(const db::PickedRow& row)
 {
     db::Transaction transaction(m_connection);
     m_connection.dialect().lockKeyInTransaction(m_connection, kTable);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, row, kNoRecord))
+        return db::Outcome::refused(*refusal);
+    const qint64 rowKey = row.key;
     const std::optional<StoredPlot> plot = at(rowKey);
     if (!plot || plot->number.isEmpty())
         return db::Outcome::refused(kNoRecord);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QString>
@@ -85,14 +86,15 @@ public:
     // the ledger's message when the balance does not cover it; then nothing is stored) and a
     // leased-out plot's rent as an income, in the same transaction as the plot.
     db::Outcome add(const PlotEntry& entry, bool bookRent, qint64* added = nullptr);
-    // "修改": rewrites that row, keeps unit + identifier unique and this year's rent booking in
-    // step. A single plant stays one (area 0, "自营地"). A changed rent or identifier changes the
+    // "修改": rewrites the picked row, keeps unit + identifier unique and this year's rent booking
+    // in step. A single plant stays one (area 0, "自营地"). A changed rent or identifier changes the
     // booking; a change between "租入地" and "租出地" replaces it by one of the new kind (an
     // expenditure balance-tested). The rent of a row changed to "自营地" is kept as it was.
-    db::Outcome change(qint64 rowKey, const PlotEntry& entry);
-    // "删除": the row and this year's rent booking of its stored kind and rent. Its done
-    // message is kDeleted.
-    db::Outcome remove(qint64 rowKey);
+    // Refused when the row changed since it was picked (db::rowChangedText()) or is gone.
+    db::Outcome change(const db::PickedRow& row, const PlotEntry& entry);
+    // "删除": the picked row and this year's rent booking of its stored kind and rent, refused as
+    // "修改" is. Its done message is kDeleted.
+    db::Outcome remove(const db::PickedRow& row);
 
 private:
     struct Values;

@@ -171,9 +171,9 @@ db::Outcome Planting::plant(const PlantingEntry& entry, const QDateTime& now)
     // "00" or "0.0" plant nothing, and a planting of nothing could never be priced back into stock.
     if (!(quantity > 0))
         return db::Outcome::refused(kMissingQuantity);
-    if (!entry.plotKey)
+    if (!entry.plot)
         return db::Outcome::refused(kNoPlot);
-    if (!entry.lotKey)
+    if (!entry.lot)
         return db::Outcome::refused(kNotEnoughStock);
     if (!entry.harvestDate.isValid())
         throw db::InputError(QStringLiteral("“预计采收日期”不是有效的日期，请重新选择！"));
@@ -181,9 +181,11 @@ db::Outcome Planting::plant(const PlantingEntry& entry, const QDateTime& now)
     db::Transaction transaction(m_connection);
     // Two workstations planting the same plot at once must not both pass the check.
     m_connection.dialect().lockKeyInTransaction(m_connection, kTable);
+    if (const auto refusal = db::pickedRefusal(m_connection, QStringLiteral("td"), *entry.plot, kNoPlot))
+        return db::Outcome::refused(*refusal);
     db::Query plotRow(m_connection, QStringLiteral("SELECT 土地编号, 所属单位, 面积 FROM td WHERE ") +
                                         rowKey() + QStringLiteral(" = ?"));
-    plotRow.bind(*entry.plotKey).exec();
+    plotRow.bind(entry.plot->key).exec();
     if (!plotRow.next())
         return db::Outcome::refused(kNoPlot);
     const QString plot = db::readText(plotRow.value(0));
@@ -199,15 +201,14 @@ db::Outcome Planting::plant(const PlantingEntry& entry, const QDateTime& now)
     // as it is issued even while another workstation takes from it.
     const QString issueNumber =
         stock::DocumentNumbers(m_connection).next(stock::DocumentKind::MaterialsIssue);
-    db::execute(m_connection,
-                QStringLiteral("UPDATE sprk SET 商品数量 = 商品数量 WHERE ") + rowKey() +
-                    QStringLiteral(" = ?"),
-                {*entry.lotKey});
+    if (const auto refusal =
+            db::pickedRefusal(m_connection, QStringLiteral("sprk"), *entry.lot, kNotEnoughStock))
+        return db::Outcome::refused(*refusal);
     db::Query lot(m_connection,
                   QStringLiteral("SELECT 商品类型, 商品名称, 商品规格, 商品单位, COALESCE(商品单价, 0), "
                                  "COALESCE(金额, 0), COALESCE(商品数量, 0) FROM sprk WHERE ") +
                       rowKey() + QStringLiteral(" = ?"));
-    lot.bind(*entry.lotKey).exec();
+    lot.bind(entry.lot->key).exec();
     if (!lot.next())
         return db::Outcome::refused(kNotEnoughStock);
     const QString type = db::readText(lot.value(0));
@@ -232,7 +233,7 @@ db::Outcome Planting::plant(const PlantingEntry& entry, const QDateTime& now)
 
     const stock::IssueResult issued =
         stock::MaterialsIssue(m_connection)
-            .issue(*entry.lotKey, quantity, {issueNumber, entry.handledBy, now.date(), usedOn(unit, plot)});
+            .issue(*entry.lot, quantity, {issueNumber, entry.handledBy, now.date(), usedOn(unit, plot)});
     if (!issued.issued())
         return db::Outcome::refused(kNotEnoughStock);
     db::execute(
@@ -268,9 +269,13 @@ std::optional<Planting::Initial> Planting::initialRow(qint64 key) const
     return initial;
 }
 
-db::Outcome Planting::checkUndo(std::optional<qint64> plantingKey) const
+db::Outcome Planting::checkUndo(const std::optional<db::PickedRow>& planting) const
 {
-    const std::optional<Initial> row = plantingKey ? initialRow(*plantingKey) : std::nullopt;
+    if (!planting)
+        return db::Outcome::refused(kNoRecord);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, *planting, kNoRecord))
+        return db::Outcome::refused(*refusal);
+    const std::optional<Initial> row = initialRow(planting->key);
     if (!row || row->plot.isEmpty())
         return db::Outcome::refused(kNoRecord);
     if (row->note == kActual)
@@ -280,28 +285,36 @@ db::Outcome Planting::checkUndo(std::optional<qint64> plantingKey) const
     return db::Outcome::finished();
 }
 
-db::Outcome Planting::restock(std::optional<qint64> plantingKey, const QDate& today, const QString& handledBy)
+db::Outcome Planting::restock(const std::optional<db::PickedRow>& planting, const QDate& today,
+                              const QString& handledBy)
 {
-    return undo(plantingKey, std::nullopt, today, handledBy);
+    return undo(planting, std::nullopt, today, handledBy);
 }
 
-db::Outcome Planting::merge(std::optional<qint64> plantingKey, std::optional<qint64> lotKey,
-                            const QDate& today, const QString& handledBy)
+db::Outcome Planting::merge(const std::optional<db::PickedRow>& planting,
+                            const std::optional<db::PickedRow>& lot, const QDate& today,
+                            const QString& handledBy)
 {
     // No chosen lot is a lot that is gone: the material comes back as a lot of its own.
-    return undo(plantingKey, lotKey.value_or(0), today, handledBy);
+    return undo(planting, lot.value_or(db::PickedRow()), today, handledBy);
 }
 
-db::Outcome Planting::undo(std::optional<qint64> plantingKey, std::optional<qint64> mergeInto,
-                           const QDate& today, const QString& handledBy)
+db::Outcome Planting::undo(const std::optional<db::PickedRow>& planting,
+                           const std::optional<db::PickedRow>& mergeInto, const QDate& today,
+                           const QString& handledBy)
 {
     schema::checkWidth(QStringLiteral("sprk"), QStringLiteral("经办人"), handledBy.trimmed(),
                        QStringLiteral("经办人"));
     db::Transaction transaction(m_connection);
     m_connection.dialect().lockKeyInTransaction(m_connection, kTable);
-    if (const db::Outcome checked = checkUndo(plantingKey); !checked.accepted())
+    if (const db::Outcome checked = checkUndo(planting); !checked.accepted())
         return checked;
-    const Initial row = *initialRow(*plantingKey);
+    const Initial row = *initialRow(planting->key);
+    // The lot merged into is the one the user chose, as shown; one that is gone no longer counts.
+    const db::PickedState lotState =
+        mergeInto ? db::pickedState(m_connection, QStringLiteral("sprk"), *mergeInto) : db::PickedState::Gone;
+    if (lotState == db::PickedState::Changed)
+        return db::Outcome::refused(db::rowChangedText());
 
     // The issue line the planting wrote. A plot planted again after an ended cycle has older lines
     // with the same note; the latest is this planting's.
@@ -322,12 +335,12 @@ db::Outcome Planting::undo(std::optional<qint64> plantingKey, std::optional<qint
         return db::Outcome::refused(kIssueLineGone);
 
     bool merged = false;
-    if (mergeInto) {
+    if (lotState == db::PickedState::AsPicked) {
         db::Query add(m_connection,
                       QStringLiteral("UPDATE sprk SET 商品数量 = COALESCE(商品数量, 0) + ?, 金额 = ") +
                           db::roundedToCents(QStringLiteral("COALESCE(金额, 0) + ?")) +
                           QStringLiteral(" WHERE ") + rowKey() + QStringLiteral(" = ?"));
-        add.bindAll({row.quantity, row.amount, *mergeInto}).exec();
+        add.bindAll({row.quantity, row.amount, mergeInto->key}).exec();
         merged = add.rowsAffected() == 1;
     }
     if (!merged) {
@@ -343,40 +356,48 @@ db::Outcome Planting::undo(std::optional<qint64> plantingKey, std::optional<qint
     }
     db::Query erase(m_connection,
                     QStringLiteral("DELETE FROM cpzz WHERE ") + rowKey() + QStringLiteral(" = ?"));
-    erase.bind(*plantingKey).exec();
+    erase.bind(planting->key).exec();
     if (erase.rowsAffected() != 1)
         return db::Outcome::refused(kNoRecord);
     transaction.commit();
     return db::Outcome::finished(mergeInto && !merged ? kMergedAsNewLot : QString());
 }
 
-db::Outcome Planting::removeCompletely(std::optional<qint64> plantingKey)
+db::Outcome Planting::removeCompletely(const std::optional<db::PickedRow>& planting)
 {
+    if (!planting)
+        return db::Outcome::refused(kNoRecord);
     db::Transaction transaction(m_connection);
     m_connection.dialect().lockKeyInTransaction(m_connection, kTable);
-    const std::optional<Initial> row = plantingKey ? initialRow(*plantingKey) : std::nullopt;
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, *planting, kNoRecord))
+        return db::Outcome::refused(*refusal);
+    const std::optional<Initial> row = initialRow(planting->key);
     if (!row)
         return db::Outcome::refused(kNoRecord);
     if (rowsOfPlot(row->plot) >= 2)
         return db::Outcome::refused(kHasActual);
     db::execute(m_connection, QStringLiteral("DELETE FROM cpzz WHERE ") + rowKey() + QStringLiteral(" = ?"),
-                {*plantingKey});
+                {planting->key});
     transaction.commit();
     return db::Outcome::finished();
 }
 
-db::Outcome Planting::restartCycle(std::optional<qint64> plantingKey, const QDateTime& now)
+db::Outcome Planting::restartCycle(const std::optional<db::PickedRow>& planting, const QDateTime& now)
 {
+    if (!planting)
+        return db::Outcome::refused(kNoRecord);
     db::Transaction transaction(m_connection);
     m_connection.dialect().lockKeyInTransaction(m_connection, kTable);
-    const std::optional<Initial> row = plantingKey ? initialRow(*plantingKey) : std::nullopt;
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, *planting, kNoRecord))
+        return db::Outcome::refused(*refusal);
+    const std::optional<Initial> row = initialRow(planting->key);
     if (!row)
         return db::Outcome::refused(kNoRecord);
     if (rowsOfPlot(row->plot) >= 2)
         return db::Outcome::refused(kHasActualNoRestart);
     db::execute(m_connection,
                 QStringLiteral("UPDATE cpzz SET 种植时间 = ? WHERE ") + rowKey() + QStringLiteral(" = ?"),
-                {db::dateTimeValue(now), *plantingKey});
+                {db::dateTimeValue(now), planting->key});
     transaction.commit();
     return db::Outcome::finished();
 }
@@ -388,7 +409,7 @@ bool Planting::isAmendable(const QString& column)
     return column == QStringLiteral("种植时间") || column == QStringLiteral("采收时间");
 }
 
-db::Outcome Planting::amend(qint64 plantingKey, const QString& column, const QString& text)
+db::Outcome Planting::amend(const db::PickedRow& planting, const QString& column, const QString& text)
 {
     const QString typed = text.trimmed();
     QVariant value;
@@ -413,9 +434,11 @@ db::Outcome Planting::amend(qint64 plantingKey, const QString& column, const QSt
     }
 
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, planting, kNoRecord))
+        return db::Outcome::refused(*refusal);
     db::Query update(m_connection, QStringLiteral("UPDATE cpzz SET ") + column +
                                        QStringLiteral(" = ? WHERE ") + rowKey() + QStringLiteral(" = ?"));
-    update.bindAll({value, plantingKey}).exec();
+    update.bindAll({value, planting.key}).exec();
     if (update.rowsAffected() != 1)
         return db::Outcome::refused(kNoRecord);
     transaction.commit();
@@ -552,15 +575,17 @@ db::Outcome Planting::recordSurvey(const SurveyEntry& entry, const QDateTime& no
     return db::Outcome::finished();
 }
 
-db::Outcome Planting::removeSurvey(std::optional<qint64> surveyKey)
+db::Outcome Planting::removeSurvey(const std::optional<db::PickedRow>& survey)
 {
-    if (!surveyKey)
+    if (!survey)
         return db::Outcome::refused(kNothingToDelete);
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, *survey, kNothingToDelete))
+        return db::Outcome::refused(*refusal);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM cpzz WHERE ") + rowKey() +
                                       QStringLiteral(" = ? AND ") + db::Dialect::trimmed(QStringLiteral("备注")) +
                                       QStringLiteral(" = ?"));
-    erase.bindAll({*surveyKey, kActual}).exec();
+    erase.bindAll({survey->key, kActual}).exec();
     if (erase.rowsAffected() != 1)
         return db::Outcome::refused(kNothingToDelete);
     transaction.commit();

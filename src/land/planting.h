@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QByteArray>
@@ -19,8 +20,8 @@ namespace cropdesk::land {
 // A planting as the window's fields hold it.
 struct PlantingEntry
 {
-    std::optional<qint64> plotKey; // the td row planted on
-    std::optional<qint64> lotKey;  // the seed or seedling lot (sprk) it takes from
+    std::optional<db::PickedRow> plot; // the td row planted on, as the plot grid showed it
+    std::optional<db::PickedRow> lot;  // the seed or seedling lot (sprk) it takes from, as shown
     QString quantity;              // 种植数量, as typed
     QDate harvestDate;             // 预计采收日期
     QString handledBy;             // the current user, 经办人 of the issue line
@@ -100,24 +101,29 @@ public:
     // 备注 of the td row, blanks removed; empty when it is gone.
     QString plotMarker(qint64 plotKey) const;
 
+    // The plot, lot and planting rows below are those the user picked, as the grids showed them:
+    // one that changed since is refused with db::rowChangedText(), one that is gone with the
+    // action's own message, and nothing is written.
+
     // "添加种植记录" at `now`.
     db::Outcome plant(const PlantingEntry& entry, const QDateTime& now);
     // "删除种植记录并重新入库" on `today`: the planting goes, its issue line too, and its quantity
     // and amount come back as a new lot.
-    db::Outcome restock(std::optional<qint64> plantingKey, const QDate& today, const QString& handledBy);
+    db::Outcome restock(const std::optional<db::PickedRow>& planting, const QDate& today,
+                        const QString& handledBy);
     // "删除种植记录并合并到所选生产资料中": the same, the quantity and amount added to the chosen lot
     // instead; when that lot is gone they become a new lot (done message kMergedAsNewLot).
-    db::Outcome merge(std::optional<qint64> plantingKey, std::optional<qint64> lotKey, const QDate& today,
-                      const QString& handledBy);
+    db::Outcome merge(const std::optional<db::PickedRow>& planting, const std::optional<db::PickedRow>& lot,
+                      const QDate& today, const QString& handledBy);
     // "彻底删除种植记录": the cycle ended; the row goes, stock is not touched.
-    db::Outcome removeCompletely(std::optional<qint64> plantingKey);
+    db::Outcome removeCompletely(const std::optional<db::PickedRow>& planting);
     // "原种植记录不变新生产周期开始": the row's 种植时间 becomes `now`.
-    db::Outcome restartCycle(std::optional<qint64> plantingKey, const QDateTime& now);
+    db::Outcome restartCycle(const std::optional<db::PickedRow>& planting, const QDateTime& now);
     // The checks that come before the undo question, so the user is not asked in vain.
-    db::Outcome checkUndo(std::optional<qint64> plantingKey) const;
-    // An edit of the planted grid: `column` is 种植时间 or 采收时间, `text` as typed (the short form
-    // or yyyy-MM-dd, 种植时间 optionally with hh:mm:ss; empty clears the date).
-    db::Outcome amend(qint64 plantingKey, const QString& column, const QString& text);
+    db::Outcome checkUndo(const std::optional<db::PickedRow>& planting) const;
+    // An edit of the planted grid's row: `column` is 种植时间 or 采收时间, `text` as typed (the short
+    // form or yyyy-MM-dd, 种植时间 optionally with hh:mm:ss; empty clears the date).
+    db::Outcome amend(const db::PickedRow& planting, const QString& column, const QString& text);
     static bool isAmendable(const QString& column);
 
     // Survey window: every planted identifier, the products planted on one.
@@ -136,13 +142,14 @@ public:
     // "记录" at `now`: a new actual row, or for a single plant that has one already, that row
     // updated (its quantity kept).
     db::Outcome recordSurvey(const SurveyEntry& entry, const QDateTime& now);
-    // "删除记录".
-    db::Outcome removeSurvey(std::optional<qint64> surveyKey);
+    // "删除记录" of the picked survey row.
+    db::Outcome removeSurvey(const std::optional<db::PickedRow>& survey);
 
 private:
     struct Initial;
     std::optional<Initial> initialRow(qint64 key) const;
-    db::Outcome undo(std::optional<qint64> plantingKey, std::optional<qint64> mergeInto, const QDate& today,
+    db::Outcome undo(const std::optional<db::PickedRow>& planting,
+                     const std::optional<db::PickedRow>& mergeInto, const QDate& today,
                      const QString& handledBy);
     int rowsOfPlot(const QString& plot) const;
 

@@ -174,13 +174,16 @@ db::Outcome WorkRecords::record(const WorkEntry& entry, const QDateTime& now)
         return db::Outcome::finished();
     }
 
-    if (!entry.lotKey)
+    if (!entry.lot)
         return db::Outcome::refused(kNotEnoughStock);
+    if (const auto refusal =
+            db::pickedRefusal(m_connection, QStringLiteral("sprk"), *entry.lot, kNotEnoughStock))
+        return db::Outcome::refused(*refusal);
     db::Query lot(m_connection,
                   QStringLiteral("SELECT 商品名称, 商品单位, 商品单价, COALESCE(商品数量, 0) FROM sprk "
                                  "WHERE ") +
                       rowKey() + QStringLiteral(" = ?"));
-    lot.bind(*entry.lotKey).exec();
+    lot.bind(entry.lot->key).exec();
     if (!lot.next() || quantity > lot.value(3).toDouble() + stock::MaterialsIssue::kNothing)
         return db::Outcome::refused(kNotEnoughStock);
     const QString name = db::readText(lot.value(0));
@@ -195,8 +198,7 @@ db::Outcome WorkRecords::record(const WorkEntry& entry, const QDateTime& now)
 
     const stock::IssueResult issued =
         stock::MaterialsIssue(m_connection)
-            .issue(*entry.lotKey, quantity,
-                   {stock::MaterialsIssue::kNewIssue, responsible, day, usedOn(plot)});
+            .issue(*entry.lot, quantity, {stock::MaterialsIssue::kNewIssue, responsible, day, usedOn(plot)});
     if (!issued.issued())
         return db::Outcome::refused(kNotEnoughStock);
     db::execute(m_connection,
@@ -209,17 +211,20 @@ db::Outcome WorkRecords::record(const WorkEntry& entry, const QDateTime& now)
     return db::Outcome::finished(kIssued);
 }
 
-db::Outcome WorkRecords::remove(std::optional<qint64> recordKey, const QDate& today)
+db::Outcome WorkRecords::remove(const std::optional<db::PickedRow>& picked, const QDate& today)
 {
-    if (!recordKey)
+    if (!picked)
         return db::Outcome::refused(kNoRecord);
 
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, *picked, kNoRecord))
+        return db::Outcome::refused(*refusal);
+    const qint64 recordKey = picked->key;
     db::Query record(m_connection,
                      QStringLiteral("SELECT 土地, 时间, 责任人, 生产资料, 数量, 单位, 单价, 金额 FROM gzjd "
                                     "WHERE ") +
                          rowKey() + QStringLiteral(" = ?"));
-    record.bind(*recordKey).exec();
+    record.bind(recordKey).exec();
     if (!record.next())
         return db::Outcome::refused(kNoRecord);
     const QString plot = db::readText(record.value(0));
@@ -234,7 +239,7 @@ db::Outcome WorkRecords::remove(std::optional<qint64> recordKey, const QDate& to
     // Deleting first makes a second workstation deleting the same record find nothing.
     db::Query erase(m_connection,
                     QStringLiteral("DELETE FROM gzjd WHERE ") + rowKey() + QStringLiteral(" = ?"));
-    erase.bind(*recordKey).exec();
+    erase.bind(recordKey).exec();
     if (erase.rowsAffected() != 1)
         return db::Outcome::refused(kNoRecord);
 

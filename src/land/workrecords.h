@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QDate>
@@ -25,7 +26,7 @@ struct WorkEntry
     QString state;                // 是否完成了此工作
     QString note;                 // 备注
     QString quantity;             // material used; empty or "0" when none
-    std::optional<qint64> lotKey; // the stock lot the material comes from
+    std::optional<db::PickedRow> lot; // the stock lot the material comes from, as the grid showed it
 };
 
 // The log of field work (gzjd). A record that used a material issues it from its stock lot in
@@ -69,13 +70,14 @@ public:
     QStringList workTypes() const;
 
     // "记录工作" at `now`: refused as a repeat of a record of the same day, or when the lot
-    // holds too little; otherwise stores the record, and with a material issues it. Input that
+    // holds too little or changed since it was picked (db::rowChangedText()); otherwise stores the
+    // record, and with a material issues it. Input that
     // cannot be stored as typed throws db::InputError before anything is written.
     db::Outcome record(const WorkEntry& entry, const QDateTime& now);
-    // "删除工作记录" on `today`: removes the record and, when it used a material, its issue line,
-    // restocking that quantity as a new lot. Refused, changing nothing, when the record or its
-    // issue line is gone.
-    db::Outcome remove(std::optional<qint64> recordKey, const QDate& today);
+    // "删除工作记录" on `today`: removes the picked record and, when it used a material, its issue
+    // line, restocking that quantity as a new lot. Refused, changing nothing, when the record
+    // changed since it was picked (db::rowChangedText()), or it or its issue line is gone.
+    db::Outcome remove(const std::optional<db::PickedRow>& record, const QDate& today);
 
 private:
     db::Connection& m_connection;

@@ -43,14 +43,16 @@ db::Outcome WorkTypes::add(const QString& typed)
     return {};
 }
 
-db::Outcome WorkTypes::remove(std::optional<qint64> rowKey)
+db::Outcome WorkTypes::remove(const std::optional<db::PickedRow>& row)
 {
-    if (!rowKey)
+    if (!row)
         return db::Outcome::refused(kNothingLeft);
     db::Transaction transaction(m_connection);
+    if (const auto refusal = db::pickedRefusal(m_connection, kTable, *row, kNothingLeft))
+        return db::Outcome::refused(*refusal);
     db::Query erase(m_connection, QStringLiteral("DELETE FROM lggz WHERE ") + db::Dialect::rowKey() +
                                       QStringLiteral(" = ? AND trim(COALESCE(工作, '')) <> ''"));
-    erase.bind(*rowKey).exec();
+    erase.bind(row->key).exec();
     if (erase.rowsAffected() == 0)
         return db::Outcome::refused(kNothingLeft);
     transaction.commit();

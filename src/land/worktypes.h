@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/outcome.h"
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <QString>
@@ -29,8 +30,9 @@ public:
     // "新增". A name that is, trimmed, already present is refused; too long a name throws
     // db::InputError.
     db::Outcome add(const QString& name);
-    // "删除", without a question; refused when the row is gone or has no name.
-    db::Outcome remove(std::optional<qint64> rowKey);
+    // "删除" of the picked row, without a question; refused when the row changed since it was
+    // picked (db::rowChangedText()), is gone or has no name.
+    db::Outcome remove(const std::optional<db::PickedRow>& row);
 
 private:
     db::Connection& m_connection;

@@ -156,7 +156,11 @@ void DataGrid::sortByTitle(int column)
 
 SqlPageModel* DataGrid::pageModel() const
 {
-    return qobject_cast<SqlPageModel*>(m_source);
+    // An identity proxy in between (one that makes columns editable, say) keeps the rows as they are.
+    QAbstractItemModel* model = m_source;
+    while (auto* identity = qobject_cast<QIdentityProxyModel*>(model))
+        model = identity->sourceModel();
+    return qobject_cast<SqlPageModel*>(model);
 }
 
 void DataGrid::standOnKey(const QVariant& key, int near)

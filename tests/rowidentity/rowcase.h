@@ -61,5 +61,6 @@ QString rowsOf(const db::Connection& connection, const QString& sql);
 QList<RowCase> salesRowCases();
 QList<RowCase> peopleRowCases();
 QList<RowCase> stockRowCases();
+QList<RowCase> landRowCases();
 
 } // namespace cropdesk::testing

@@ -24,6 +24,7 @@ const QList<testing::RowCase>& cases()
         list << testing::salesRowCases();
         list << testing::peopleRowCases();
         list << testing::stockRowCases();
+        list << testing::landRowCases();
         return list;
     }();
     return all;

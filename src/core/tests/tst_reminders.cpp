@@ -2,9 +2,11 @@
 #include "core/reminders.h"
 #include "db/dberror.h"
 #include "db/dialect.h"
+#include "db/pickedrow.h"
 #include "db/query.h"
 #include "testbackend.h"
 
+#include <QSqlRecord>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -332,6 +334,42 @@ private slots:
         QCOMPARE(reminders().remove(first).refusal, QString("已经没有记录了！"));
         QCOMPARE(reminders().remove(std::nullopt).refusal, QString("已经没有记录了！"));
         QCOMPARE(stored().size(), 1);
+    }
+
+    // "删除" goes through only while the reminder reads as the grid showed it: one another
+    // workstation changed since is refused with the change message, one it deleted with
+    // "已经没有记录了！", and nothing is deleted.
+    void removesOnlyTheRowAsShown_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("as shown") << "" << "";
+        QTest::newRow("changed elsewhere") << "UPDATE txsz SET 内容 = '别处'" << db::rowChangedText();
+        QTest::newRow("deleted elsewhere") << "DELETE FROM txsz" << QString("已经没有记录了！");
+    }
+    void removesOnlyTheRowAsShown()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        add("A", "每天", "", "", "");
+        const db::Selection grid = reminders().all();
+        db::Query shown(m_set->connection(), grid.sql);
+        shown.exec();
+        QVERIFY(shown.next());
+        db::PickedRow picked(shown.value(0).toLongLong());
+        picked.shownBy = grid;
+        for (int i = 0; i < shown.raw().record().count(); ++i)
+            picked.shown << shown.value(i);
+        shown.raw().finish();
+        if (!meanwhile.isEmpty()) {
+            db::Connection elsewhere = m_set->openAnother();
+            db::execute(elsewhere, meanwhile);
+        }
+        const QStringList before = stored();
+        QCOMPARE(reminders().remove(picked).refusal, refusal);
+        QCOMPARE(stored().size(), refusal.isEmpty() ? before.size() - 1 : before.size());
+        if (!refusal.isEmpty())
+            QCOMPARE(stored(), before);
     }
 
     void plotsAreTheRegisterOnce()

@@ -5,7 +5,6 @@
 
 #include <QItemSelectionModel>
 
-
 namespace cropdesk::land {
 
 void showRows(ui::DataGrid* grid, ui::SqlPageModel* model, const db::Connection& connection,
@@ -25,12 +24,12 @@ std::optional<qint64> currentKey(const ui::DataGrid* grid, const ui::SqlPageMode
     return model->rowKey(row).toLongLong();
 }
 
-std::optional<qint64> chosenKey(const ui::DataGrid* grid, const ui::SqlPageModel* model)
+std::optional<db::PickedRow> chosenRow(const ui::DataGrid* grid)
 {
     const QModelIndex current = grid->currentIndex();
     if (!current.isValid() || !grid->selectionModel()->isRowSelected(current.row(), current.parent()))
         return std::nullopt;
-    return currentKey(grid, model);
+    return grid->pickedRow();
 }
 
 } // namespace cropdesk::land

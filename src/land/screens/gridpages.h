@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/pickedrow.h"
 #include "db/selection.h"
 
 #include <optional>
@@ -22,8 +23,9 @@ void showRows(ui::DataGrid* grid, ui::SqlPageModel* model, const db::Connection&
               const db::Selection& selection, std::optional<int> row);
 // The hidden row key of the grid's current row, or nothing when it stands on none.
 std::optional<qint64> currentKey(const ui::DataGrid* grid, const ui::SqlPageModel* model);
-// The same, but only when the user chose that row (a click or the arrow keys select it); the row a
-// grid stands on when it merely received the focus does not count.
-std::optional<qint64> chosenKey(const ui::DataGrid* grid, const ui::SqlPageModel* model);
+// The grid's current row as shown, for an action on it, but only when the user chose that row (a
+// click or the arrow keys select it); the row a grid stands on when it merely received the focus
+// does not count.
+std::optional<db::PickedRow> chosenRow(const ui::DataGrid* grid);
 
 } // namespace cropdesk::land

@@ -323,7 +323,12 @@ void Tcpdcf::removeRecord()
     run([this] {
         if (!messages().askOkCancel(this, QStringLiteral("请谨慎操作！"), QStringLiteral("确定删除信息吗？")))
             return;
-        const db::Outcome outcome = m_planting.removeSurvey(currentKey(m_grid, m_model));
+        const db::Outcome outcome = m_planting.removeSurvey(m_grid->pickedRow());
+        if (!outcome.accepted() && outcome.refusal == db::rowChangedText()) {
+            // The changed row is shown as it reads now, still chosen.
+            showRefusal(outcome.refusal, m_grid);
+            return;
+        }
         if (!outcome.accepted())
             messages().information(this, outcome.refusal);
         showRows(m_grid, m_model, connection(), m_model->selection(), std::nullopt);

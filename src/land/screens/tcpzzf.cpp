@@ -232,6 +232,7 @@ void Tcpzzf::setPlotOpeners(PlotOpener openWages, PlotOpener openWorkRecords)
 void Tcpzzf::refresh()
 {
     m_harvest->setDate(core::Clock::today());
+    m_shownPlot.reset();
     run([this] {
         showRows(m_plotGrid, m_plots, connection(), m_planting.plots(), 0);
         showLots();
@@ -242,8 +243,11 @@ void Tcpzzf::refresh()
 void Tcpzzf::plotChosen()
 {
     const std::optional<qint64> plot = currentKey(m_plotGrid, m_plots);
+    // The same plot found again after a sort or a re-read keeps what was typed for it.
+    if (!plot || plot == m_shownPlot)
+        return;
+    m_shownPlot = plot;
     const bool single =
-        plot &&
         Planting::isSinglePlant(m_plots->value(m_plotGrid->currentRow(), QStringLiteral("备注")).toString());
     if (single)
         m_quantity->setText(QStringLiteral("1"));
@@ -275,15 +279,18 @@ void Tcpzzf::openPlot(const QString& plot)
 void Tcpzzf::plant()
 {
     run([this] {
-        const std::optional<qint64> plotKey = currentKey(m_plotGrid, m_plots);
+        const std::optional<db::PickedRow> plotRow = m_plotGrid->pickedRow();
         const QString plot =
-            plotKey ? db::readText(m_plots->value(m_plotGrid->currentRow(), QStringLiteral("土地编号")))
+            plotRow ? db::readText(m_plots->value(m_plotGrid->currentRow(), QStringLiteral("土地编号")))
                     : QString();
-        const PlantingEntry entry{plotKey, currentKey(m_lotGrid, m_lots), m_quantity->text(),
-                                  m_harvest->date(), context().session.CurrentUser};
+        const PlantingEntry entry{plotRow, m_lotGrid->pickedRow(), m_quantity->text(), m_harvest->date(),
+                                  context().session.CurrentUser};
         const db::Outcome outcome = m_planting.plant(entry, core::Clock::now());
         if (!outcome.accepted()) {
-            messages().information(this, outcome.refusal);
+            // Whichever of the two changed, both are shown as they read now.
+            if (outcome.refusal == db::rowChangedText())
+                m_plotGrid->reread();
+            showRefusal(outcome.refusal, m_lotGrid);
             return;
         }
         showPlantings(0);
@@ -298,9 +305,9 @@ void Tcpzzf::plant()
 void Tcpzzf::undo(bool intoChosenLot)
 {
     run([this, intoChosenLot] {
-        const std::optional<qint64> key = currentKey(m_plantedGrid, m_planted);
-        if (const db::Outcome checked = m_planting.checkUndo(key); !checked.accepted()) {
-            messages().information(this, checked.refusal);
+        const std::optional<db::PickedRow> picked = m_plantedGrid->pickedRow();
+        if (const db::Outcome checked = m_planting.checkUndo(picked); !checked.accepted()) {
+            showRefusal(checked.refusal, m_plantedGrid);
             return;
         }
         const QString plot =
@@ -312,8 +319,14 @@ void Tcpzzf::undo(bool intoChosenLot)
         const QDate today = core::Clock::today();
         const QString user = context().session.CurrentUser;
         const db::Outcome outcome = intoChosenLot
-                                        ? m_planting.merge(key, currentKey(m_lotGrid, m_lots), today, user)
-                                        : m_planting.restock(key, today, user);
+                                        ? m_planting.merge(picked, m_lotGrid->pickedRow(), today, user)
+                                        : m_planting.restock(picked, today, user);
+        if (outcome.refusal == db::rowChangedText()) {
+            // The planting or the lot changed: both are shown as they read now, still chosen.
+            m_lotGrid->reread();
+            showRefusal(outcome.refusal, m_plantedGrid);
+            return;
+        }
         showLots();
         showPlantings(0);
         if (!outcome.accepted()) {
@@ -344,9 +357,11 @@ void Tcpzzf::merge()
 void Tcpzzf::removeCompletely()
 {
     run([this] {
-        const db::Outcome outcome = m_planting.removeCompletely(currentKey(m_plantedGrid, m_planted));
-        if (!outcome.accepted())
-            messages().information(this, outcome.refusal);
+        const db::Outcome outcome = m_planting.removeCompletely(m_plantedGrid->pickedRow());
+        if (!outcome.accepted()) {
+            showRefusal(outcome.refusal, m_plantedGrid);
+            return;
+        }
         showPlantings(0);
     });
 }
@@ -355,10 +370,9 @@ void Tcpzzf::restartCycle()
 {
     run([this] {
         const int row = m_plantedGrid->currentRow();
-        const db::Outcome outcome =
-            m_planting.restartCycle(currentKey(m_plantedGrid, m_planted), core::Clock::now());
+        const db::Outcome outcome = m_planting.restartCycle(m_plantedGrid->pickedRow(), core::Clock::now());
         if (!outcome.accepted()) {
-            messages().information(this, outcome.refusal);
+            showRefusal(outcome.refusal, m_plantedGrid);
             return;
         }
         showPlantings(row);
@@ -367,9 +381,9 @@ void Tcpzzf::restartCycle()
 
 void Tcpzzf::amendCell(int row, const QString& column, const QString& text)
 {
-    const QVariant key = m_planted->rowKey(row);
+    const db::PickedRow picked = m_planted->pickedRow(row);
     run([&] {
-        const db::Outcome outcome = m_planting.amend(key.toLongLong(), column, text);
+        const db::Outcome outcome = m_planting.amend(picked, column, text);
         if (!outcome.accepted())
             messages().information(this, outcome.refusal);
     });

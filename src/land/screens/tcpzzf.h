@@ -66,6 +66,7 @@ private:
     ui::DataGrid* m_plantedGrid = nullptr;
     ui::SqlPageModel* m_planted = nullptr;
     AmendableColumns* m_amendable = nullptr;
+    std::optional<qint64> m_shownPlot; // the plot whose quantity rule the field follows
     ui::NumberField* m_quantity = nullptr;
     QDateEdit* m_harvest = nullptr;
 };

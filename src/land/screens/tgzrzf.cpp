@@ -234,9 +234,8 @@ void Tgzrzf::showAllRecords()
 void Tgzrzf::recordWork()
 {
     run([this] {
-        const WorkEntry entry{
-            m_plot->text(),  m_work->text(), m_people->text(),   m_responsible->text(),
-            m_state->text(), m_note->text(), m_quantity->text(), currentKey(m_stockGrid, m_stockModel)};
+        const WorkEntry entry{m_plot->text(),  m_work->text(), m_people->text(),   m_responsible->text(),
+                              m_state->text(), m_note->text(), m_quantity->text(), m_stockGrid->pickedRow()};
         if (WorkRecords::hasPeople(entry.people) &&
             messages().askOkCancel(this, WorkRecords::kWageQuestion, WorkRecords::kWageQuestionTitle))
             openWages(entry.plot);
@@ -245,7 +244,7 @@ void Tgzrzf::recordWork()
             return;
         const db::Outcome outcome = m_records.record(entry, core::Clock::now());
         if (!outcome.accepted()) {
-            messages().information(this, outcome.refusal);
+            showRefusal(outcome.refusal, m_stockGrid);
             return;
         }
         showRecords(entry.plot);
@@ -260,8 +259,8 @@ void Tgzrzf::recordWork()
 void Tgzrzf::removeRecord()
 {
     run([this] {
-        const std::optional<qint64> key = currentKey(m_recordGrid, m_recordModel);
-        if (!key) {
+        const std::optional<db::PickedRow> picked = m_recordGrid->pickedRow();
+        if (!picked) {
             messages().information(this, WorkRecords::kNoRecord);
             return;
         }
@@ -272,9 +271,12 @@ void Tgzrzf::removeRecord()
             messages().askOkCancel(this, WorkRecords::kRemoveWageQuestion,
                                    WorkRecords::kRemoveWageQuestionTitle))
             openWages(m_recordModel->value(row, QStringLiteral("土地或单株编号")).toString());
-        const db::Outcome outcome = m_records.remove(key, core::Clock::today());
-        if (!outcome.accepted())
-            messages().information(this, outcome.refusal);
+        const db::Outcome outcome = m_records.remove(picked, core::Clock::today());
+        if (!outcome.accepted()) {
+            showRefusal(outcome.refusal, m_recordGrid);
+            if (outcome.refusal == db::rowChangedText())
+                return;
+        }
         showRecords(m_filter);
         showStock();
     });

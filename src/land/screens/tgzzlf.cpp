@@ -85,9 +85,9 @@ void Tgzzlf::remove()
 {
     run([this] {
         const int row = m_grid->currentRow();
-        const db::Outcome outcome = m_workTypes.remove(currentKey(m_grid, m_model));
+        const db::Outcome outcome = m_workTypes.remove(m_grid->pickedRow());
         if (!outcome.accepted()) {
-            messages().information(this, outcome.refusal);
+            showRefusal(outcome.refusal, m_grid);
             return;
         }
         reload(row);

@@ -314,9 +314,11 @@ void Trctxf::save()
 void Trctxf::removeReminder()
 {
     run([this] {
-        const db::Outcome outcome = m_reminders.remove(currentKey(m_grid, m_model));
-        if (!outcome.accepted())
-            messages().information(this, outcome.refusal);
+        const db::Outcome outcome = m_reminders.remove(m_grid->pickedRow());
+        if (!outcome.accepted()) {
+            showRefusal(outcome.refusal, m_grid);
+            return;
+        }
         showReminders();
     });
 }

@@ -83,10 +83,12 @@ void Ttdfpf::refresh()
 void Ttdfpf::allocate()
 {
     run([this] {
-        const db::Outcome outcome =
-            m_allocation.allocate(chosenKey(m_plotGrid, m_plots), chosenKey(m_staffGrid, m_staff));
+        const db::Outcome outcome = m_allocation.allocate(chosenRow(m_plotGrid), chosenRow(m_staffGrid));
         if (!outcome.accepted()) {
-            messages().information(this, outcome.refusal);
+            // Whichever of the two changed, both are shown as they read now.
+            if (outcome.refusal == db::rowChangedText())
+                m_plotGrid->reread();
+            showRefusal(outcome.refusal, m_staffGrid);
             return;
         }
         showRows(m_allocationGrid, m_allocations, connection(), m_allocation.allocations(), 0);
@@ -97,9 +99,9 @@ void Ttdfpf::remove()
 {
     run([this] {
         const int row = m_allocationGrid->currentRow();
-        const db::Outcome outcome = m_allocation.remove(currentKey(m_allocationGrid, m_allocations));
+        const db::Outcome outcome = m_allocation.remove(m_allocationGrid->pickedRow());
         if (!outcome.accepted()) {
-            messages().information(this, outcome.refusal);
+            showRefusal(outcome.refusal, m_allocationGrid);
             return;
         }
         showRows(m_allocationGrid, m_allocations, connection(), m_allocation.allocations(), row);

@@ -84,7 +84,8 @@ Ttdxxf::Ttdxxf(ui::AppContext& context, QWidget* parent)
     layout->addWidget(entry);
     layout->addLayout(buttons);
 
-    connect(m_grid, &QAbstractItemView::clicked, this, &Ttdxxf::rowClicked);
+    // A row chosen by mouse or keys fills the fields, so they show the row 修改 and 删除 act on.
+    connect(m_grid, &ui::DataGrid::rowChosen, this, &Ttdxxf::rowClicked);
     connect(m_singlePlant, &QCheckBox::toggled, this, &Ttdxxf::singlePlantToggled);
     connect(m_type, &QComboBox::currentTextChanged, this, &Ttdxxf::typeChanged);
     connect(add, &QPushButton::clicked, this, &Ttdxxf::add);
@@ -178,11 +179,11 @@ void Ttdxxf::change()
     run([this] {
         if (m_area->text().isEmpty())
             return;
-        const std::optional<qint64> key = currentKey(m_grid, m_model);
+        const std::optional<db::PickedRow> picked = m_grid->pickedRow();
         const db::Outcome outcome =
-            key ? m_register.change(*key, typed()) : db::Outcome::refused(LandRegister::kNoRecord);
+            picked ? m_register.change(*picked, typed()) : db::Outcome::refused(LandRegister::kNoRecord);
         if (!outcome.accepted()) {
-            messages().information(this, outcome.refusal);
+            showRefusal(outcome.refusal, m_grid);
             return;
         }
         reload(0);
@@ -193,12 +194,12 @@ void Ttdxxf::change()
 void Ttdxxf::remove()
 {
     run([this] {
-        const std::optional<qint64> key = currentKey(m_grid, m_model);
+        const std::optional<db::PickedRow> picked = m_grid->pickedRow();
         const int row = m_grid->currentRow();
         const db::Outcome outcome =
-            key ? m_register.remove(*key) : db::Outcome::refused(LandRegister::kNoRecord);
+            picked ? m_register.remove(*picked) : db::Outcome::refused(LandRegister::kNoRecord);
         if (!outcome.accepted()) {
-            messages().information(this, outcome.refusal);
+            showRefusal(outcome.refusal, m_grid);
             return;
         }
         reload(row);

@@ -7,6 +7,7 @@
 #include "land/landallocation.h"
 #include "land/landregister.h"
 #include "land/worktypes.h"
+#include "shownrow.h"
 #include "testbackend.h"
 
 #include <QtTest>
@@ -412,6 +413,89 @@ private slots:
         QVERIFY(types.remove(key).accepted());
         QCOMPARE(types.remove(key).refusal, QString("已经没有可删除的记录了！"));
         QCOMPARE(types.remove(std::nullopt).refusal, QString("已经没有可删除的记录了！"));
+    }
+
+    // Each action on a picked plot, allocation or work type goes through only while the row reads as
+    // the grid showed it: one another workstation changed since is refused with the change message,
+    // one it deleted with the action's own, and nothing is written.
+    void aRowChangedSincePickedIsRefused_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        const QString plotChanged = "UPDATE td SET 土壤性质 = '别处' WHERE 土地编号 = 'A1'";
+        const QString plotGone = "DELETE FROM td WHERE 土地编号 = 'A1'";
+        QTest::newRow("修改, as shown") << "change" << "" << "";
+        QTest::newRow("修改, changed elsewhere") << "change" << plotChanged << db::rowChangedText();
+        QTest::newRow("修改, deleted elsewhere") << "change" << plotGone << LandRegister::kNoRecord;
+        QTest::newRow("删除, as shown") << "remove" << "" << "";
+        QTest::newRow("删除, changed elsewhere") << "remove" << plotChanged << db::rowChangedText();
+        QTest::newRow("删除, deleted elsewhere") << "remove" << plotGone << LandRegister::kNoRecord;
+        QTest::newRow("确定分配, as shown") << "allocate" << "" << "";
+        QTest::newRow("确定分配, plot changed elsewhere") << "allocate" << plotChanged << db::rowChangedText();
+        QTest::newRow("确定分配, plot deleted elsewhere") << "allocate" << plotGone << land::LandAllocation::kNoPlot;
+        QTest::newRow("确定分配, person changed elsewhere")
+            << "allocate" << "UPDATE zgxx SET 所属部门 = '别处' WHERE 姓名 = '李四'" << db::rowChangedText();
+        QTest::newRow("删除分配, as shown") << "unallocate" << "" << "";
+        QTest::newRow("删除分配, changed elsewhere")
+            << "unallocate" << "UPDATE tdfp SET 姓名 = '王五' WHERE 土地编号 = 'A2'" << db::rowChangedText();
+        QTest::newRow("删除工作种类, as shown") << "removeType" << "" << "";
+        QTest::newRow("删除工作种类, changed elsewhere")
+            << "removeType" << "UPDATE lggz SET 工作 = '施氮肥' WHERE 工作 = '施钾肥'" << db::rowChangedText();
+    }
+    void aRowChangedSincePickedIsRefused()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        LandRegister land(c());
+        land::LandAllocation allocation(c());
+        land::WorkTypes types(c());
+        QVERIFY(land.add(plot("X", "A1"), false).accepted());
+        QVERIFY(land.add(plot("X", "A2"), false).accepted());
+        db::execute(c(), "DELETE FROM zgxx WHERE 姓名 <> '系统管理员'");
+        db::execute(c(), "INSERT INTO zgxx (姓名, 所属部门, 所属单位) VALUES ('李四', '生产部门', 'X')");
+        const auto key = [&](const QString& sql) {
+            return db::scalar(c(), "SELECT " + db::Dialect::rowKey() + sql).toLongLong();
+        };
+        const qint64 person = key(" FROM zgxx WHERE 姓名 = '李四'");
+        QVERIFY(allocation.allocate(keyOf("X", "A2"), person).accepted());
+        QVERIFY(types.add("施钾肥").accepted());
+
+        db::PickedRow picked;
+        db::PickedRow staff;
+        if (action == "allocate") {
+            picked = testing::shownRow(c(), allocation.plots(), keyOf("X", "A1"));
+            staff = testing::shownRow(c(), allocation.staff(), person);
+        } else if (action == "unallocate") {
+            picked = testing::shownRow(c(), allocation.allocations(), key(" FROM tdfp"));
+        } else if (action == "removeType") {
+            picked = testing::shownRow(c(), types.list(), key(" FROM lggz WHERE 工作 = '施钾肥'"));
+        } else {
+            picked = testing::shownRow(c(), land.list(), keyOf("X", "A1"));
+        }
+        if (!meanwhile.isEmpty()) {
+            db::Connection elsewhere = m_set->openAnother();
+            db::execute(elsewhere, meanwhile);
+        }
+        const QStringList tables{"td", "zj", "tdfp", "lggz", "zgxx"};
+        const QString before = testing::tablesText(c(), tables);
+        db::Outcome outcome;
+        if (action == "change")
+            outcome = land.change(picked, plot("X", "A1", "自营地", {}, "20"));
+        else if (action == "remove")
+            outcome = land.remove(picked);
+        else if (action == "allocate")
+            outcome = allocation.allocate(picked, staff);
+        else if (action == "unallocate")
+            outcome = allocation.remove(picked);
+        else
+            outcome = types.remove(picked);
+        QCOMPARE(outcome.refusal, refusal);
+        if (refusal.isEmpty())
+            QVERIFY(testing::tablesText(c(), tables) != before);
+        else
+            QCOMPARE(testing::tablesText(c(), tables), before);
     }
 };
 

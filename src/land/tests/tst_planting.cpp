@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "db/values.h"
 #include "land/planting.h"
+#include "shownrow.h"
 #include "testbackend.h"
 
 #include <QProcess>
@@ -534,6 +535,87 @@ private slots:
         if (!secondIssues)
             QCOMPARE(rows("cpzz", "count(*), sum(数量), sum(金额)"), QStringList{"12|120|240"});
         QCOMPARE(rows("spck", "count(*), sum(数量)"), QStringList{"12|120"});
+    }
+
+    // Planting, undoing, ending or restarting, amending and deleting a survey act on the rows as the
+    // grids showed them: one another workstation changed since is refused with the change message,
+    // one it deleted with the action's own, and nothing is written.
+    void aRowChangedSincePickedIsRefused_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        const QString lotChanged = "UPDATE sprk SET 商品数量 = 商品数量 - 1";
+        const QString plantingChanged = "UPDATE cpzz SET 采收时间 = NULL WHERE 土地编号 = 'B2'";
+        QTest::newRow("添加种植记录, as shown") << "plant" << "" << "";
+        QTest::newRow("添加种植记录, plot changed elsewhere")
+            << "plant" << "UPDATE td SET 面积 = 4 WHERE 土地编号 = 'A1'" << db::rowChangedText();
+        QTest::newRow("添加种植记录, lot changed elsewhere") << "plant" << lotChanged << db::rowChangedText();
+        QTest::newRow("添加种植记录, lot used up elsewhere") << "plant" << "DELETE FROM sprk" << Planting::kNotEnoughStock;
+        QTest::newRow("重新入库, as shown") << "restock" << "" << "";
+        QTest::newRow("重新入库, changed elsewhere") << "restock" << plantingChanged << db::rowChangedText();
+        QTest::newRow("重新入库, deleted elsewhere")
+            << "restock" << "DELETE FROM cpzz WHERE 土地编号 = 'B2'" << Planting::kNoRecord;
+        QTest::newRow("合并, as shown") << "merge" << "" << "";
+        QTest::newRow("合并, planting changed elsewhere") << "merge" << plantingChanged << db::rowChangedText();
+        QTest::newRow("合并, lot changed elsewhere") << "merge" << lotChanged << db::rowChangedText();
+        QTest::newRow("彻底删除, as shown") << "removeCompletely" << "" << "";
+        QTest::newRow("彻底删除, changed elsewhere") << "removeCompletely" << plantingChanged << db::rowChangedText();
+        QTest::newRow("新生产周期, as shown") << "restart" << "" << "";
+        QTest::newRow("新生产周期, changed elsewhere") << "restart" << plantingChanged << db::rowChangedText();
+        QTest::newRow("修改采收时间, as shown") << "amend" << "" << "";
+        QTest::newRow("修改采收时间, changed elsewhere") << "amend" << plantingChanged << db::rowChangedText();
+        QTest::newRow("删除调查记录, as shown") << "removeSurvey" << "" << "";
+        QTest::newRow("删除调查记录, changed elsewhere")
+            << "removeSurvey" << "UPDATE cpzz SET 规格 = '三级' WHERE 备注 = '实际信息'" << db::rowChangedText();
+        QTest::newRow("删除调查记录, deleted elsewhere")
+            << "removeSurvey" << "DELETE FROM cpzz WHERE 备注 = '实际信息'" << Planting::kNothingToDelete;
+    }
+    void aRowChangedSincePickedIsRefused()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        const qint64 a1 = plot("A1");
+        const qint64 b2 = plot("B2");
+        const qint64 c3 = plot("C3");
+        const qint64 seed = lot(25, 2);
+        QVERIFY(planting().plant(entry(b2, seed, "10"), kMorning).accepted());
+        const qint64 planted = lastKey("cpzz");
+        QVERIFY(planting().plant(entry(c3, seed, "5"), kMorning).accepted());
+        QVERIFY(planting().recordSurvey({"C3", "玉米种", "5", "二级", "株", {}}, kMorning.addDays(3)).accepted());
+        const qint64 survey = lastKey("cpzz");
+
+        const db::PickedRow plotRow = testing::shownRow(c(), planting().plots(), a1);
+        const db::PickedRow lotRow = testing::shownRow(c(), planting().lots(), seed);
+        const db::PickedRow plantingRow = testing::shownRow(c(), planting().plantings(), planted);
+        const db::PickedRow surveyRow = testing::shownRow(c(), planting().surveys(), survey);
+        if (!meanwhile.isEmpty()) {
+            db::Connection elsewhere = m_set->openAnother();
+            db::execute(elsewhere, meanwhile);
+        }
+        const QStringList tables{"td", "sprk", "spck", "cpzz"};
+        const QString before = testing::tablesText(c(), tables);
+        QString shown;
+        if (action == "plant")
+            shown = planting().plant({plotRow, lotRow, "3", kHarvest, "张三"}, kMorning).refusal;
+        else if (action == "restock")
+            shown = planting().restock(plantingRow, kMorning.date(), "张三").refusal;
+        else if (action == "merge")
+            shown = planting().merge(plantingRow, lotRow, kMorning.date(), "张三").refusal;
+        else if (action == "removeCompletely")
+            shown = planting().removeCompletely(plantingRow).refusal;
+        else if (action == "restart")
+            shown = planting().restartCycle(plantingRow, kMorning.addDays(1)).refusal;
+        else if (action == "amend")
+            shown = planting().amend(plantingRow, "采收时间", "2026-10-01").refusal;
+        else
+            shown = planting().removeSurvey(surveyRow).refusal;
+        QCOMPARE(shown, refusal);
+        if (refusal.isEmpty())
+            QVERIFY(testing::tablesText(c(), tables) != before);
+        else
+            QCOMPARE(testing::tablesText(c(), tables), before);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "db/textwidth.h"
 #include "db/values.h"
 #include "land/workrecords.h"
+#include "shownrow.h"
 #include "testbackend.h"
 
 #include <QtTest>
@@ -212,8 +213,8 @@ private slots:
         QFETCH(QString, unit);
         QFETCH(QString, refusal);
         const qint64 key = lot(10, 50, name, unit);
-        if (work.lotKey)
-            work.lotKey = key;
+        if (work.lot)
+            work.lot = key;
         const QStringList before = lots();
         QCOMPARE(refusalOf([&] { return records().record(work, kMorning); }), refusal);
         QCOMPARE(workRows(), QStringList{});
@@ -327,6 +328,49 @@ private slots:
         QCOMPARE(column(records().records(), "工作"), (QStringList{"除草", "除草", "施肥"}));
         QCOMPARE(column(records().records("B2"), "工作"), (QStringList{"施肥", "除草"}));
         QCOMPARE(column(records().records("B2"), "土地或单株编号"), (QStringList{"B2", "B2"}));
+    }
+
+    // Recording with a picked lot and deleting a picked record act on the rows as the grids showed
+    // them: one another workstation changed since is refused with the change message, one it
+    // deleted with the action's own, and nothing is written.
+    void aRowChangedSincePickedIsRefused_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("记录工作, as shown") << "record" << "" << "";
+        QTest::newRow("记录工作, lot changed elsewhere")
+            << "record" << "UPDATE sprk SET 商品数量 = 商品数量 - 1" << db::rowChangedText();
+        QTest::newRow("记录工作, lot used up elsewhere") << "record" << "DELETE FROM sprk" << WorkRecords::kNotEnoughStock;
+        QTest::newRow("删除工作记录, as shown") << "remove" << "" << "";
+        QTest::newRow("删除工作记录, changed elsewhere")
+            << "remove" << "UPDATE gzjd SET 状态 = '已完成'" << db::rowChangedText();
+        QTest::newRow("删除工作记录, deleted elsewhere") << "remove" << "DELETE FROM gzjd" << WorkRecords::kNoRecord;
+    }
+    void aRowChangedSincePickedIsRefused()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        const qint64 key = lot(10, 50);
+        QVERIFY(records().record(entry("3", key), kMorning).accepted());
+        const db::PickedRow lotRow = testing::shownRow(c(), records().stock(), key);
+        const db::PickedRow recordRow = testing::shownRow(c(), records().records(), lastRecord());
+        if (!meanwhile.isEmpty()) {
+            db::Connection elsewhere = m_set->openAnother();
+            db::execute(elsewhere, meanwhile);
+        }
+        const QStringList tables{"gzjd", "sprk", "spck"};
+        const QString before = testing::tablesText(c(), tables);
+        WorkEntry work = entry("2");
+        work.lot = lotRow;
+        const QString shown = action == "record" ? records().record(work, kMorning.addDays(1)).refusal
+                                                 : records().remove(recordRow, kMorning.date()).refusal;
+        QCOMPARE(shown, refusal);
+        if (refusal.isEmpty())
+            QVERIFY(testing::tablesText(c(), tables) != before);
+        else
+            QCOMPARE(testing::tablesText(c(), tables), before);
     }
 };
 

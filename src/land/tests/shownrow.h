@@ -1,0 +1,48 @@
+#pragma once
+
+#include "db/connection.h"
+#include "db/dialect.h"
+#include "db/pickedrow.h"
+#include "db/query.h"
+#include "db/selection.h"
+
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace cropdesk::testing {
+
+// The row of `key` as a grid over `selection` shows it, for an action on it.
+inline db::PickedRow shownRow(const db::Connection& connection, const db::Selection& selection, qint64 key)
+{
+    db::Query query(connection, QStringLiteral("SELECT * FROM (") + selection.sql + QStringLiteral(") shown WHERE ") +
+                                    db::Dialect::rowKeyAlias() + QStringLiteral(" = ?"));
+    query.bindAll(selection.params).bind(key).exec();
+    db::PickedRow picked(key);
+    picked.shownBy = {selection.sql, selection.params, {}};
+    if (query.next()) {
+        for (int i = 0; i < query.raw().record().count(); ++i)
+            picked.shown << query.value(i);
+    }
+    return picked;
+}
+
+// Every row of the tables in the order stored, one "a|b|c" line each: what a refused action may
+// not touch.
+inline QString tablesText(const db::Connection& connection, const QStringList& tables)
+{
+    QStringList lines;
+    for (const QString& table : tables) {
+        db::Query query(connection, QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY ") +
+                                        db::Dialect::rowKey());
+        query.exec();
+        while (query.next()) {
+            QStringList values{table};
+            for (int i = 0; i < query.raw().record().count(); ++i)
+                values << query.value(i).toString();
+            lines << values.join(QLatin1Char('|'));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace cropdesk::testing
