@@ -12,10 +12,18 @@ namespace cropdesk::report {
 
 enum class Band
 {
+    PageHeader,
     Title,
     Detail,
-    Summary
+    Summary,
+    PageFooter
 };
+
+// The page line a report that runs past one page prints where none of its bands numbers the page
+// (see ReportDefinition::numberPages): one PageFooter text from PageNumber, "第n页 共N页", this high
+// at the foot of the page above the page footer, and this far below everything else on the page.
+inline constexpr double kPageLineHeight = 16;
+inline constexpr double kPageLineGap = 4;
 
 // A text placed on a page, already fitted to its rectangle (wrapped lines joined by '\n', a
 // shrunk number in its smaller font), so what a test reads is what gets printed.

@@ -82,16 +82,23 @@ struct BandDefinition
     QList<Item> items;
 };
 
-// A banded layout: the title band once on top of page 1, the detail band once per row, the
-// summary band once after the last row.
+// A banded layout: the page header on top of every page, the title band once below it on page 1,
+// the detail band once per row, the summary band once after the last row and the page footer at
+// the foot of every page. Page headers and footers keep their height: they are fitted once per
+// layout, before the rows, and only their page figures change from page to page.
 struct ReportDefinition
 {
     QString caption;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     double marginMm = 10;
+    BandDefinition pageHeader;
     BandDefinition title;
     BandDefinition detail;
     BandDefinition summary;
+    BandDefinition pageFooter;
+    // A report that runs past one page prints a small page line "第n页 共N页" at the foot of each
+    // page none of its bands numbers (with the summary's page line, all but the last).
+    bool numberPages = true;
 
     // Size of the page and of the area inside the margins, in layout units.
     QSizeF pageSize() const;

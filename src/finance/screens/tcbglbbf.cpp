@@ -144,12 +144,15 @@ report::ReportDefinition layout()
     top += kRowHeight;
     definition.summary.items << textCell(kStatusText, QRectF(0, top, kWidth, kRowHeight));
     definition.summary.items.last().content.prefix = QStringLiteral("备注：");
-    top += kRowHeight + 8;
-    definition.summary.items += report::parts::pageLine(top);
-    definition.summary.items << text(label(kMaker, QStringLiteral("制表：")),
-                                     QRectF(300, top, 200, kRowHeight))
-                             << text(fixed(QStringLiteral("审核：")), QRectF(540, top, 178, kRowHeight));
     definition.summary.height = top + kRowHeight;
+
+    // The footer of every page.
+    constexpr double footerTop = 8;
+    definition.pageFooter.items = report::parts::pageLine(footerTop);
+    definition.pageFooter.items << text(label(kMaker, QStringLiteral("制表：")),
+                                        QRectF(300, footerTop, 200, kRowHeight))
+                                << text(fixed(QStringLiteral("审核：")), QRectF(540, footerTop, 178, kRowHeight));
+    definition.pageFooter.height = footerTop + kRowHeight;
     return definition;
 }
 

@@ -16,16 +16,41 @@ QString compact(const QString& text)
     return result;
 }
 
+namespace {
+
+// pdftotext of `pdf`, pages `first` to `last` (0: the whole file), or an explanation in angle brackets.
+QString pdfText(const QString& pdf, int first = 0, int last = 0)
+{
+    QStringList arguments = {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
+    if (first > 0)
+        arguments << QStringLiteral("-f") << QString::number(first) << QStringLiteral("-l") << QString::number(last);
+    arguments << pdf << QStringLiteral("-");
+    QProcess toText;
+    toText.start(QStringLiteral("pdftotext"), arguments);
+    if (!toText.waitForFinished(30000) || toText.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return compact(QString::fromUtf8(toText.readAllStandardOutput()));
+}
+
+} // namespace
+
+QStringList printedPages(const LaidOutReport& laidOut, const QString& folder, const QString& name)
+{
+    const QString pdf = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    if (!writePdf(laidOut, pdf))
+        return {QStringLiteral("<not written>")};
+    QStringList pages;
+    for (int page = 1; page <= laidOut.pages.size(); ++page)
+        pages << pdfText(pdf, page, page);
+    return pages;
+}
+
 QString printedText(const LaidOutReport& laidOut, const QString& folder, const QString& name, bool image)
 {
     const QString pdf = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
     if (!writePdf(laidOut, pdf))
         return QStringLiteral("<not written>");
-    QProcess toText;
-    toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
-                                               QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!toText.waitForFinished(30000) || toText.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed>");
+    const QString text = pdfText(pdf);
     if (image) {
         QProcess toImage;
         toImage.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
@@ -33,7 +58,7 @@ QString printedText(const LaidOutReport& laidOut, const QString& folder, const Q
                                                    QStringLiteral("1"), pdf, folder + QLatin1Char('/') + name});
         toImage.waitForFinished(30000);
     }
-    return compact(QString::fromUtf8(toText.readAllStandardOutput()));
+    return text;
 }
 
 } // namespace cropdesk::report::testing

@@ -3,6 +3,7 @@
 #include "report/page.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace cropdesk::report::testing {
 
@@ -15,5 +16,9 @@ QString compact(const QString& text);
 // beside it for a look.
 QString printedText(const LaidOutReport& laidOut, const QString& folder, const QString& name,
                     bool image = false);
+
+// The text of each page of `laidOut`, written to "<folder>/<name>.pdf" and read back one page at
+// a time (pdftotext -f n -l n), compacted. On failure one explanation in angle brackets.
+QStringList printedPages(const LaidOutReport& laidOut, const QString& folder, const QString& name);
 
 } // namespace cropdesk::report::testing

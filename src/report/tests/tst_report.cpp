@@ -8,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -89,6 +90,34 @@ QMap<int, QList<PageText>> detailRows(const LaidOutReport& laidOut, QMap<int, QS
 QString compact(QString text)
 {
     return text.remove(' ').remove('\n');
+}
+
+// The page-footer texts of `page`.
+QList<PageText> footerTexts(const Page& page)
+{
+    QList<PageText> result;
+    for (const PageText& text : page.texts)
+        if (text.band == Band::PageFooter)
+            result << text;
+    return result;
+}
+
+// The lowest a band may reach on `page`: above its page line when it has one.
+double bandLimit(const Page& page, const QRectF& content)
+{
+    const QList<PageText> footer = footerTexts(page);
+    return footer.isEmpty() ? content.bottom() : footer.first().rect.top() - kPageLineGap;
+}
+
+// The page numbers printed on `page`, from "第n页" wherever they stand.
+QList<int> pageNumbersOn(const Page& page)
+{
+    static const QRegularExpression number("第(\\d+)页");
+    QList<int> numbers;
+    for (const PageText& text : page.texts)
+        for (const QRegularExpressionMatch& match : number.globalMatch(compact(text.text)))
+            numbers << match.captured(1).toInt();
+    return numbers;
 }
 
 QStringList textsNamed(const LaidOutReport& laidOut, Band band, const QString& name)
@@ -282,11 +311,25 @@ private slots:
                 if (text.band == Band::Summary)
                     QVERIFY(p > 0 || text.rect.top() >= bottom);
             }
-            // A page ends only when the next band would not fit.
+            // Pages but the last carry the page line at their foot, below everything else; the
+            // last is numbered by its summary.
+            const QList<PageText> footer = footerTexts(page);
+            QCOMPARE(footer.size(), p < pages - 1 ? 1 : 0);
+            if (!footer.isEmpty()) {
+                QCOMPARE(footer.first().text, QString("第%1页 共%2页").arg(p + 1).arg(pages));
+                QCOMPARE(footer.first().rect.bottom(), content.bottom());
+                QCOMPARE(footer.first().rect.height(), kPageLineHeight);
+            }
+            QCOMPARE(pageNumbersOn(page), QList<int>{p + 1});
+            const double limit = bandLimit(page, content);
+            QVERIFY(bottom <= limit + 0.01);
+            // A page ends only when the next band would not fit: a row above the page line, the
+            // summary, which numbers its page, above the margin.
             if (p < pages - 1) {
-                const double nextHeight =
-                    nextRow < rows ? definition.detail.height : definition.summary.height;
-                QVERIFY(bottom + nextHeight > content.bottom());
+                if (nextRow < rows)
+                    QVERIFY(bottom + definition.detail.height > limit);
+                else
+                    QVERIFY(bottom + definition.summary.height > content.bottom());
             }
         }
         QCOMPARE(nextRow, rows);
@@ -399,6 +442,8 @@ private slots:
                 QCOMPARE(text.rect.bottom(), bottom(row));
             }
             QVERIFY(bottom(row) - top(row) > (row % 3 == 0 ? 100 : 19));
+            // Rows stay above the page line of their page.
+            QVERIFY(bottom(row) <= bandLimit(laidOut.pages.at(pageOfRow[row]), content) + 0.01);
             if (row == 0)
                 continue;
             if (pageOfRow[row] == pageOfRow[row - 1]) {
@@ -407,7 +452,8 @@ private slots:
                 // A page ends only when the next row, grown as it is, would not fit.
                 QCOMPARE(pageOfRow[row], pageOfRow[row - 1] + 1);
                 QCOMPARE(top(row), content.top());
-                QVERIFY(bottom(row - 1) + (bottom(row) - top(row)) > content.bottom());
+                QVERIFY(bottom(row - 1) + (bottom(row) - top(row)) >
+                        bandLimit(laidOut.pages.at(pageOfRow[row - 1]), content));
             }
         }
         // Rows of five lines take more pages than rows of one would.
@@ -416,6 +462,174 @@ private slots:
         QCOMPARE(pageOfRow[149], pages - 1);
         QVERIFY(textsNamed(laidOut, Band::Summary, QString()).contains(QString("共%1页").arg(pages)));
         QVERIFY(textsNamed(laidOut, Band::Summary, QString()).contains(QString("第%1页").arg(pages)));
+        for (int p = 0; p < pages; ++p)
+            QCOMPARE(pageNumbersOn(laidOut.pages.at(p)), QList<int>{p + 1});
+    }
+
+    void pageLineWhereNoBandNumbers_data()
+    {
+        const ReportDefinition definition = listing();
+        const double room = definition.contentRect().height() - definition.title.height;
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("summaryLine"); // the summary carries its own page line
+        QTest::addColumn<bool>("numberPages");
+        QTest::addColumn<int>("expectedPages"); // 0: three or more
+        QTest::newRow("one page") << 3 << true << true << 1;
+        QTest::newRow("one page, no page line of its own") << 3 << false << true << 1;
+        // Page 1 keeps its whole height while the report ends on it.
+        QTest::newRow("summary down to the margin")
+            << int((room - definition.summary.height) / definition.detail.height) << true << true << 1;
+        // Rows down to the margin: the summary goes on, so page 1 needs its page line and the
+        // rows where it goes move on with the summary.
+        QTest::newRow("rows down to the margin") << int(room / definition.detail.height) << true << true << 2;
+        QTest::newRow("rows down to the margin, no page line of its own")
+            << int(room / definition.detail.height) << false << true << 2;
+        QTest::newRow("many pages") << 200 << true << true << 0;
+        QTest::newRow("many pages, no page line of its own") << 200 << false << true << 0;
+        QTest::newRow("many pages, not numbered") << 200 << true << false << 0;
+    }
+    void pageLineWhereNoBandNumbers()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, summaryLine);
+        QFETCH(bool, numberPages);
+        QFETCH(int, expectedPages);
+        ReportDefinition definition = listing();
+        definition.numberPages = numberPages;
+        if (!summaryLine)
+            definition.summary.items.removeIf([](const Item& item) {
+                return item.content.kind == Content::Kind::PageNumber ||
+                       item.content.kind == Content::Kind::PageCount;
+            });
+        const QRectF content = definition.contentRect();
+        auto source = numbered(rows);
+        const LaidOutReport laidOut = *layOutReport(definition, source.get(), {{"maker", "制表人"}});
+        const int pages = int(laidOut.pages.size());
+        if (expectedPages > 0)
+            QCOMPARE(pages, expectedPages);
+        else
+            QVERIFY(pages >= 3);
+
+        int nextRow = 0;
+        for (int p = 0; p < pages; ++p) {
+            const Page& page = laidOut.pages.at(p);
+            const bool last = p == pages - 1;
+            const bool withLine = numberPages && pages > 1 && !(summaryLine && last);
+            const QList<PageText> footer = footerTexts(page);
+            QCOMPARE(footer.size(), withLine ? 1 : 0);
+            if (withLine) {
+                QCOMPARE(footer.first().text, QString("第%1页 共%2页").arg(p + 1).arg(pages));
+                QVERIFY(footer.first().font.pixelSize < 13);
+                QCOMPARE(footer.first().rect.bottom(), content.bottom());
+            }
+            // Each page numbered once, by its own number; a page of one unnumbered unless its
+            // summary numbers it, and pages of more only when asked.
+            if (withLine || (summaryLine && last))
+                QCOMPARE(pageNumbersOn(page), QList<int>{p + 1});
+            else
+                QCOMPARE(pageNumbersOn(page), QList<int>());
+            // Everything else above the page line; rows once each, in order.
+            const double limit = bandLimit(page, content);
+            for (const PageText& text : page.texts) {
+                if (text.band == Band::PageFooter)
+                    continue;
+                QVERIFY2(text.rect.bottom() <= limit + 0.01, qPrintable(text.text));
+                QVERIFY(text.rect.top() >= content.top());
+                if (text.band == Band::Detail && text.name == "name") {
+                    QCOMPARE(text.row, nextRow);
+                    QCOMPARE(text.text, QString("行%1").arg(nextRow));
+                    ++nextRow;
+                }
+            }
+            for (const QRectF& frame : page.frames)
+                QVERIFY(frame.bottom() <= limit + 0.01);
+        }
+        QCOMPARE(nextRow, rows);
+        QCOMPARE(textsNamed(laidOut, Band::Summary, "n"), QStringList{QString::number(rows * (rows - 1) / 2)});
+        // Rows that moved on from page 1 lead page 2, whole and in one piece.
+        if (pages == 2) {
+            QMap<int, QSet<int>> pagesOfRow;
+            const auto byRow = detailRows(laidOut, &pagesOfRow);
+            for (auto row = pagesOfRow.cbegin(); row != pagesOfRow.cend(); ++row)
+                QCOMPARE(row.value().size(), 1);
+            const int firstOnPage2 = int(std::count_if(pagesOfRow.cbegin(), pagesOfRow.cend(),
+                                                       [](const QSet<int>& onPages) { return onPages.contains(0); }));
+            QVERIFY(firstOnPage2 < rows);
+            QCOMPARE(byRow[firstOnPage2].first().rect.top(), content.top());
+            for (const QRectF& frame : laidOut.pages.at(1).frames)
+                QVERIFY(frame.top() >= content.top());
+        }
+    }
+
+    // Page header and footer bands print on every page with their own page figures: the header
+    // above the title on page 1, the footer at the foot, grown as its texts need, and the rows
+    // between them.
+    void pageHeaderAndFooterOnEveryPage()
+    {
+        ReportDefinition definition = listing();
+        definition.summary.items.removeIf([](const Item& item) {
+            return item.content.kind == Content::Kind::PageNumber || item.content.kind == Content::Kind::PageCount;
+        });
+        definition.pageHeader.items << parts::text(parts::label("company"), QRectF(0, 0, 300, 20))
+                                    << parts::text({Content::Kind::PageNumber, {}, "-", "-"},
+                                                   QRectF(300, 0, 100, 20), Qt::AlignRight | Qt::AlignVCenter);
+        definition.pageHeader.height = 24;
+        definition.pageFooter.items = parts::pageLine(0);
+        definition.pageFooter.items << parts::text(parts::label("maker", "制表："), QRectF(300, 0, 200, 20))
+                                    << parts::text(parts::fixed("审核："), QRectF(540, 0, 100, 20));
+        definition.pageFooter.height = 20;
+        const QRectF content = definition.contentRect();
+        const QString maker = QString(40, QChar(u'张'));
+        auto source = numbered(150);
+        const LaidOutReport laidOut =
+            *layOutReport(definition, source.get(), {{"maker", maker}, {"company", "绿源农场"}});
+        const int pages = int(laidOut.pages.size());
+        QVERIFY(pages >= 3);
+
+        int nextRow = 0;
+        for (int p = 0; p < pages; ++p) {
+            const Page& page = laidOut.pages.at(p);
+            QMap<QString, PageText> header;
+            QMap<QString, PageText> footer;
+            double footerTop = content.bottom();
+            double headerBottom = content.top();
+            for (const PageText& text : page.texts) {
+                if (text.band == Band::PageHeader) {
+                    header.insert(text.text, text);
+                    headerBottom = std::max(headerBottom, text.rect.bottom());
+                }
+                if (text.band == Band::PageFooter) {
+                    footer.insert(compact(text.text), text);
+                    footerTop = std::min(footerTop, text.rect.top());
+                }
+            }
+            QCOMPARE(header.keys(), QStringList({QString("-%1-").arg(p + 1), "绿源农场"}));
+            QCOMPARE(header.first().rect.top(), content.top());
+            QCOMPARE(footer.keys(), QStringList({QString("共%1页").arg(pages), "制表：" + maker, "审核：",
+                                                 QString("第%1页").arg(p + 1)}));
+            // The long name wraps and the footer grows upwards from the margin to hold it.
+            QVERIFY(footer["制表：" + maker].text.contains('\n'));
+            QCOMPARE(footer["制表：" + maker].rect.bottom(), content.bottom());
+            QVERIFY(footerTop < content.bottom() - definition.pageFooter.height);
+            QCOMPARE(pageNumbersOn(page), QList<int>{p + 1}); // no page line besides
+
+            double lastBottom = headerBottom;
+            for (const PageText& text : page.texts) {
+                if (text.band == Band::PageHeader || text.band == Band::PageFooter)
+                    continue;
+                QVERIFY(text.band != Band::Title || p == 0);
+                QVERIFY(text.band != Band::Summary || p == pages - 1);
+                QVERIFY2(text.rect.top() >= headerBottom - 0.01, qPrintable(text.text));
+                QVERIFY2(text.rect.bottom() <= footerTop + 0.01, qPrintable(text.text));
+                if (text.band == Band::Detail && text.name == "name") {
+                    QCOMPARE(text.row, nextRow++);
+                    lastBottom = text.rect.bottom();
+                }
+            }
+            if (p < pages - 1 && nextRow < 150)
+                QVERIFY(lastBottom + definition.detail.height > footerTop);
+        }
+        QCOMPARE(nextRow, 150);
     }
 
     void wrappedFieldPushesTheLinesBelow()
