@@ -1235,6 +1235,13 @@ private:
         if (const QString statement = m_dialect.copyIntoFileStatement(); !statement.isEmpty()) {
             const QString plain = folder.filePath(QStringLiteral("floor.db"));
             floor = timeOnce([&] { Floor(connection()).run(statement, {plain}); });
+        } else {
+            // Every table read once, in key order.
+            floor = timeOnce([&] {
+                Floor sql(connection());
+                for (const schema::Table& table : schema::storedTables())
+                    sql.run(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table.name, db::Dialect::rowKey()));
+            });
         }
         rows() << Row{QStringLiteral("backup (%1 rows, %2 MB file)").arg(rowsBefore).arg(megabytes, 0, 'f', 0), backupMs,
                       backupMs, floor, {},
@@ -1248,8 +1255,23 @@ private:
             qFatal("restore: %s", qPrintable(m_messages.last()));
         if (accountsets::countRows(connection()) != rowsBefore)
             qFatal("restore: the row count changed");
-        rows() << Row{QStringLiteral("restore the backup (one transaction)"), restoreMs, restoreMs, {}, {},
-                      QStringLiteral("copy + check + delete + insert; progress window on %1 ticks, longest gap %2 ms")
+        // SQLite's floor: the file attached and every table emptied and refilled with one
+        // INSERT … SELECT, rolled back.
+        std::optional<double> restoreFloor;
+        if (m_dialect.backend() == db::Backend::Sqlite) {
+            db::execute(connection(), QStringLiteral("ATTACH DATABASE ? AS floor_file"), {path});
+            restoreFloor = timeOnce([&] {
+                db::Transaction replacing(connection());
+                for (const schema::Table& table : schema::storedTables())
+                    db::execute(connection(), QStringLiteral("DELETE FROM main.%1").arg(table.name));
+                for (const schema::Table& table : schema::storedTables())
+                    db::execute(connection(), QStringLiteral("INSERT INTO main.%1 SELECT * FROM floor_file.%1").arg(table.name));
+            });
+            db::execute(connection(), QStringLiteral("DETACH DATABASE floor_file"));
+        }
+        rows() << Row{QStringLiteral("restore the backup (one transaction)"), restoreMs, restoreMs, restoreFloor, {},
+                      QStringLiteral("copy + check + delete + load, %1 rows/s; progress window on %2 ticks, longest gap %3 ms")
+                          .arg(qRound64(double(rowsBefore) * 1000 / restoreMs))
                           .arg(restoreWatch.shown)
                           .arg(restoreWatch.longestGap, 0, 'f', 0)};
     }

@@ -1,6 +1,7 @@
 #include "accountsets/backup.h"
 
 #include "accountsets/besidethread.h"
+#include "accountsets/bulkload.h"
 #include "accountsets/filecheck.h"
 #include "accountsets/tablecopy.h"
 #include "accountsets/upgrade.h"
@@ -85,13 +86,13 @@ void copyIntoFile(db::Connection& source, const QString& folder, const Progress&
         for (const schema::Table& table : schema::tablesOfVersion(version)) {
             const QStringList statements = schema::createStatements(table, sqlite);
             db::execute(file, statements.first());
-            qint64 rows = 0;
-            copyTable(source, file, table, [&](qint64 copied) {
-                rows = copied;
+            const RowsCopied report = [&](qint64 copied) {
                 if (progress)
-                    progress(Stage::Writing, before + rows, total);
-            });
-            before += rows;
+                    progress(Stage::Writing, before + copied, total);
+            };
+            // The server's rows come through its COPY protocol where it has one.
+            before += source.dialect().backend() == db::Backend::Postgresql ? copyOut(source, file, table, report)
+                                                                           : copyTable(source, file, table, report);
             // Indexes once the rows are in: one sort each instead of a growing tree per insert.
             for (const QString& statement : statements.mid(1))
                 db::execute(file, statement);
@@ -222,7 +223,8 @@ db::Outcome backUp(db::Connection& connection, const QString& path, const Progre
                                 std::filesystem::path(target.absoluteFilePath().toStdU16String()), failed);
         if (failed)
             return db::Outcome::refused(backupFailedText());
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        qWarning("backup failed: %s", qPrintable(error.message()));
         return db::Outcome::refused(backupFailedText());
     }
     return db::Outcome::finished(backedUpText());
@@ -269,6 +271,7 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
         const qint64 total = countRows(file);
         std::optional<QString> mismatch;
         qint64 before = 0;
+        BulkLoad bulk(file, workFile, connection);
         db::Transaction transaction(connection);
         const QList<GivenNumber> given = givenNumbers(connection);
         for (const schema::Table& table : schema::storedTables()) {
@@ -278,7 +281,7 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
         }
         for (const schema::Table& table : schema::storedTables()) {
             qint64 rows = 0;
-            const qint64 copied = copyTable(file, connection, table, [&](qint64 sofar) {
+            const qint64 copied = bulk.load(table, [&](qint64 sofar) {
                 rows = sofar;
                 if (progress)
                     progress(Stage::Restoring, before + rows, total);

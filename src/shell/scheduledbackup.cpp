@@ -54,22 +54,36 @@ QDateTime ScheduledBackup::newestMade() const
 
 ScheduledBackup::Run ScheduledBackup::runIfDue(db::Connection& connection, const QDateTime& now)
 {
+    Run run = begin(now);
+    if (run.status != Run::Status::Due)
+        return run;
+    return end(run, accountsets::backUp(connection, run.path));
+}
+
+ScheduledBackup::Run ScheduledBackup::begin(const QDateTime& now)
+{
     Run run;
     const QDateTime due = lastScheduled(now);
     const QDateTime made = newestMade();
     if ((made.isValid() && made >= due) || m_failedFor == due)
         return run;
 
+    run.due = due;
     if (!QDir().mkpath(m_folder)) {
         m_failedFor = due;
         run.status = Run::Status::Failed;
         run.message = failedText(QStringLiteral("无法创建目录 %1").arg(QDir::toNativeSeparators(m_folder)));
         return run;
     }
+    run.status = Run::Status::Due;
     run.path = QDir(m_folder).filePath(fileName(now));
-    const db::Outcome outcome = accountsets::backUp(connection, run.path);
+    return run;
+}
+
+ScheduledBackup::Run ScheduledBackup::end(Run run, const db::Outcome& outcome)
+{
     if (!outcome.accepted()) {
-        m_failedFor = due;
+        m_failedFor = run.due;
         run.status = Run::Status::Failed;
         run.message = failedText(outcome.refusal);
         return run;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hjpzconfig.h"
+#include "db/outcome.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,17 +28,25 @@ public:
         enum class Status
         {
             NotDue,
+            Due, // begun: the backup into `path` is to be made now
             Made,
             Failed
         };
         Status status = Status::NotDue;
         QString path;
         QString message; // the failure, as the reminder panel shows it
+        QDateTime due;   // the scheduled moment the run is for
     };
 
     // Makes the backup when one is due at `now`. A failed run is not repeated for the same day's
     // time, so a folder that cannot be written is reported once, not every minute.
     Run runIfDue(db::Connection& connection, const QDateTime& now);
+
+    // The same in two halves, for a backup made on another thread: begin() tells whether one is
+    // due (Due, with its path; or Failed when the folder cannot be made), end() takes the
+    // backup's outcome and keeps the newest files.
+    Run begin(const QDateTime& now);
+    Run end(Run run, const db::Outcome& outcome);
 
     // The latest scheduled moment at or before `now`.
     QDateTime lastScheduled(const QDateTime& now) const;

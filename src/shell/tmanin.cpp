@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QDockWidget>
@@ -27,10 +28,12 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -148,6 +151,11 @@ Tmanin::Tmanin(ui::AppContext& context, QWidget* parent) : QMainWindow(parent), 
 Tmanin::~Tmanin()
 {
     ui::setExportMessages(nullptr);
+    // A scheduled backup still running finishes its file; its report has nowhere to go.
+    if (m_backupThread) {
+        m_backupThread->wait();
+        delete m_backupThread;
+    }
 }
 
 QAction* Tmanin::addItem(QMenu* menu, const QString& path, const QKeySequence& shortcut)
@@ -451,35 +459,100 @@ void Tmanin::showAfterLogin()
 
 void Tmanin::checkScheduledBackup()
 {
-    // Not under a question or a running backup or restore; the next minute's check makes it.
-    if (!m_scheduledBackup || QApplication::activeModalWidget())
+    // Not while one runs, nor under a question or a backup or restore made by hand; the next
+    // minute's check makes it.
+    if (!m_scheduledBackup || m_backupThread || QApplication::activeModalWidget())
         return;
-    QString problem = m_backupProblem;
-    try {
-        const ScheduledBackup::Run run =
-            m_scheduledBackup->runIfDue(m_context.session.MainConnection, core::Clock::now());
-        if (run.status == ScheduledBackup::Run::Status::Made)
-            problem.clear();
-        else if (run.status == ScheduledBackup::Run::Status::Failed)
-            problem = run.message;
-    } catch (const db::Error& failure) {
-        // Nobody may be at the desk: the panel says it instead of a message box.
-        problem = ScheduledBackup::failedText(failure.message());
+    const ScheduledBackup::Run run = m_scheduledBackup->begin(core::Clock::now());
+    if (run.status == ScheduledBackup::Run::Status::NotDue)
+        return;
+    if (run.status == ScheduledBackup::Run::Status::Failed) {
+        showBackupLine(run.message);
+        return;
     }
-    if (problem != m_backupProblem) {
-        m_backupProblem = problem;
-        refreshReminders();
+    // On a thread and a connection of its own: the program stays usable while the file is
+    // written, and the reminder panel shows how far it is.
+    showBackupLine(QStringLiteral("自动备份进行中……"));
+    const db::ServerLocation location = m_context.session.MainConnection.location();
+    const QString accountSet = m_context.session.MainConnection.databaseName();
+    const QPointer<Tmanin> self(this);
+    m_backupThread = QThread::create([self, run, location, accountSet] {
+        db::Outcome outcome;
+        try {
+            db::Connection own = db::Connection::open(location, accountSet);
+            QElapsedTimer sinceShown;
+            sinceShown.start();
+            outcome = accountsets::backUp(own, run.path, [&](accountsets::Stage stage, qint64 done, qint64 total) {
+                if (sinceShown.elapsed() < 500)
+                    return;
+                sinceShown.restart();
+                const QString line = backupProgressLine(int(stage), done, total);
+                QMetaObject::invokeMethod(self, [self, line] {
+                    if (self && self->m_backupThread)
+                        self->showBackupLine(line);
+                }, Qt::QueuedConnection);
+            });
+        } catch (const db::Error& failure) {
+            outcome = db::Outcome::refused(failure.message());
+        }
+        QMetaObject::invokeMethod(self, [self, run, outcome] {
+            if (self)
+                self->finishScheduledBackup(run, outcome);
+        }, Qt::QueuedConnection);
+    });
+    m_backupThread->start();
+}
+
+QString Tmanin::backupProgressLine(int stage, qint64 done, qint64 total)
+{
+    switch (accountsets::Stage(stage)) {
+    case accountsets::Stage::Checking:
+        return QStringLiteral("自动备份进行中：正在检查备份文件……");
+    case accountsets::Stage::Writing:
+        return total > 0 ? QStringLiteral("自动备份进行中：%1 / %2 行").arg(done).arg(total)
+                         : QStringLiteral("自动备份进行中：已写入 %1 MB").arg(done / (1024 * 1024));
+    default:
+        return QStringLiteral("自动备份进行中……");
     }
+}
+
+void Tmanin::finishScheduledBackup(const ScheduledBackup::Run& run, const db::Outcome& outcome)
+{
+    m_backupThread->wait();
+    delete m_backupThread;
+    m_backupThread = nullptr;
+    const ScheduledBackup::Run ended = m_scheduledBackup->end(run, outcome);
+    // A success clears the line; a failure stays until a later backup succeeds.
+    showBackupLine(ended.status == ScheduledBackup::Run::Status::Failed ? ended.message : QString());
+}
+
+bool Tmanin::scheduledBackupRunning() const
+{
+    return m_backupThread != nullptr;
+}
+
+void Tmanin::showBackupLine(const QString& line)
+{
+    if (line == m_backupLine)
+        return;
+    m_backupLine = line;
+    showReminders();
 }
 
 void Tmanin::refreshReminders()
 {
     ui::runAction(m_context.messages, this, [this] {
-        core::DueToday due = core::Reminders(m_context.session.MainConnection).due();
-        if (!m_backupProblem.isEmpty())
-            due.skipped << m_backupProblem;
-        m_reminders->setHtml(core::Reminders::panelHtml(due.lines, due.skipped));
+        m_due = core::Reminders(m_context.session.MainConnection).due();
+        showReminders();
     });
+}
+
+void Tmanin::showReminders()
+{
+    QStringList problems = m_due.skipped;
+    if (!m_backupLine.isEmpty())
+        problems << m_backupLine;
+    m_reminders->setHtml(core::Reminders::panelHtml(m_due.lines, problems));
 }
 
 QString Tmanin::reminderText() const

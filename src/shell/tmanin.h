@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/reminders.h"
 #include "core/session.h"
+#include "db/outcome.h"
+#include "shell/scheduledbackup.h"
 #include "ui/appcontext.h"
 
 #include <QHash>
@@ -15,12 +18,12 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTextBrowser;
+class QThread;
 class QTimer;
 
 namespace cropdesk::shell {
 
 class Background;
-class ScheduledBackup;
 
 // The main window: menus, the side panel of the suggested order of work, the background picture,
 // today's reminders, the status bar and the launchers. It stays until the program ends; only
@@ -48,9 +51,11 @@ public:
     void setOpener(const QString& path, std::function<void()> open);
 
     void refreshReminders();
-    // The once-a-minute check of hjpz.ini's [自动备份], started after login; a failure is shown
-    // in the reminder panel until a later backup succeeds.
+    // The once-a-minute check of hjpz.ini's [自动备份], started after login. A due backup is made
+    // on a thread of its own; the reminder panel shows its progress, and a failure until a later
+    // backup succeeds.
     void checkScheduledBackup();
+    bool scheduledBackupRunning() const;
 
     QString reminderText() const;
     QLabel* slogan() const { return m_slogan; }
@@ -87,6 +92,10 @@ private:
     void launch(const QString& name);
     void open(const QString& path);
     QString bjtpPath() const;
+    static QString backupProgressLine(int stage, qint64 done, qint64 total);
+    void finishScheduledBackup(const ScheduledBackup::Run& run, const db::Outcome& outcome);
+    void showBackupLine(const QString& line);
+    void showReminders();
 
     ui::AppContext& m_context;
     QHash<QString, QAction*> m_actions;
@@ -106,7 +115,9 @@ private:
     QTimer* m_sloganTimer = nullptr;
     QTimer* m_backupTimer = nullptr;
     std::unique_ptr<ScheduledBackup> m_scheduledBackup;
-    QString m_backupProblem;
+    QThread* m_backupThread = nullptr;
+    QString m_backupLine; // the scheduled backup's progress or failure
+    core::DueToday m_due;
     std::function<QString()> m_pickPicture;
     bool m_exiting = false;
 };

@@ -21,7 +21,8 @@ using Status = accountsets::RestoreOutcome::Status;
 namespace {
 
 // A few rows in tables early and late in the creation order: ledger rows with their identity
-// values, dates with and without a time, a picture, an integer quantity and NULLs.
+// values, dates with and without a time, a picture, an integer quantity, NULLs and a note with
+// line ends, a tab and backslashes.
 void addBook(const db::Connection& c, const QString& tag)
 {
     for (int i = 0; i < 3; ++i)
@@ -35,6 +36,9 @@ void addBook(const db::Connection& c, const QString& tag)
         c, "INSERT INTO xs (出库单号, 数量, 日期) VALUES (?, ?, ?)",
         {QString("XSCK" + tag), 12, db::dateTimeValue(QDateTime(QDate(2026, 6, 1), QTime(14, 5, 6)))});
     db::execute(c, "INSERT INTO lg (姓名, 年龄) VALUES (?, ?)", {QString("王五" + tag), 40});
+    // A note with the characters a bulk load has to pass through unchanged.
+    db::execute(c, "INSERT INTO zj (类型, 金额, 备注) VALUES (?, ?, ?)",
+                {QString("备注" + tag), 0.0, QString("第一行\n第二行\t制表\\反斜杠\\N\r末尾 ")});
     db::execute(c, "INSERT INTO spps (商品名称) VALUES (?)", {QString("尿素" + tag)});
     db::execute(c, "DELETE FROM rylx WHERE 人员类型 = ?", {"外聘职工"});
 }
@@ -123,7 +127,7 @@ private slots:
             QProcess tool;
             tool.start(sqlite3, {path, "SELECT count(*) FROM zj; PRAGMA journal_mode;"});
             QVERIFY(tool.waitForFinished());
-            QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), QString("3\ndelete\n"));
+            QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), QString("4\ndelete\n"));
         }
 
         db::execute(c(), "INSERT INTO zj (类型, 金额, 时间) VALUES (?, ?, ?)",

@@ -111,19 +111,24 @@ private slots:
         core::Clock::setFixed(at(15, 22, 29));
         {
             LoggedIn program(*m_set, {true, true, true, true, true, true}, config);
+            auto check = [&] {
+                program.main()->checkScheduledBackup();
+                QTRY_VERIFY(!program.main()->scheduledBackupRunning());
+            };
             // The first start finds yesterday's run missing and makes it at once.
+            QTRY_VERIFY(!program.main()->scheduledBackupRunning());
             QCOMPARE(own(), QStringList{name + "_自动备份_20260615_222900.db"});
-            program.main()->checkScheduledBackup();
+            check();
             QCOMPARE(own().size(), 1);
             core::Clock::setFixed(at(15, 22, 31));
-            program.main()->checkScheduledBackup();
+            check();
             QCOMPARE(own().size(), 2);
             core::Clock::setFixed(at(15, 23, 59));
-            program.main()->checkScheduledBackup();
+            check();
             QCOMPARE(own().size(), 2);
             // Closed over the 16th's time: the next check makes the missed one and keeps the newest two.
             core::Clock::setFixed(at(17, 8, 0));
-            program.main()->checkScheduledBackup();
+            check();
             QCOMPARE(own(), (QStringList{name + "_自动备份_20260615_223100.db", name + "_自动备份_20260617_080000.db"}));
             QVERIFY(byHand.exists());
             QVERIFY(!program.main()->reminderText().contains("自动备份失败"));
@@ -177,7 +182,11 @@ private slots:
         QVERIFY(QFile::remove(blocked));
         core::Clock::setFixed(QDateTime(QDate(2026, 6, 16), QTime(8, 0)));
         program.main()->checkScheduledBackup();
-        QVERIFY(!program.main()->reminderText().contains("自动备份失败"));
+        // Made beside the program, which goes on meanwhile; the panel says so.
+        QVERIFY(program.main()->scheduledBackupRunning());
+        QVERIFY2(program.main()->reminderText().contains("自动备份进行中"), qPrintable(program.main()->reminderText()));
+        QTRY_VERIFY(!program.main()->scheduledBackupRunning());
+        QVERIFY(!program.main()->reminderText().contains("自动备份"));
         QCOMPARE(QDir(blocked).entryList(QDir::Files).size(), 1);
         core::Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(9, 30)));
     }

@@ -1,0 +1,405 @@
+#include "accountsets/bulkload.h"
+
+#include "db/dberror.h"
+#include "db/dialect.h"
+#include "db/query.h"
+#include "schema/tables.h"
+
+#include <QSqlDriver>
+#include <cctype>
+#include <cstring>
+#include <limits>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace cropdesk::accountsets {
+
+namespace {
+
+const QString kAttached = QStringLiteral("backup_file");
+// Rows between progress reports, and bytes handed to the server at once.
+constexpr int kReportRows = 5000;
+constexpr qsizetype kCopyChunk = 1 << 20;
+constexpr int kAttachedSlice = 100000;
+
+QString columnList(const schema::Table& table)
+{
+    QStringList columns{db::Dialect::rowKey()};
+    for (const schema::Column& column : table.columns)
+        columns << QLatin1Char('"') + column.name + QLatin1Char('"');
+    return columns.join(QLatin1Char(','));
+}
+
+// The driver's own connection (the driver names its type after the library's struct).
+void* driverHandle(const db::Connection& connection)
+{
+    const QVariant handle = connection.handle().driver()->handle();
+    if (!handle.isValid() || !handle.metaType().flags().testFlag(QMetaType::IsPointer))
+        throw db::DbError(QStringLiteral("无法取得数据库连接"));
+    return *static_cast<void* const*>(handle.constData());
+}
+
+PGconn* serverConnection(const db::Connection& connection)
+{
+    return static_cast<PGconn*>(driverHandle(connection));
+}
+
+// A text in COPY's text format: backslash, tab and line ends escaped.
+void appendText(QByteArray& line, const QByteArray& utf8)
+{
+    for (const char c : utf8) {
+        switch (c) {
+        case '\\':
+            line += "\\\\";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        default:
+            line += c;
+        }
+    }
+}
+
+void appendValue(QByteArray& line, const QVariant& value, schema::ColumnType type)
+{
+    if (value.isNull()) {
+        line += "\\N";
+        return;
+    }
+    switch (type) {
+    case schema::ColumnType::Float:
+        line += QByteArray::number(value.toDouble(), 'g', 17);
+        return;
+    case schema::ColumnType::Integer:
+    case schema::ColumnType::Identity:
+        line += QByteArray::number(value.toLongLong());
+        return;
+    case schema::ColumnType::Image:
+        // bytea's hex form, its backslash escaped for COPY.
+        line += "\\\\x";
+        line += value.toByteArray().toHex();
+        return;
+    case schema::ColumnType::Text:
+    case schema::ColumnType::DateTime:
+        appendText(line, value.toString().toUtf8());
+        return;
+    }
+}
+
+QString serverError(PGconn* connection)
+{
+    return QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+}
+
+sqlite3* fileConnection(const db::Connection& connection)
+{
+    return static_cast<sqlite3*>(driverHandle(connection));
+}
+
+// A field of COPY's text format as its bytes: the escapes undone.
+QByteArray unescaped(const char* begin, const char* end)
+{
+    QByteArray bytes;
+    bytes.reserve(end - begin);
+    for (const char* c = begin; c < end; ++c) {
+        if (*c != '\\' || c + 1 == end) {
+            bytes += *c;
+            continue;
+        }
+        ++c;
+        switch (*c) {
+        case 'b': bytes += '\b'; break;
+        case 'f': bytes += '\f'; break;
+        case 'n': bytes += '\n'; break;
+        case 'r': bytes += '\r'; break;
+        case 't': bytes += '\t'; break;
+        case 'v': bytes += '\v'; break;
+        case 'x': {
+            int value = 0;
+            int digits = 0;
+            while (digits < 2 && c + 1 < end && std::isxdigit(static_cast<unsigned char>(c[1]))) {
+                value = value * 16 + QByteArray(1, *++c).toInt(nullptr, 16);
+                ++digits;
+            }
+            bytes += char(value);
+            break;
+        }
+        default:
+            if (*c >= '0' && *c <= '7') {
+                int value = *c - '0';
+                for (int digits = 1; digits < 3 && c + 1 < end && c[1] >= '0' && c[1] <= '7'; ++digits)
+                    value = value * 8 + (*++c - '0');
+                bytes += char(value);
+            } else {
+                bytes += *c;
+            }
+        }
+    }
+    return bytes;
+}
+
+class FileInsert
+{
+public:
+    FileInsert(sqlite3* file, const QString& sql) : m_file(file)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(file, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(file)), sql);
+    }
+    ~FileInsert() { sqlite3_finalize(m_statement); }
+    FileInsert(const FileInsert&) = delete;
+    FileInsert& operator=(const FileInsert&) = delete;
+
+    sqlite3_stmt* statement() const { return m_statement; }
+    void step()
+    {
+        const int done = sqlite3_step(m_statement);
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        if (done != SQLITE_DONE)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(m_file)));
+    }
+
+private:
+    sqlite3* m_file;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// Binds field `index` (1-based) of a row as its column type keeps it.
+void bindField(sqlite3_stmt* statement, int index, const char* begin, const char* end, schema::ColumnType type)
+{
+    if (end - begin == 2 && begin[0] == '\\' && begin[1] == 'N') {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    const QByteArray bytes = unescaped(begin, end);
+    switch (type) {
+    case schema::ColumnType::Float:
+        sqlite3_bind_double(statement, index, bytes.toDouble());
+        return;
+    case schema::ColumnType::Integer:
+    case schema::ColumnType::Identity:
+        sqlite3_bind_int64(statement, index, bytes.toLongLong());
+        return;
+    case schema::ColumnType::Image: {
+        // bytea in the server's output form, hex or escaped, whichever the session uses.
+        size_t size = 0;
+        unsigned char* picture = PQunescapeBytea(reinterpret_cast<const unsigned char*>(bytes.constData()), &size);
+        if (!picture)
+            throw db::DbError(QStringLiteral("无法读取图片数据"));
+        sqlite3_bind_blob(statement, index, picture, int(size), SQLITE_TRANSIENT);
+        PQfreemem(picture);
+        return;
+    }
+    case schema::ColumnType::DateTime: {
+        // The stored forms: a date where it has no time.
+        const QByteArray stored = bytes.endsWith(" 00:00:00") ? bytes.left(10) : bytes.left(19);
+        sqlite3_bind_text(statement, index, stored.constData(), int(stored.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case schema::ColumnType::Text:
+        sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+}
+
+} // namespace
+
+BulkLoad::BulkLoad(const db::Connection& file, const QString& path, const db::Connection& to)
+    : m_file(file), m_to(to)
+{
+    if (to.dialect().backend() == db::Backend::Sqlite) {
+        db::execute(to, QStringLiteral("ATTACH DATABASE ? AS %1").arg(kAttached), {path});
+        m_attached = true;
+    }
+}
+
+BulkLoad::~BulkLoad()
+{
+    if (!m_attached)
+        return;
+    try {
+        db::execute(m_to, QStringLiteral("DETACH DATABASE %1").arg(kAttached));
+    } catch (const db::Error& error) {
+        qWarning("could not detach the backup file: %s", qPrintable(error.message()));
+    }
+}
+
+qint64 BulkLoad::load(const schema::Table& table, const RowsCopied& copied)
+{
+    const qint64 rows = m_attached ? attachedInsert(table, copied) : copyIn(table, copied);
+    if (copied)
+        copied(rows);
+    return rows;
+}
+
+qint64 BulkLoad::attachedInsert(const schema::Table& table, const RowsCopied& copied)
+{
+    // In slices by key, so that progress is reported (and shown) between them.
+    const QString key = db::Dialect::rowKey();
+    const QString columns = columnList(table);
+    const QString sql = QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM %3.%1 WHERE %4 > ? ORDER BY %4 LIMIT %5")
+                            .arg(table.name, columns, kAttached, key)
+                            .arg(kAttachedSlice);
+    const QString last = QStringLiteral("SELECT max(%1) FROM main.%2").arg(key, table.name);
+    QSqlQuery insert(m_to.handle());
+    if (!insert.prepare(sql))
+        throw db::DbError(insert.lastError(), sql);
+    qint64 after = std::numeric_limits<qint64>::min();
+    qint64 rows = 0;
+    for (;;) {
+        insert.bindValue(0, after);
+        if (!insert.exec())
+            throw db::DbError(insert.lastError(), sql);
+        const int written = insert.numRowsAffected();
+        rows += written;
+        if (written < kAttachedSlice)
+            return rows;
+        after = db::scalar(m_to, last).toLongLong();
+        if (copied)
+            copied(rows);
+    }
+}
+
+qint64 BulkLoad::copyIn(const schema::Table& table, const RowsCopied& copied)
+{
+    PGconn* server = serverConnection(m_to);
+    const QString statement = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table.name, columnList(table));
+    PGresult* started = PQexec(server, statement.toUtf8().constData());
+    const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
+    PQclear(started);
+    if (!copying)
+        throw db::DbError(serverError(server), statement);
+
+    const QString select = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columnList(table), table.name, db::Dialect::rowKey());
+    QSqlQuery source(m_file.handle());
+    source.setForwardOnly(true);
+    QString failure;
+    qint64 rows = 0;
+    if (!source.exec(select)) {
+        failure = source.lastError().text();
+    } else {
+        QByteArray chunk;
+        chunk.reserve(kCopyChunk + 4096);
+        const int width = int(table.columns.size());
+        while (source.next()) {
+            chunk += QByteArray::number(source.value(0).toLongLong());
+            for (int i = 0; i < width; ++i) {
+                chunk += '\t';
+                appendValue(chunk, source.value(i + 1), table.columns.at(i).type);
+            }
+            chunk += '\n';
+            ++rows;
+            if (chunk.size() >= kCopyChunk) {
+                if (PQputCopyData(server, chunk.constData(), int(chunk.size())) != 1) {
+                    failure = serverError(server);
+                    break;
+                }
+                chunk.clear();
+            }
+            if (copied && rows % kReportRows == 0)
+                copied(rows);
+        }
+        if (failure.isEmpty() && source.lastError().isValid())
+            failure = source.lastError().text();
+        if (failure.isEmpty() && !chunk.isEmpty() && PQputCopyData(server, chunk.constData(), int(chunk.size())) != 1)
+            failure = serverError(server);
+    }
+    // A failure ends the copy with an error, so that the server takes none of its rows.
+    const QByteArray reason = failure.toUtf8();
+    if (PQputCopyEnd(server, failure.isEmpty() ? nullptr : reason.constData()) != 1 && failure.isEmpty())
+        failure = serverError(server);
+    while (PGresult* result = PQgetResult(server)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && failure.isEmpty())
+            failure = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        PQclear(result);
+    }
+    if (!failure.isEmpty())
+        throw db::DbError(failure, statement);
+    return rows;
+}
+
+qint64 copyOut(const db::Connection& from, const db::Connection& file, const schema::Table& table,
+               const RowsCopied& copied)
+{
+    PGconn* server = serverConnection(from);
+    const QString columns = columnList(table);
+    FileInsert insert(fileConnection(file),
+                      QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(table.name, columns,
+                               QStringList(table.columns.size() + 1, QStringLiteral("?")).join(QLatin1Char(','))));
+    const QString statement = QStringLiteral("COPY (SELECT %1 FROM %2 ORDER BY %3) TO STDOUT")
+                                  .arg(columns, table.name, db::Dialect::rowKey());
+    PGresult* started = PQexec(server, statement.toUtf8().constData());
+    const bool copying = PQresultStatus(started) == PGRES_COPY_OUT;
+    PQclear(started);
+    if (!copying)
+        throw db::DbError(serverError(server), statement);
+
+    qint64 rows = 0;
+    QString failure;
+    const int width = int(table.columns.size()) + 1;
+    for (;;) {
+        char* line = nullptr;
+        const int size = PQgetCopyData(server, &line, 0);
+        if (size == -1)
+            break;
+        if (size < 0) {
+            failure = serverError(server);
+            break;
+        }
+        try {
+            const char* end = line + size;
+            if (end > line && end[-1] == '\n')
+                --end;
+            const char* field = line;
+            for (int i = 0; i < width; ++i) {
+                const char* stop = static_cast<const char*>(std::memchr(field, '\t', end - field));
+                if (!stop)
+                    stop = end;
+                if (i == 0)
+                    sqlite3_bind_int64(insert.statement(), 1, QByteArray(field, stop - field).toLongLong());
+                else
+                    bindField(insert.statement(), i + 1, field, stop, table.columns.at(i - 1).type);
+                field = stop < end ? stop + 1 : end;
+            }
+            insert.step();
+        } catch (const db::Error& error) {
+            failure = error.message();
+        }
+        PQfreemem(line);
+        if (!failure.isEmpty())
+            break;
+        ++rows;
+        if (copied && rows % kReportRows == 0)
+            copied(rows);
+    }
+    // Whatever the server still sends is read, so that the connection is ready again.
+    if (!failure.isEmpty()) {
+        char* rest = nullptr;
+        while (PQgetCopyData(server, &rest, 0) > 0)
+            PQfreemem(rest);
+    }
+    while (PGresult* result = PQgetResult(server)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && failure.isEmpty())
+            failure = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        PQclear(result);
+    }
+    if (!failure.isEmpty())
+        throw db::DbError(failure, statement);
+    if (copied)
+        copied(rows);
+    return rows;
+}
+
+} // namespace cropdesk::accountsets

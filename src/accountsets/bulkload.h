@@ -1,0 +1,48 @@
+#pragma once
+
+#include "accountsets/tablecopy.h"
+#include "db/connection.h"
+
+#include <QString>
+
+namespace cropdesk::schema {
+struct Table;
+}
+
+namespace cropdesk::accountsets {
+
+// Loads the tables of a checked backup file into an account set the fastest way its store has:
+// on SQLite one INSERT … SELECT per table from the file attached to the account set's
+// connection, on PostgreSQL the COPY protocol fed with the file's rows. Keys and identity values
+// are written as they are in the file. Made before the transaction that loads, which it then
+// runs in; the file is detached again when this ends.
+class BulkLoad
+{
+public:
+    // `file` is the backup opened on its own connection, `path` the same file.
+    BulkLoad(const db::Connection& file, const QString& path, const db::Connection& to);
+    ~BulkLoad();
+    BulkLoad(const BulkLoad&) = delete;
+    BulkLoad& operator=(const BulkLoad&) = delete;
+
+    // Every row of `table` from the file into the empty table of the account set; gives the rows
+    // written. Throws DbError.
+    qint64 load(const schema::Table& table, const RowsCopied& copied = {});
+
+private:
+    qint64 attachedInsert(const schema::Table& table, const RowsCopied& copied);
+    qint64 copyIn(const schema::Table& table, const RowsCopied& copied);
+
+    const db::Connection& m_file;
+    const db::Connection& m_to;
+    bool m_attached = false;
+};
+
+// Every row of `table` of the PostgreSQL account set `from` into the same, empty table of the
+// SQLite file `file`, keys included, read through the COPY protocol and written with one
+// prepared insert; dates at midnight are written as dates. Runs inside whatever transactions
+// the caller holds. Gives the rows written. Throws DbError.
+qint64 copyOut(const db::Connection& from, const db::Connection& file, const schema::Table& table,
+               const RowsCopied& copied = {});
+
+} // namespace cropdesk::accountsets
