@@ -2,6 +2,7 @@
 
 #include "envsetup/upgradeall.h"
 #include "core/hjpzconfig.h"
+#include "core/inifile.h"
 #include "ui/controls.h"
 #include "ui/messages.h"
 
@@ -453,6 +454,12 @@ void SetupWindow::configureWorkstation()
         report(false, QStringLiteral("主程序目录 %1 不存在，请选择主程序所在的目录！").arg(folder));
         return;
     }
+    // Only a file the main program would take is handed to it; a pipe or a device in its place
+    // is refused at once instead of being read without end.
+    if (const QString problem = core::HjpzConfig::read(source).problem; !problem.isEmpty()) {
+        report(false, problem);
+        return;
+    }
     if (QFileInfo(target) != QFileInfo(source)) {
         if (QFileInfo::exists(target)
             && !m_messages.askYesNo(this, QStringLiteral("%1 已经存在，要用本程序目录中的 %2 替换它吗？").arg(target, fileName),
@@ -463,8 +470,8 @@ void SetupWindow::configureWorkstation()
         // Written whole or not at all: a main program starting meanwhile never reads half a file.
         QDir().mkpath(targetFolder);
         QSaveFile out(target);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
-            || !out.commit()) {
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)
+            || out.write(in.read(core::IniFile::kMaxBytes)) < 0 || !out.commit()) {
             const QString why = in.error() != QFileDevice::NoError ? in.errorString() : out.errorString();
             report(false, QStringLiteral("无法把 %1 复制到 %2：%3").arg(source, target, why));
             return;

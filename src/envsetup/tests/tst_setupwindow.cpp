@@ -7,6 +7,7 @@
 #include "ui/testing/findcontrol.h"
 #include "ui/testing/recordingmessages.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cropdesk;
@@ -477,6 +479,43 @@ private slots:
                      QString("%1 已经存在，要用本程序目录中的 hjpz.ini 替换它吗？").arg(target));
         QCOMPARE(contentOf(target), expected);
         QCOMPARE(QDir(mainProgram.path()).entryList(QDir::Files).size(), expected.isEmpty() ? 0 : 1);
+    }
+
+    // The workstation gets only a hjpz.ini that the main program would take: a special file or
+    // a file with a bad key in the tool's folder is refused at once, by the program's message,
+    // and nothing is copied.
+    void workstationConfigurationRefusesAnUnusableFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text"); // %1: the source
+        const QString special = "无法读取 %1：这不是普通文件（是命名管道、设备或其他特殊文件），请换成普通的文本文件";
+        QTest::newRow("named pipe") << "fifo" << special;
+        QTest::newRow("link to /dev/zero") << "/dev/zero" << special;
+        QTest::newRow("link to /dev/urandom") << "/dev/urandom" << special;
+        QTest::newRow("端口=abc") << "bad port" << "%1 中[数据库]的“端口”应为 1 到 65535 之间的数字，现在是“abc”！";
+    }
+    void workstationConfigurationRefusesAnUnusableFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        Setup setup;
+        QTemporaryDir mainProgram;
+        const QString source = setup.path("hjpz.ini");
+        if (kind == "fifo")
+            QCOMPARE(mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+        else if (kind.startsWith('/'))
+            QVERIFY(QFile::link(kind, source));
+        else
+            writeFile(source, "[服务器ip]\r\nip=192.168.1.10\r\n[数据库]\r\n类型=PostgreSQL\r\n端口=abc\r\n");
+        findControl<QLineEdit>(setup.window.get(), "主程序目录")->setText(QDir::toNativeSeparators(mainProgram.path()));
+        QElapsedTimer clock;
+        clock.start();
+        setup.click("第二步：自动环境配置");
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(setup.messages.texts(), QStringList{text.arg(source)});
+        QCOMPARE(setup.messages.shown().last().kind, Kind::Warning);
+        QCOMPARE(QDir(mainProgram.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
     }
 
     // An installed main program's folder is not the user's to write: the user's own hjpz.ini,
