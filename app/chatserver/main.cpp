@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTextStream>
 
 using namespace cropdesk::office;
@@ -39,6 +40,10 @@ int main(int argc, char* argv[])
     }
 
     chat::ChatServer server;
+    // The server's log: whom it refused or dropped, and why.
+    QObject::connect(&server, &chat::ChatServer::logged, [&err](const QString& line) {
+        err << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) << line << Qt::endl;
+    });
     if (!server.listen(address, quint16(port))) {
         err << QStringLiteral("无法监听端口 %1：").arg(port) << server.errorString() << Qt::endl;
         return 1;

@@ -90,6 +90,13 @@ HjpzConfig HjpzConfig::read(const QString& path)
         config.problem = ini.errorString();
         return config;
     }
+    return fromIni(ini, path);
+}
+
+HjpzConfig HjpzConfig::fromIni(const IniFile& ini, const QString& path)
+{
+    HjpzConfig config;
+    config.file = path;
     config.serverIp = ini.value(kIpSection, kIpKey);
     config.serverName = ini.value(kNameSection, kNameKey);
     config.dataFolder = ini.value(kStoreSection, kFolderKey);
@@ -160,14 +167,8 @@ std::optional<QString> HjpzConfig::initialPasswordProblem(const QString& path) c
              QString::number(initialPassword.size()));
 }
 
-bool HjpzConfig::write(const QString& path, QString* error) const
+void HjpzConfig::putInto(IniFile& ini) const
 {
-    IniFile ini(path);
-    if (!ini.load()) {
-        if (error)
-            *error = ini.errorString();
-        return false;
-    }
     ini.setValue(kIpSection, kIpKey, serverIp);
     ini.setValue(kNameSection, kNameKey, serverName);
     const bool sqlite = backend == db::Backend::Sqlite;
@@ -180,12 +181,32 @@ bool HjpzConfig::write(const QString& path, QString* error) const
         ini.setValue(kStoreSection, kUserKey, user);
     }
     ini.setValue(kStoreSection, kPasswordKey, initialPassword);
-    if (!ini.save()) {
+}
+
+bool HjpzConfig::write(const QString& path, QString* error, const std::function<void()>& written) const
+{
+    IniFile ini(path);
+    if (!ini.load()) {
+        if (error)
+            *error = ini.errorString();
+        return false;
+    }
+    putInto(ini);
+    if (!ini.save(written)) {
         if (error)
             *error = ini.errorString();
         return false;
     }
     return true;
+}
+
+QString HjpzConfig::problemOnceWritten(const QString& path) const
+{
+    IniFile ini(path);
+    if (!ini.load())
+        return ini.errorString();
+    putInto(ini);
+    return fromIni(ini, path).problem;
 }
 
 QString HjpzConfig::backupFolder(const QString& baseFolder) const

@@ -4,9 +4,12 @@
 
 #include <QString>
 #include <QTime>
+#include <functional>
 #include <optional>
 
 namespace cropdesk::core {
+
+class IniFile;
 
 // hjpz.ini: where the account sets are. The two sections of the old setup tool keep their
 // names and keys; the section "数据库" chooses the backend and says what it needs:
@@ -92,8 +95,13 @@ struct HjpzConfig
     std::optional<QString> initialPasswordProblem(const QString& path) const;
 
     // Writes the settings into `path`, keeping whatever else the file holds. On failure `error`
-    // says "无法读取 …" or "无法写入 …" with the path and why.
-    bool write(const QString& path, QString* error = nullptr) const;
+    // says "无法读取 …" or "无法写入 …" with the path and why. `written`: see IniFile::save().
+    bool write(const QString& path, QString* error = nullptr, const std::function<void()>& written = {}) const;
+
+    // Why the file that write(path) would leave could not be used by the programs (by the rules
+    // of read(): what the settings do not cover, a 端口 or [自动备份], stays in it); empty when it
+    // could.
+    QString problemOnceWritten(const QString& path) const;
 
     // The configuration check of the login window: the server address is known.
     bool isPresent() const { return !serverIp.isEmpty(); }
@@ -106,6 +114,10 @@ struct HjpzConfig
 
     // Where the account sets are; a relative data folder is taken from `baseFolder`.
     db::ServerLocation location(const QString& baseFolder) const;
+
+private:
+    static HjpzConfig fromIni(const IniFile& ini, const QString& path);
+    void putInto(IniFile& ini) const;
 };
 
 } // namespace cropdesk::core

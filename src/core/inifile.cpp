@@ -6,6 +6,12 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace cropdesk::core {
 
 namespace {
@@ -30,20 +36,57 @@ bool IniFile::load()
 {
     m_lines.clear();
     m_error.clear();
-    QFile file(m_path);
-    if (!file.exists())
-        return true;
     const auto fail = [this](const QString& reason) {
         m_error = QStringLiteral("无法读取 %1：%2").arg(m_path, reason);
         return false;
     };
-    if (QFileInfo(m_path).isDir())
+    const auto notAFile = [&] {
+        return fail(QStringLiteral("这不是普通文件（是命名管道、设备或其他特殊文件），请换成普通的文本文件"));
+    };
+    const auto tooLarge = [&](qint64 size) {
+        return fail(QStringLiteral("文件太大（%1 字节），配置文件最多 %2 字节").arg(size).arg(kMaxBytes));
+    };
+    // A pipe or a device in the file's place would block the program or never end: only a
+    // regular file is opened, and never read past the limit.
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return true;
+    if (info.isDir())
         return fail(QStringLiteral("这是一个文件夹，不是文件"));
+    if (!info.isFile())
+        return notAFile();
+    if (info.size() > kMaxBytes)
+        return tooLarge(info.size());
+
+    QFile file;
+#ifdef Q_OS_UNIX
+    // Non-blocking, and checked again on what was opened: the name may have been swapped for a
+    // pipe since.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        QFile named(m_path);
+        named.open(QIODevice::ReadOnly);
+        return fail(reasonOf(named));
+    }
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return notAFile();
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(reasonOf(file));
+    }
+#else
+    file.setFileName(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(reasonOf(file));
-    const QByteArray bytes = file.readAll();
+#endif
+    const QByteArray bytes = file.read(kMaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return fail(reasonOf(file));
+    if (bytes.size() > kMaxBytes)
+        return tooLarge(std::max<qint64>(bytes.size(), file.size()));
     if (looksLikeUtf16(bytes))
         return fail(QStringLiteral("文件是 UTF-16（Unicode）编码，请另存为 UTF-8 编码"));
     parse(bytes);
@@ -102,11 +145,15 @@ QByteArray IniFile::toBytes() const
     return text.toUtf8();
 }
 
-bool IniFile::save()
+bool IniFile::save(const std::function<void()>& written)
 {
+    // On Linux the new file has no name until it replaces the old one, so a program killed
+    // half-way leaves nothing beside it.
     QSaveFile file(m_path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(toBytes());
+        if (written && file.error() == QFileDevice::NoError)
+            written();
         if (file.commit())
             return true;
     }

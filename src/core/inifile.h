@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace cropdesk::core {
 
@@ -14,12 +15,17 @@ public:
     IniFile() = default;
     explicit IniFile(QString path);
 
-    // Reads the file at path(); a missing file gives an empty one. False, with errorString()
-    // "无法读取 <path>：<why>", when it exists but cannot be read or is UTF-16 text.
+    // The most a settings file may hold; a larger one is refused, not read.
+    static constexpr qint64 kMaxBytes = 1024 * 1024;
+
+    // Reads the file at path(); a missing file gives an empty one. False at once, with
+    // errorString() "无法读取 <path>：<why>", when it exists but is no regular file (a folder, a
+    // pipe, a device), is larger than kMaxBytes, cannot be read or is UTF-16 text.
     bool load();
-    // Writes the whole file at once; false, with errorString() "无法写入 <path>：<why>", when it
-    // cannot.
-    bool save();
+    // Writes the whole file at once, through a new file that replaces the old one only when
+    // complete; false, with errorString() "无法写入 <path>：<why>", when it cannot. `written` is
+    // told when every byte is out but the old file still stands (a test stops the program there).
+    bool save(const std::function<void()>& written = {});
 
     const QString& path() const { return m_path; }
     QString errorString() const { return m_error; }

@@ -2,7 +2,6 @@
 
 #include "db/dberror.h"
 #include "db/dialect.h"
-#include "core/inifile.h"
 #include "schema/accountsetcreator.h"
 
 #include <QDir>
@@ -71,12 +70,12 @@ InitialSetupResult runInitialSetup(const InitialSetupOptions& options)
     config.port = options.port;
     config.user = options.user;
 
-    // The administrator could never type a longer password into the login window.
-    if (const auto problem = config.initialPasswordProblem(path))
-        return {false, *problem, {}};
-    // A file that cannot be read now could not be rewritten after the creation either.
-    if (core::IniFile ini(path); !ini.load())
-        return {false, ini.errorString(), {}};
+    // The file is held to the programs' own rules before anything is made: as it stands (what
+    // is wrong in it would stay wrong) and as it will be written (the keys this run sets).
+    if (!config.problem.isEmpty())
+        return {false, config.problem, {}};
+    if (const QString problem = config.problemOnceWritten(path); !problem.isEmpty())
+        return {false, problem, {}};
     if (!QDir().mkpath(options.folder))
         return {false, QStringLiteral("无法建立目录 %1！").arg(QDir::toNativeSeparators(options.folder)), {}};
 

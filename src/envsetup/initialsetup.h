@@ -38,8 +38,9 @@ QString initialAccountSet();
 // The third server step ("第三步：建立初始账套"): creates the first account set on the chosen
 // store, then writes hjpz.ini with this machine's address and name and that store, keeping the
 // file's other keys. A failed creation leaves hjpz.ini as it was, so the programs never point at a
-// store without the account set. An hjpz.ini that cannot be read, or whose 初始密码 is longer
-// than the login takes, is refused before anything is created. A missing folder is made.
+// store without the account set. An hjpz.ini that the programs would refuse, before or after this
+// run's keys are put in (by the rules of HjpzConfig::read()), is refused with their message
+// before anything is created. A missing folder is made.
 InitialSetupResult runInitialSetup(const InitialSetupOptions& options);
 
 // Why the server of `options` cannot be reached with its login; nothing when it answers. The

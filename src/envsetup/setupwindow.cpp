@@ -1,10 +1,13 @@
 #include "envsetup/setupwindow.h"
 
 #include "envsetup/upgradeall.h"
+#include "core/hjpzconfig.h"
+#include "core/inifile.h"
 #include "ui/controls.h"
 #include "ui/messages.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,8 +24,10 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace cropdesk::envsetup {
 
@@ -47,7 +52,14 @@ QString stepFailed(const QString& step, const QString& program, int exitCode)
 
 Launcher Launcher::desktop()
 {
-    return {[](const QString& program) { return QProcess::startDetached(program, {}, QFileInfo(program).path()); },
+    return {[](const QString& program, const QString& log) {
+                QProcess process;
+                process.setProgram(program);
+                process.setWorkingDirectory(QFileInfo(program).path());
+                process.setStandardOutputFile(log, QIODevice::Append);
+                process.setStandardErrorFile(log, QIODevice::Append);
+                return process.startDetached();
+            },
             [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }};
 }
 
@@ -108,7 +120,7 @@ SetupWindow::~SetupWindow()
 
 bool SetupWindow::isBusy() const
 {
-    return m_process || m_creation;
+    return m_process || m_creation || m_chatWatch;
 }
 
 void SetupWindow::reject()
@@ -284,11 +296,52 @@ void SetupWindow::startChatServer()
         report(false, QStringLiteral("找不到聊天服务器程序 %1，聊天服务器没有启动！").arg(program));
         return;
     }
-    if (!m_launcher.startProgram(program)) {
+    const QString folder = core::HjpzConfig::writableFolder(m_programFolder, chatServerLog());
+    const QString log = QDir(folder).filePath(chatServerLog());
+    QDir().mkpath(folder);
+    const qint64 offset = QFileInfo(log).size();
+    if (!m_launcher.startProgram(program, log)) {
         report(false, QStringLiteral("无法启动聊天服务器 %1！").arg(program));
         return;
     }
-    report(true, QStringLiteral("聊天服务器已经启动，以后可以从 %1 打开聊天服务器！").arg(m_programFolder));
+    watchChatServer(log, offset);
+}
+
+// The server prints the port it listens on, or why it cannot listen (a port already taken) and
+// ends: its first line after `offset` in the log tells which.
+void SetupWindow::watchChatServer(const QString& log, qint64 offset)
+{
+    m_chatWatch = new QTimer(this);
+    m_chatWatch->setInterval(50);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    setBusy(true);
+    connect(m_chatWatch, &QTimer::timeout, this, [this, log, offset, waited] {
+        QByteArray said;
+        if (QFile file(log); file.open(QIODevice::ReadOnly) && file.seek(offset))
+            said = file.read(64 * 1024);
+        const qsizetype end = said.indexOf('\n');
+        const bool timedOut = waited->hasExpired(kChatServerAnswerMs);
+        if (end < 0 && !timedOut)
+            return;
+        m_chatWatch->deleteLater();
+        m_chatWatch = nullptr;
+        setBusy(false);
+        const QString line = QString::fromLocal8Bit(said.left(std::max<qsizetype>(end, 0))).trimmed();
+        bool isPort = false;
+        line.toUShort(&isPort);
+        if (isPort) {
+            report(true, QStringLiteral("聊天服务器已经启动，以后可以从 %1 打开聊天服务器！").arg(m_programFolder));
+        } else if (end < 0) {
+            report(false, QStringLiteral("聊天服务器没有启动：%1 秒内没有报告它监听的端口，请查看 %2！")
+                              .arg(kChatServerAnswerMs / 1000)
+                              .arg(QDir::toNativeSeparators(log)));
+        } else {
+            m_output->appendPlainText(line);
+            report(false, QStringLiteral("聊天服务器没有启动：%1").arg(line));
+        }
+    });
+    m_chatWatch->start();
 }
 
 void SetupWindow::startDataService()
@@ -401,6 +454,12 @@ void SetupWindow::configureWorkstation()
         report(false, QStringLiteral("主程序目录 %1 不存在，请选择主程序所在的目录！").arg(folder));
         return;
     }
+    // Only a file the main program would take is handed to it; a pipe or a device in its place
+    // is refused at once instead of being read without end.
+    if (const QString problem = core::HjpzConfig::read(source).problem; !problem.isEmpty()) {
+        report(false, problem);
+        return;
+    }
     if (QFileInfo(target) != QFileInfo(source)) {
         if (QFileInfo::exists(target)
             && !m_messages.askYesNo(this, QStringLiteral("%1 已经存在，要用本程序目录中的 %2 替换它吗？").arg(target, fileName),
@@ -411,8 +470,8 @@ void SetupWindow::configureWorkstation()
         // Written whole or not at all: a main program starting meanwhile never reads half a file.
         QDir().mkpath(targetFolder);
         QSaveFile out(target);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
-            || !out.commit()) {
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)
+            || out.write(in.read(core::IniFile::kMaxBytes)) < 0 || !out.commit()) {
             const QString why = in.error() != QFileDevice::NoError ? in.errorString() : out.errorString();
             report(false, QStringLiteral("无法把 %1 复制到 %2：%3").arg(source, target, why));
             return;

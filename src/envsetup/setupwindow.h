@@ -14,6 +14,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QThread;
+class QTimer;
 
 namespace cropdesk::ui {
 class Messages;
@@ -24,8 +25,9 @@ namespace cropdesk::envsetup {
 // How the window reaches the desktop; tests record the calls instead.
 struct Launcher
 {
-    // Starts a program by its absolute path and lets it run on its own.
-    std::function<bool(const QString& program)> startProgram;
+    // Starts a program by its absolute path and lets it run on its own, what it prints appended
+    // to the file `log`.
+    std::function<bool(const QString& program, const QString& log)> startProgram;
     // Opens a document with whatever the desktop opens it with.
     std::function<bool(const QString& file)> openDocument;
 
@@ -48,6 +50,9 @@ public:
     static QString chatServerProgram() { return QStringLiteral("聊天服务器"); }
     static QString clientInstaller() { return QStringLiteral("cropinst"); }
     static QString fixedIpHelp() { return QStringLiteral("设置固定IP地址.html"); }
+    static QString chatServerLog() { return QStringLiteral("聊天服务器.log"); }
+    // How long the chat server has to say that it listens before the start counts as failed.
+    static constexpr int kChatServerAnswerMs = 5000;
 
     // True while a step waits for a program it started or for the creation of the first account set.
     bool isBusy() const;
@@ -70,7 +75,9 @@ private:
     void showFixedIpHelp();
     void chooseMainProgramFolder();
 
+    // Starts the chat server and reports what it said: the port it listens on, or why not.
     void startChatServer();
+    void watchChatServer(const QString& log, qint64 offset);
     InitialSetupOptions options() const;
     bool sqliteChosen() const;
     QString programPath(const QString& name) const;
@@ -99,6 +106,7 @@ private:
     QPlainTextEdit* m_output = nullptr;
     QProcess* m_process = nullptr;
     QThread* m_creation = nullptr;
+    QTimer* m_chatWatch = nullptr; // while the chat server just started has not answered
     std::function<void(int)> m_done;
 };
 

@@ -83,14 +83,34 @@ private:
     {
         if (value.isNull())
             return {};
-        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
             return db::formatNumber(value.toDouble());
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return value.toString();
+        default:
+            break;
+        }
         const QDateTime moment = momentOf(value, isDate);
         if (moment.isValid()) {
             return moment.time() == QTime(0, 0) ? moment.date().toString(Qt::ISODate)
                                                 : moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         }
-        return value.toString().trimmed();
+        return neutralised(value.toString().trimmed());
+    }
+
+    // A typed text such as "=HYPERLINK(…)" would become a live formula when the file is opened in
+    // a spreadsheet program; a leading apostrophe keeps it text there. Numbers never get one.
+    static QString neutralised(const QString& text)
+    {
+        static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+        if (!text.isEmpty() && kFormulaStarts.contains(text.front()))
+            return QLatin1Char('\'') + text;
+        return text;
     }
 
     void writeLine(const QStringList& fields)

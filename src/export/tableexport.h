@@ -48,7 +48,9 @@ struct Result
 using Progress = std::function<bool(qint64 written, qint64 total)>;
 
 // Writes every row of `source` to `path`: XLSX with numbers as numbers and dates as dates,
-// streamed so memory stays bounded, or CSV in UTF-8 with a BOM and RFC 4180 quoting. The file
+// streamed so memory stays bounded, or CSV in UTF-8 with a BOM and RFC 4180 quoting, a text
+// cell that begins with =, +, -, @, a tab or a carriage return written behind an apostrophe so
+// no spreadsheet takes it for a formula (numbers stay plain numbers). The file
 // is written under a temporary name beside `path` and renamed at the end; a cancel or a
 // failure leaves no file behind (and `path` as it was).
 Result exportTable(const Source& source, const QList<Column>& columns, Format format, const QString& path,

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace cropdesk::stress {
 
@@ -196,8 +197,16 @@ FuzzResult fuzzIniFiles(quint32 seed, int rounds)
         if (file.open(QIODevice::WriteOnly)) {
             file.write(input);
             file.close();
-            const core::HjpzConfig config = core::HjpzConfig::read(path);
+            core::HjpzConfig config = core::HjpzConfig::read(path);
             fuzz.expect(config.port >= 0 && config.port <= 65535, QStringLiteral("port out of range"), input);
+
+            // A file the setup tool would take (as envsetup --init checks it) reads without a
+            // problem once the tool has written its keys into it.
+            config.backend = db::Backend::Sqlite;
+            config.dataFolder = QStringLiteral("data");
+            if (config.problem.isEmpty() && config.problemOnceWritten(path).isEmpty() && config.write(path))
+                fuzz.expect(core::HjpzConfig::read(path).problem.isEmpty(),
+                            QStringLiteral("a file the setup tool took is refused after it wrote it"), input);
         }
     }
     return fuzz.result();
@@ -229,6 +238,20 @@ FuzzResult fuzzChat(quint32 seed, int rounds)
         const ServerMessage forwarded = parseServerMessage(forwardedTalkMessage(plainA, b));
         fuzz.expect(forwarded.sender == plainA && forwarded.text == b, QStringLiteral("forwarded talk"),
                     (plainA + QLatin1Char('|') + b).toUtf8());
+
+        // Whatever name is asked for, the room shows a short one without field separators,
+        // controls or invisible characters; a talk stays on one line.
+        const QString name = cleanNickname(a + b);
+        const bool hidden = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        });
+        fuzz.expect(name.size() <= kNicknameLimit && !name.contains(QLatin1Char('@')) &&
+                        !name.contains(QLatin1Char('^')) && !hidden && name == name.trimmed(),
+                    QStringLiteral("nickname not clean: %1").arg(name), (a + b).toUtf8());
+        const QString line = office::chat::oneLine(b);
+        fuzz.expect(!std::any_of(line.cbegin(), line.cend(),
+                                 [](QChar c) { return c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029); }),
+                    QStringLiteral("talk not on one line"), b.toUtf8());
 
         // Whatever arrives, cut anywhere, the reader neither crashes nor grows past its limit,
         // and a well-formed message comes out whole however the network split it.

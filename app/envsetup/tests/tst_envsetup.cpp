@@ -1,16 +1,19 @@
 #include "core/accountsets.h"
 #include "core/clock.h"
 #include "core/hjpzconfig.h"
+#include "core/inifile.h"
 #include "db/dialect.h"
 #include "db/query.h"
 #include "schema/versions.h"
 #include "testbackend.h"
 #include "version1fixture.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cropdesk;
@@ -110,40 +113,87 @@ private slots:
         dropInitialSet();
     }
 
-    // Nothing is written and no account set made when the existing hjpz.ini cannot be used.
+    // Nothing is written and no account set made when the existing hjpz.ini cannot be used: it is
+    // held to the main program's rules, and what is wrong in it is named as the program names it.
     void unusableConfigurationIsRefused_data()
     {
-        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("content"); // or the special file named by `special`
+        QTest::addColumn<QString>("special");
         QTest::addColumn<QString>("message"); // %1: the file's path
+        const QByteArray head = "[服务器ip]\r\nip=10.0.0.5\r\n";
+        const QByteArray sqlite = head + "[数据库]\r\n类型=SQLite\r\n数据目录=data\r\n";
         QTest::newRow("初始密码 longer than the login takes")
-            << QByteArray("[服务器ip]\r\nip=10.0.0.5\r\n[数据库]\r\n类型=SQLite\r\n数据目录=data\r\n初始密码=abcdefg\r\n")
+            << sqlite + "初始密码=abcdefg\r\n" << ""
             << "%1 中[数据库]的“初始密码”最多 6 个字符（登录窗口的密码框只能输入 6 个字符），现在是 7 个字符！";
-        const QString text = "[服务器ip]\r\nip=10.0.0.5\r\n";
+        const QString text = QString::fromUtf8(head);
         QTest::newRow("UTF-16 file")
-            << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)
+            << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2) << ""
             << "无法读取 %1：文件是 UTF-16（Unicode）编码，请另存为 UTF-8 编码";
+        QTest::newRow("端口=abc")
+            << head + "[数据库]\r\n类型=PostgreSQL\r\n端口=abc\r\n" << ""
+            << "%1 中[数据库]的“端口”应为 1 到 65535 之间的数字，现在是“abc”！";
+        QTest::newRow("端口=abc left from another store")
+            << sqlite + "端口=abc\r\n" << ""
+            << "%1 中[数据库]的“端口”应为 1 到 65535 之间的数字，现在是“abc”！";
+        QTest::newRow("unknown 类型") << head + "[数据库]\r\n类型=Access\r\n" << ""
+                                     << "%1 中[数据库]的“类型”只能是 SQLite 或 PostgreSQL，现在是“Access”！";
+        QTest::newRow("[自动备份] 时间 25:00")
+            << sqlite + "[自动备份]\r\n目录=备份\r\n时间=25:00\r\n" << ""
+            << "%1 中[自动备份]的“时间”应为“时:分”（如 22:30），现在是“25:00”！";
+        QTest::newRow("[自动备份] without 目录")
+            << sqlite + "[自动备份]\r\n时间=22:30\r\n" << ""
+            << "%1 中[自动备份]的“目录”为空，请填写存放备份文件的目录！";
+        QTest::newRow("[自动备份] 保留份数 1000")
+            << sqlite + "[自动备份]\r\n目录=备份\r\n时间=22:30\r\n保留份数=1000\r\n" << ""
+            << "%1 中[自动备份]的“保留份数”应为 1 到 999 之间的数字，现在是“1000”！";
+        const QString special = "无法读取 %1：这不是普通文件（是命名管道、设备或其他特殊文件），请换成普通的文本文件";
+        QTest::newRow("named pipe") << QByteArray() << "fifo" << special;
+        QTest::newRow("link to /dev/zero") << QByteArray() << "/dev/zero" << special;
+        QTest::newRow("link to /dev/urandom") << QByteArray() << "/dev/urandom" << special;
+        QTest::newRow("folder") << QByteArray() << "folder" << "无法读取 %1：这是一个文件夹，不是文件";
+        QTest::newRow("over 1 MB")
+            << head + QByteArray(core::IniFile::kMaxBytes, ';') << ""
+            << "无法读取 %1：文件太大（1048604 字节），配置文件最多 1048576 字节";
     }
     void unusableConfigurationIsRefused()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, special);
         QFETCH(QString, message);
         QTemporaryDir dir;
         const QString file = dir.filePath("hjpz.ini");
-        {
+        if (special == "fifo") {
+            QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (special == "folder") {
+            QVERIFY(QDir().mkdir(file));
+        } else if (!special.isEmpty()) {
+            QVERIFY(QFile::link(special, file));
+        } else {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
         QStringList arguments = backendArguments();
         arguments[arguments.indexOf("--folder") + 1] = dir.path();
+        QElapsedTimer clock;
+        clock.start();
         const Run run = envsetup(arguments);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err, message.arg(file));
         QVERIFY(run.out.isEmpty());
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), content);
         QVERIFY(!QFileInfo::exists(dir.filePath("data")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"hjpz.ini"});
+        if (special.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), content);
+        } else {
+            QCOMPARE(QFileInfo(file).isSymLink(), special.startsWith('/'));
+        }
+        if (m_location.backend == db::Backend::Postgresql)
+            QVERIFY(!core::listAccountSets(m_location).contains("种植业_测试"));
     }
 
     // An installed package's folder is not the user's to write: hjpz.ini goes into the user's

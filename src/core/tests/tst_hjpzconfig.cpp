@@ -1,12 +1,15 @@
 #include "core/hjpzconfig.h"
 #include "core/inifile.h"
+#include "helperprocess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cropdesk;
@@ -225,6 +228,118 @@ private slots:
             writeAll(file, content);
         const HjpzConfig config = HjpzConfig::read(file);
         QCOMPARE(config.problem, message.isEmpty() ? QString() : message.arg(file));
+    }
+
+    // Whatever stands in the file's place, the answer comes at once: a pipe nobody writes to, an
+    // endless device or a huge file is refused by name, never waited on or read into memory.
+    // "%1" stands for the file's path.
+    void specialFilesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        const QString special = "无法读取 %1：这不是普通文件（是命名管道、设备或其他特殊文件），请换成普通的文本文件";
+        QTest::newRow("named pipe") << "fifo" << special;
+        QTest::newRow("link to /dev/zero") << "/dev/zero" << special;
+        QTest::newRow("link to /dev/urandom") << "/dev/urandom" << special;
+        QTest::newRow("link to /dev/null") << "/dev/null" << special;
+        QTest::newRow("link to a named pipe") << "link to fifo" << special;
+        QTest::newRow("link to a folder") << "link to folder" << "无法读取 %1：这是一个文件夹，不是文件";
+        QTest::newRow("file one byte over the limit")
+            << "large" << "无法读取 %1：文件太大（1048577 字节），配置文件最多 1048576 字节";
+        QTest::newRow("file of 50 MB") << "huge" << "无法读取 %1：文件太大（52428800 字节），配置文件最多 1048576 字节";
+        QTest::newRow("good: file at the limit") << "limit" << "";
+        QTest::newRow("good: link to a regular file") << "link to file" << "";
+    }
+    void specialFilesAreRefusedAtOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("hjpz.ini");
+        const QByteArray good = "[服务器ip]\nip=10.0.0.7\n";
+        // Comment lines up to `size` bytes after a good head.
+        const auto padded = [&](qint64 size) {
+            QByteArray bytes = good;
+            while (bytes.size() < size)
+                bytes += QByteArray(std::min<qint64>(99, size - bytes.size() - 1), ';') + '\n';
+            return bytes;
+        };
+        if (kind == "fifo" || kind == "link to fifo") {
+            const QString fifo = kind == "fifo" ? file : dir.filePath("pipe");
+            QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            if (fifo != file)
+                QVERIFY(QFile::link(fifo, file));
+        } else if (kind.startsWith('/')) {
+            QVERIFY(QFile::link(kind, file));
+        } else if (kind == "link to folder") {
+            QVERIFY(QDir().mkdir(dir.filePath("folder")));
+            QVERIFY(QFile::link(dir.filePath("folder"), file));
+        } else if (kind == "large") {
+            writeAll(file, padded(core::IniFile::kMaxBytes + 1));
+        } else if (kind == "huge") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(50 * 1024 * 1024));
+        } else if (kind == "limit") {
+            writeAll(file, padded(core::IniFile::kMaxBytes));
+            QCOMPARE(QFileInfo(file).size(), core::IniFile::kMaxBytes);
+        } else {
+            writeAll(dir.filePath("real.ini"), good);
+            QVERIFY(QFile::link(dir.filePath("real.ini"), file));
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        const HjpzConfig config = HjpzConfig::read(file);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(config.problem, message.isEmpty() ? QString() : message.arg(file));
+        QCOMPARE(config.serverIp, message.isEmpty() ? QString("10.0.0.7") : QString());
+
+        // Writing over it refuses the same way and leaves it in place.
+        HjpzConfig changed;
+        changed.serverIp = "10.0.0.8";
+        QString error;
+        QCOMPARE(changed.write(file, &error), message.isEmpty());
+        QCOMPARE(error, message.isEmpty() ? QString() : message.arg(file));
+        if (!message.isEmpty() && (kind.startsWith('/') || kind.startsWith("link")))
+            QVERIFY(QFileInfo(file).isSymLink());
+    }
+
+    // hjpz.ini is replaced whole: a writer killed after writing every byte, but before the new
+    // file took the old one's place, leaves the old file (or none) and nothing else beside it.
+    void aKilledWriteLeavesNothingBeside_data()
+    {
+        QTest::addColumn<bool>("oldFile");
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("killed over an old file") << true << true;
+        QTest::newRow("killed where there was none") << false << true;
+        QTest::newRow("let go over an old file") << true << false;
+        QTest::newRow("let go where there was none") << false << false;
+    }
+    void aKilledWriteLeavesNothingBeside()
+    {
+        QFETCH(bool, oldFile);
+        QFETCH(bool, killed);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("hjpz.ini");
+        const QByteArray old = "[服务器ip]\r\nip=10.0.0.1\r\n";
+        if (oldFile)
+            writeAll(file, old);
+        testing::HelperProcess writer(WRITE_HELPER, {file, killed ? "stop" : "go"});
+        QVERIFY2(writer.reaches("Written"), qPrintable(writer.output));
+        if (killed) {
+            writer.process.kill();
+            QVERIFY(writer.process.waitForFinished());
+        } else {
+            QVERIFY2(writer.reaches("Saved"), qPrintable(writer.output));
+            QVERIFY(writer.process.waitForFinished());
+        }
+        const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(left, oldFile || !killed ? QStringList{"hjpz.ini"} : QStringList{});
+        if (killed && oldFile)
+            QCOMPARE(readAll(file), old);
+        if (!killed)
+            QCOMPARE(HjpzConfig::read(file).serverIp, QString("10.9.9.9"));
     }
 
     void readsTheBackupSchedule()

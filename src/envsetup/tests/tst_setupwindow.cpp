@@ -7,6 +7,7 @@
 #include "ui/testing/findcontrol.h"
 #include "ui/testing/recordingmessages.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPlainTextEdit>
@@ -14,9 +15,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cropdesk;
@@ -53,7 +56,11 @@ struct Setup
     // `programFolder`: another folder than the temporary one.
     explicit Setup(const QString& programFolder = {})
     {
-        envsetup::Launcher launcher{[this](const QString& program) { started << program; return true; },
+        // Programs do run: the window reports what they say.
+        envsetup::Launcher launcher{[this](const QString& program, const QString& log) {
+                                        started << program;
+                                        return envsetup::Launcher::desktop().startProgram(program, log);
+                                    },
                                     [this](const QString& file) { opened << file; return true; }};
         window = std::make_unique<envsetup::SetupWindow>(
             messages, launcher, programFolder.isEmpty() ? folder.path() : programFolder);
@@ -268,9 +275,11 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(QStringList, started);
         Setup setup;
+        // A stand-in that says, as the chat server does, on which port it listens.
         if (!present.isEmpty())
-            writeFile(setup.path(present), "#!/bin/sh\n", true);
+            writeFile(setup.path(present), "#!/bin/sh\necho 5555\n", true);
         setup.click(step);
+        QTRY_VERIFY_WITH_TIMEOUT(!setup.window->isBusy(), 10000);
         for (QString& text : texts)
             text = text.arg(setup.folder.path());
         for (QString& program : started)
@@ -278,6 +287,50 @@ private slots:
         QCOMPARE(setup.messages.texts(), texts);
         QCOMPARE(setup.started, started);
         QVERIFY(setup.opened.isEmpty());
+    }
+
+    // Step one reports what the chat server it started did: listen, or end at once because its
+    // port is taken (by another chat server, say), or say nothing at all.
+    void chatServerStartReportsWhatHappened_data()
+    {
+        QTest::addColumn<QByteArray>("program"); // a stand-in script, or empty: the real server
+        QTest::addColumn<QString>("text");       // %1: the program folder, %2: the port's error
+        const QString embedded = "嵌入式数据库（SQLite）随程序一起工作，不需要安装。";
+        QTest::newRow("real server, port taken") << QByteArray() << "聊天服务器没有启动：无法监听端口 5555：%2";
+        QTest::newRow("listens") << QByteArray("#!/bin/sh\necho 5555\nsleep 1\n")
+                                 << "聊天服务器已经启动，以后可以从 %1 打开聊天服务器！";
+        QTest::newRow("says why and ends")
+            << QByteArray("#!/bin/sh\necho 无法监听端口 5555：地址已被占用 >&2\nexit 1\n")
+            << "聊天服务器没有启动：无法监听端口 5555：地址已被占用";
+        QTest::newRow("says nothing") << QByteArray("#!/bin/sh\nsleep 7\n")
+                                      << "聊天服务器没有启动：5 秒内没有报告它监听的端口，请查看 %1/聊天服务器.log！";
+    }
+    void chatServerStartReportsWhatHappened()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QString, text);
+        // The port stays taken whoever holds it: this test, or a chat server already running.
+        QTcpServer holder;
+        holder.listen(QHostAddress::Any, 5555);
+        QTcpServer second;
+        QVERIFY(!second.listen(QHostAddress::Any, 5555));
+
+        Setup setup;
+        const QString path = setup.path("聊天服务器");
+        if (program.isEmpty())
+            QVERIFY(QFile::link(CHATSERVER_PATH, path));
+        else
+            writeFile(path, program, true);
+        // An earlier run's line in the log is not taken for this one's.
+        writeFile(setup.path("聊天服务器.log"), "5555\n");
+        setup.click("第一步：安装数据库");
+        QVERIFY(setup.window->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!setup.window->isBusy(), 15000);
+        QCOMPARE(setup.messages.texts(),
+                 (QStringList{"嵌入式数据库（SQLite）随程序一起工作，不需要安装。",
+                              QString(text).replace("%1", setup.folder.path()).replace("%2", second.errorString())}));
+        QCOMPARE(setup.started, QStringList{path});
+        QCOMPARE(setup.messages.shown().last().kind, text.contains("没有启动") ? Kind::Warning : Kind::Information);
     }
 
     void helpLinkOpensTheShippedDocument()
@@ -426,6 +479,43 @@ private slots:
                      QString("%1 已经存在，要用本程序目录中的 hjpz.ini 替换它吗？").arg(target));
         QCOMPARE(contentOf(target), expected);
         QCOMPARE(QDir(mainProgram.path()).entryList(QDir::Files).size(), expected.isEmpty() ? 0 : 1);
+    }
+
+    // The workstation gets only a hjpz.ini that the main program would take: a special file or
+    // a file with a bad key in the tool's folder is refused at once, by the program's message,
+    // and nothing is copied.
+    void workstationConfigurationRefusesAnUnusableFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text"); // %1: the source
+        const QString special = "无法读取 %1：这不是普通文件（是命名管道、设备或其他特殊文件），请换成普通的文本文件";
+        QTest::newRow("named pipe") << "fifo" << special;
+        QTest::newRow("link to /dev/zero") << "/dev/zero" << special;
+        QTest::newRow("link to /dev/urandom") << "/dev/urandom" << special;
+        QTest::newRow("端口=abc") << "bad port" << "%1 中[数据库]的“端口”应为 1 到 65535 之间的数字，现在是“abc”！";
+    }
+    void workstationConfigurationRefusesAnUnusableFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        Setup setup;
+        QTemporaryDir mainProgram;
+        const QString source = setup.path("hjpz.ini");
+        if (kind == "fifo")
+            QCOMPARE(mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+        else if (kind.startsWith('/'))
+            QVERIFY(QFile::link(kind, source));
+        else
+            writeFile(source, "[服务器ip]\r\nip=192.168.1.10\r\n[数据库]\r\n类型=PostgreSQL\r\n端口=abc\r\n");
+        findControl<QLineEdit>(setup.window.get(), "主程序目录")->setText(QDir::toNativeSeparators(mainProgram.path()));
+        QElapsedTimer clock;
+        clock.start();
+        setup.click("第二步：自动环境配置");
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(setup.messages.texts(), QStringList{text.arg(source)});
+        QCOMPARE(setup.messages.shown().last().kind, Kind::Warning);
+        QCOMPARE(QDir(mainProgram.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
     }
 
     // An installed main program's folder is not the user's to write: the user's own hjpz.ini,

@@ -39,6 +39,8 @@ QDateTime momentOf(int i)
 }
 QString noteOf(int i)
 {
+    if (i == 5)
+        return QStringLiteral("=HYPERLINK(\"http://例子\",\"点我\")");
     return i == 11 ? QStringLiteral("两行\n备注") : QStringLiteral("备注%1").arg(i);
 }
 
@@ -127,6 +129,8 @@ private Q_SLOTS:
     void cancelOrFailureLeavesNoFile_data();
     void cancelOrFailureLeavesNoFile();
     void plainRowsExport();
+    void formulaTextsStayText_data();
+    void formulaTextsStayText();
 
 private:
     QList<exporting::Column> fundsColumns() const;
@@ -200,7 +204,8 @@ void TestTableExport::writesEveryRowOfTheFundsGrid()
             QCOMPARE(record.at(2), momentOf(i).time() == QTime(0, 0)
                                        ? momentOf(i).date().toString(Qt::ISODate)
                                        : momentOf(i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-            QCOMPARE(record.at(3), noteOf(i));
+            // A note typed as a formula stays text in a spreadsheet.
+            QCOMPARE(record.at(3), i == 5 ? QStringLiteral("'") + noteOf(i) : noteOf(i));
         }
         return;
     }
@@ -274,6 +279,49 @@ void TestTableExport::plainRowsExport()
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(QString::fromUtf8(bytes.mid(3)), QStringLiteral("名称,数量\r\n甲,1.5\r\n\"乙,丙\",\r\n"));
+}
+
+// Text cells that a spreadsheet would run as a formula get a leading apostrophe; numbers, dates
+// and harmless texts are written as they are.
+void TestTableExport::formulaTextsStayText_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("field"); // as it stands in the file
+    QTest::newRow("=HYPERLINK") << QVariant(QStringLiteral("=HYPERLINK(\"http://x\",\"点\")"))
+                                << QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\",\"\"点\"\")\"");
+    QTest::newRow("=1+1") << QVariant(QStringLiteral("=1+1")) << QStringLiteral("'=1+1");
+    QTest::newRow("+") << QVariant(QStringLiteral("+86 138")) << QStringLiteral("'+86 138");
+    QTest::newRow("-") << QVariant(QStringLiteral("-2+3")) << QStringLiteral("'-2+3");
+    QTest::newRow("@") << QVariant(QStringLiteral("@SUM(A1:A9)")) << QStringLiteral("'@SUM(A1:A9)");
+    QTest::newRow("formula behind blanks") << QVariant(QStringLiteral("  =1+1")) << QStringLiteral("'=1+1");
+    QTest::newRow("formula behind a tab") << QVariant(QStringLiteral("\t=1+1")) << QStringLiteral("'=1+1");
+    QTest::newRow("formula behind a carriage return")
+        << QVariant(QStringLiteral("\r\n@cmd")) << QStringLiteral("'@cmd");
+    QTest::newRow("formula with a comma") << QVariant(QStringLiteral("=SUM(1,2)")) << QStringLiteral("\"'=SUM(1,2)\"");
+    QTest::newRow("sign inside") << QVariant(QStringLiteral("甲=乙-丙")) << QStringLiteral("甲=乙-丙");
+    QTest::newRow("apostrophe already") << QVariant(QStringLiteral("'=1")) << QStringLiteral("'=1");
+    QTest::newRow("negative amount") << QVariant(-12.5) << QStringLiteral("-12.5");
+    QTest::newRow("negative whole number") << QVariant(qlonglong(-3)) << QStringLiteral("-3");
+    QTest::newRow("negative int") << QVariant(-7) << QStringLiteral("-7");
+    QTest::newRow("positive amount") << QVariant(1.5) << QStringLiteral("1.5");
+    QTest::newRow("date") << QVariant(QDate(2016, 3, 1)) << QStringLiteral("2016-03-01");
+}
+
+void TestTableExport::formulaTextsStayText()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, field);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("cells.csv"));
+    exporting::Source source;
+    source.rows = {{value, QStringLiteral("甲")}};
+    const exporting::Result result = exporting::exportTable(
+        source, {{QStringLiteral("a"), QStringLiteral("单元")}, {QStringLiteral("b"), QStringLiteral("名称")}},
+        exporting::Format::Csv, path);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll().mid(3)), QStringLiteral("单元,名称\r\n") + field + QStringLiteral(",甲\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestTableExport)

@@ -24,7 +24,70 @@ std::pair<QString, QString> split(const QString& message)
     return {message.left(at), message.mid(at + 1)};
 }
 
+// Characters that show nothing or steer how others show: controls, format characters (zero-width
+// space and joiners, direction marks, embeddings, overrides and isolates, the byte-order mark),
+// private and unassigned code points, and the letters that render blank.
+bool invisible(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+        return true;
+    default:
+        break;
+    }
+    switch (c) {
+    case 0x115F: // Hangul fillers
+    case 0x1160:
+    case 0x3164:
+    case 0xFFA0:
+    case 0x2800: // Braille blank
+    case 0x180E: // Mongolian vowel separator
+    case 0x034F: // combining grapheme joiner
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString withoutInvisible(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const char32_t c : QStringView(text).toUcs4()) {
+        if (!invisible(c))
+            kept += QChar::fromUcs4(c);
+    }
+    return kept;
+}
+
 } // namespace
+
+QString cleanNickname(const QString& wanted)
+{
+    QString name = wanted.normalized(QString::NormalizationForm_KC);
+    // Line and paragraph separators are blanks here; simplified() folds them with the others.
+    name = withoutInvisible(name.simplified()).simplified();
+    name.replace(u'@', u'_').replace(u'^', u'_');
+    QStringView kept(name);
+    // Never cut a character in two.
+    if (kept.size() > kNicknameLimit)
+        kept = kept.left(kNicknameLimit - (kept.at(kNicknameLimit - 1).isHighSurrogate() ? 1 : 0));
+    return kept.trimmed().toString();
+}
+
+QString oneLine(const QString& text)
+{
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QStringLiteral("\u23CE"));
+    for (const QChar breaking : {QChar(u'\n'), QChar(u'\r'), QChar(u'\v'), QChar(u'\f'), QChar(0x85), QChar(0x2028), QChar(0x2029)})
+        line.replace(breaking, QChar(0x23CE));
+    line.replace(u'\t', u' ');
+    return withoutInvisible(line);
+}
 
 QByteArray encode(const QString& text)
 {

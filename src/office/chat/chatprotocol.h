@@ -19,6 +19,17 @@ inline constexpr qsizetype kMessageLimit = 64 * 1024;
 
 QByteArray encode(const QString& text);
 
+// A nickname as the room shows it: compatibility forms folded (full-width letters), blanks
+// collapsed, control and invisible characters (zero-width space, direction marks and overrides)
+// taken out, so no one can pass for another name; "@" and "^", which separate the fields of the
+// online list, become "_"; at most kNicknameLimit characters. Empty when nothing visible is left.
+inline constexpr qsizetype kNicknameLimit = 20;
+QString cleanNickname(const QString& wanted);
+
+// A talk's text on one line: each line break shows as "⏎" and other control and invisible
+// characters are taken out, so no talk can look like a line from another sender.
+QString oneLine(const QString& text);
+
 // Sent by the client.
 QString nicknameMessage(const QString& nickname);
 QString talkMessage(const QString& target, const QString& text);

@@ -187,8 +187,9 @@ void Tltf::handle(const QString& message)
             m_chat->appendPlainText(parsed.names.constLast() + QStringLiteral("进入了"));
         break;
     case chat::ServerMessage::Kind::Talk:
-        // Plain text: whatever a peer sends is shown as typed, never as markup.
-        m_chat->appendPlainText(parsed.sender + QStringLiteral("对你说") + parsed.text);
+        // Plain text: whatever a peer sends is shown as typed, never as markup, and on one line,
+        // so a talk cannot pass for a line of another sender.
+        m_chat->appendPlainText(chat::oneLine(parsed.sender) + QStringLiteral("对你说") + chat::oneLine(parsed.text));
         break;
     case chat::ServerMessage::Kind::Leave:
         for (int row = m_online->count() - 1; row >= 0; --row) {

@@ -274,8 +274,8 @@ QWidget* Tcpkcf::makePaymentPage()
     m_collectButton->setEnabled(false);
     auto* printQr = ui::makeButton(QStringLiteral("打印已售产品二维码"), page);
     m_qrView = new QLabel(page);
-    m_qrView->setFixedSize(120, 120);
-    m_qrView->setScaledContents(true);
+    m_qrView->setFixedSize(kQrSide, kQrSide);
+    m_qrView->setPixmap(QPixmap::fromImage(m_qrPicture));
     m_qrView->setAccessibleName(QStringLiteral("已售产品二维码"));
 
     auto* grid = new QGridLayout(page);
@@ -427,7 +427,9 @@ void Tcpkcf::saleChosen(int row)
     run([this, row] {
         m_sale = m_salesModel->pickedRow(row);
         m_qrText = m_sales.qrText(m_sale->key);
-        m_qrPicture = QrSymbol::encode(m_qrText).image(kQrSide);
+        const QrSymbol symbol = QrSymbol::encode(m_qrText);
+        m_qrPicture = symbol.image((symbol.width() + 2 * QrSymbol::kQuietZone) * kQrModulePixels);
+        m_qrView->setFixedSize(m_qrPicture.size());
         m_qrView->setPixmap(QPixmap::fromImage(m_qrPicture));
         m_qrView->setAccessibleDescription(m_qrText);
 

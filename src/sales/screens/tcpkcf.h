@@ -40,7 +40,11 @@ class Tcpkcf : public ui::DataScreen
     Q_OBJECT
 
 public:
-    static constexpr int kQrSide = 289;      // the on-screen picture, in pixels
+    // A phone reads the code from the screen when each module is a few whole pixels: the
+    // picture is drawn at this many pixels per module and shown unscaled.
+    static constexpr int kQrModulePixels = 4;
+    // The on-screen picture of a version-10 symbol with its quiet zone, in pixels.
+    static constexpr int kQrSide = (17 + 4 * QrSymbol::kVersion + 2 * QrSymbol::kQuietZone) * kQrModulePixels;
     static constexpr double kQrPrintMm = 50; // the printed square, in millimetres
     static constexpr double kQrMarginMm = 10;
 

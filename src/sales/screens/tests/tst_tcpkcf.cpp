@@ -250,12 +250,27 @@ private slots:
         showTab(1);
         ScreenRun::clickRow(grid("销售记录"), 0);
         QCOMPARE(w()->qrText(), kMecard);
-        QCOMPARE(w()->qrPicture().size(), QSize(289, 289));
+
+        // What the window shows is the picture itself, unscaled, at whole pixels per module and
+        // with the quiet zone, large enough for a phone to read off the screen.
+        auto* shown = findControl<QLabel>(w(), "已售产品二维码");
+        const int modules = sales::QrSymbol::encode(kMecard).width() + 2 * sales::QrSymbol::kQuietZone;
+        QCOMPARE(shown->pixmap().toImage().convertToFormat(QImage::Format_RGB32), w()->qrPicture());
+        QCOMPARE(shown->size(), shown->pixmap().size());
+        QCOMPARE(shown->width() % modules, 0);
+        QVERIFY2(shown->width() / modules >= 4, qPrintable(QString::number(shown->width())));
 
         QTemporaryDir folder;
         const QString screenPng = folder.filePath("screen.png");
-        QVERIFY(w()->qrPicture().save(screenPng));
+        QVERIFY(shown->grab().save(screenPng));
         QCOMPARE(decoded(screenPng), kMecard);
+        // Each module is a solid square of its pixels: the top-left finder's dark ring.
+        const QImage onScreen = shown->grab().toImage();
+        const int pixels = shown->width() / modules;
+        const int corner = sales::QrSymbol::kQuietZone * pixels;
+        for (int y = corner; y < corner + 7 * pixels; ++y)
+            QCOMPARE(qGray(onScreen.pixel(corner, y)), 0);
+        QCOMPARE(qGray(onScreen.pixel(corner - 1, corner)), 255);
 
         const QString pdf = folder.filePath("qr.pdf");
         w()->setPrinterPicker([&](QPrinter& printer) {
@@ -284,9 +299,8 @@ private slots:
                     top = std::min(top, y);
                     right = std::max(right, x);
                 }
-        const int modules = sales::QrSymbol::encode(kMecard).width();
         const double mm = kDpi / 25.4;
-        const double quiet = 50.0 * sales::QrSymbol::kQuietZone / (modules + 2 * sales::QrSymbol::kQuietZone);
+        const double quiet = 50.0 * sales::QrSymbol::kQuietZone / modules;
         QVERIFY2(std::abs(left - (10 + quiet) * mm) < 3, qPrintable(QString::number(left)));
         QVERIFY2(std::abs(top - (10 + quiet) * mm) < 3, qPrintable(QString::number(top)));
         QVERIFY2(std::abs((right - left + 1) - (50 - 2 * quiet) * mm) < 3,
