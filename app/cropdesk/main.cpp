@@ -42,7 +42,7 @@ int commandLine(int argc, char* argv[])
     }
     try {
         QTextStream out(stdout);
-        for (const QString& name : core::listAccountSets(config.location(config.folder())))
+        for (const QString& name : core::readAccountSets(config.location(config.folder())))
             out << name << Qt::endl;
     } catch (const db::Error& failure) {
         err << failure.message() << Qt::endl;

@@ -11,6 +11,10 @@ namespace cropdesk::core {
 // names filtered by the account-set naming rules, in name order. Any failure (server down,
 // wrong address, no such folder) gives an empty list after at most the connection time-out.
 QStringList listAccountSets(const db::ServerLocation& location);
+// The same list for `cropdesk --list`, which must say why it has none: throws db::DbError with
+// the reason in Chinese when the server cannot be reached or refuses the login, or the data
+// folder is missing.
+QStringList readAccountSets(const db::ServerLocation& location);
 
 // Session.MainConnection: the chosen account set. Throws DbError with the driver's message.
 db::Connection openAccountSet(const db::ServerLocation& location, const QString& name);

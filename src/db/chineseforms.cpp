@@ -32,6 +32,9 @@ QDate readTypedDate(const QString& text, const QLocale& locale)
     QDate date = locale.toDate(trimmed, shortDateFormat(locale));
     if (!date.isValid())
         date = QDate::fromString(trimmed, Qt::ISODate);
+    // Typed with dashes, month and day without leading zeros.
+    if (!date.isValid())
+        date = QDate::fromString(trimmed, QStringLiteral("yyyy-M-d"));
     return date;
 }
 

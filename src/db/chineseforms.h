@@ -15,7 +15,7 @@ QLocale chineseLocale(const QLocale& system = QLocale::system());
 QString shortDateFormat(const QLocale& locale = QLocale());
 QString shortDate(const QDate& date, const QLocale& locale = QLocale());
 
-// A date typed in the short form or as yyyy-MM-dd; an invalid date when it is neither.
+// A date typed in the short form or as yyyy-MM-dd (or yyyy-M-d); an invalid date when it is neither.
 QDate readTypedDate(const QString& text, const QLocale& locale = QLocale());
 
 } // namespace cropdesk::db

@@ -48,7 +48,7 @@ const QString Planting::kMissingSurvey = QStringLiteral("请输入全部相关�
 const QString Planting::kSurveyConflict =
     QStringLiteral("此单株已有多条实际信息，请先删除多余的信息再记录！");
 const QString Planting::kNothingToDelete = QStringLiteral("已经没有可删除的信息了！");
-const QString Planting::kPhotoTooLarge = QStringLiteral("照片文件不能大于2MB，请选择小文件照片！");
+const QString Planting::kPhotoTooLarge = QStringLiteral("照片文件不能大于20MB，请选择小文件照片！");
 const QString Planting::kNotJpeg = QStringLiteral("所选文件不是JPEG照片，请重新选择！");
 
 namespace {
@@ -173,8 +173,6 @@ db::Outcome Planting::plant(const PlantingEntry& entry, const QDateTime& now)
         return db::Outcome::refused(kMissingQuantity);
     if (!entry.plot)
         return db::Outcome::refused(kNoPlot);
-    if (!entry.lot)
-        return db::Outcome::refused(kNotEnoughStock);
     if (!entry.harvestDate.isValid())
         throw db::InputError(QStringLiteral("“预计采收日期”不是有效的日期，请重新选择！"));
 
@@ -194,6 +192,9 @@ db::Outcome Planting::plant(const PlantingEntry& entry, const QDateTime& now)
     plotRow.raw().finish();
     if (rowsOfPlot(plot) > 0)
         return db::Outcome::refused(kAlreadyPlanted);
+    // No lot chosen is a stock of nothing, refused only once the plot is known to be free.
+    if (!entry.lot)
+        return db::Outcome::refused(kNotEnoughStock);
 
     // The issue number is taken before the lot is held, in the order every issue takes them, so a
     // planting and an issue in the stock window never wait for each other. Holding the lot's row
@@ -345,7 +346,7 @@ db::Outcome Planting::undo(const std::optional<db::PickedRow>& planting,
     }
     if (!merged) {
         const QString number =
-            stock::DocumentNumbers(m_connection).next(stock::DocumentKind::MaterialsReceipt);
+            stock::DocumentNumbers(m_connection).nextDatedOn(stock::DocumentKind::MaterialsReceipt, today);
         const QVariant price = row.quantity > 0 ? QVariant(row.amount / row.quantity) : QVariant();
         db::execute(m_connection,
                     QStringLiteral(

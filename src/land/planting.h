@@ -81,7 +81,8 @@ public:
     static const QString kNothingToDelete; // "已经没有可删除的信息了！"
     static const QString kPhotoTooLarge;   // more than kPhotoLimit bytes
     static const QString kNotJpeg;         // a file that is not a JPEG picture
-    static constexpr qint64 kPhotoLimit = 2 * 1024 * 1024;
+    // Photos are stored as taken; a phone's photo is a few MB, a bound keeps a stray file out.
+    static constexpr qint64 kPhotoLimit = 20 * 1024 * 1024;
 
     explicit Planting(db::Connection& connection);
 

@@ -19,7 +19,7 @@ const QString WorkRecords::kNotEnoughStock = QStringLiteral("库存商品数量�
 const QString WorkRecords::kIssued = QStringLiteral("此生产资料已自动出库！");
 const QString WorkRecords::kNoRecord = QStringLiteral("已经没有记录了！");
 const QString WorkRecords::kIssueLineGone =
-    QStringLiteral("找不到此工作记录的出库记录，生产资料无法自动入库，此记录没有删除！");
+    QStringLiteral("没有找到此工作记录的出库记录，生产资料已按此记录的使用数量重新入库！");
 const QString WorkRecords::kNoMaterialQuestion = QStringLiteral("你确定没有使用生产资料？");
 const QString WorkRecords::kWageQuestionTitle = QStringLiteral("是否登记人工工资记录？");
 const QString WorkRecords::kWageQuestion =
@@ -75,7 +75,11 @@ bool WorkRecords::hasPeople(const QString& people)
 bool WorkRecords::usesMaterial(const QString& quantity)
 {
     const QString text = quantity.trimmed();
-    return !text.isEmpty() && text != QLatin1String("0");
+    if (text.isEmpty())
+        return false;
+    // "0.0" uses nothing as "0" does; a text that is no number is used, and refused as such.
+    const std::optional<double> number = db::parseNumber(text);
+    return !number || *number != 0;
 }
 
 db::Selection WorkRecords::records(const QString& plot) const
@@ -257,18 +261,25 @@ db::Outcome WorkRecords::remove(const std::optional<db::PickedRow>& picked, cons
         line.bindAll({material, quantity, unit, responsible, usedOn(plot), db::dateValue(day),
                       db::dateValue(day.addDays(1))})
             .exec();
-        if (!line.next())
-            return db::Outcome::refused(kIssueLineGone);
-        const qint64 lineKey = line.value(0).toLongLong();
-        const QString type = db::readText(line.value(1));
-        const QVariant issuedQuantity = line.value(2);
+        // A line changed by hand in the materials windows is not found; the record still goes and
+        // its quantity comes back, only the line's type is not known.
+        const bool found = line.next();
+        const std::optional<qint64> lineKey = found ? std::optional(line.value(0).toLongLong()) : std::nullopt;
+        const QString type = found ? db::readText(line.value(1)) : QString();
+        const QVariant issuedQuantity = found ? line.value(2) : quantity;
         while (line.next()) {
         }
-        db::Query dropLine(m_connection,
-                           QStringLiteral("DELETE FROM spck WHERE ") + rowKey() + QStringLiteral(" = ?"));
-        dropLine.bind(lineKey).exec();
-        if (dropLine.rowsAffected() != 1)
-            return db::Outcome::refused(kIssueLineGone);
+        if (lineKey) {
+            db::Query dropLine(m_connection,
+                               QStringLiteral("DELETE FROM spck WHERE ") + rowKey() + QStringLiteral(" = ?"));
+            dropLine.bind(*lineKey).exec();
+            if (dropLine.rowsAffected() != 1)
+                return db::Outcome::refused(db::rowChangedText());
+        }
+        if (!(issuedQuantity.toDouble() > 0)) {
+            transaction.commit();
+            return db::Outcome::finished();
+        }
 
         schema::checkWidth(QStringLiteral("sprk"), QStringLiteral("商品类型"), type,
                            QStringLiteral("商品类型"));
@@ -281,6 +292,8 @@ db::Outcome WorkRecords::remove(const std::optional<db::PickedRow>& picked, cons
                 "备注, 商品单位) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {number, type.isEmpty() ? QVariant() : QVariant(type), material, price, issuedQuantity, amount,
              db::dateValue(today), responsible, kRestockNote, unit});
+        transaction.commit();
+        return db::Outcome::finished(found ? QString() : kIssueLineGone);
     }
     transaction.commit();
     return db::Outcome::finished();

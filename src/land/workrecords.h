@@ -41,7 +41,7 @@ public:
     static const QString kNotEnoughStock;     // "库存商品数量不足！"
     static const QString kIssued;             // "此生产资料已自动出库！"
     static const QString kNoRecord;           // "已经没有记录了！"
-    static const QString kIssueLineGone;      // the record's issue line cannot be found
+    static const QString kIssueLineGone;      // the record's issue line was not found; restocked anyway
     static const QString kNoMaterialQuestion; // "你确定没有使用生产资料？"
     static const QString kWageQuestionTitle;  // "是否登记人工工资记录？"
     static const QString kWageQuestion;
@@ -55,7 +55,7 @@ public:
 
     // Whether a typed count of people asks about wages: neither empty nor "0".
     static bool hasPeople(const QString& people);
-    // Whether a typed quantity means a material was used: neither empty nor "0".
+    // Whether a typed quantity means a material was used: neither empty nor zero ("0", "0.0").
     static bool usesMaterial(const QString& quantity);
 
     // The record grid: all records in the order stored, or one plot's, ordered by time.
@@ -75,8 +75,9 @@ public:
     // cannot be stored as typed throws db::InputError before anything is written.
     db::Outcome record(const WorkEntry& entry, const QDateTime& now);
     // "删除工作记录" on `today`: removes the picked record and, when it used a material, its issue
-    // line, restocking that quantity as a new lot. Refused, changing nothing, when the record
-    // changed since it was picked (db::rowChangedText()), or it or its issue line is gone.
+    // line, restocking that quantity as a new lot. When the issue line is not found the record's
+    // own quantity is restocked and the done message is kIssueLineGone. Refused, changing nothing,
+    // when the record changed since it was picked (db::rowChangedText()) or is gone.
     db::Outcome remove(const std::optional<db::PickedRow>& record, const QDate& today);
 
 private:

@@ -433,22 +433,33 @@ bool Personnel::paidThisMonth() const
                .toLongLong() > 0;
 }
 
+qint64 Personnel::netTotalCents() const
+{
+    // Summed in whole cents, exact however many staff there are.
+    return db::scalar(m_connection, QStringLiteral("SELECT ") + db::sumOfCents(db::centsOf(QStringLiteral("实发工资"))) +
+                                        QStringLiteral(" FROM gzxx"))
+        .toLongLong();
+}
+
+db::Outcome Personnel::checkPay() const
+{
+    if (paidThisMonth())
+        return db::Outcome::refused(kAlreadyPaid);
+    // A payment of nothing, or of less, would book no expenditure (or an income).
+    if (netTotalCents() <= 0)
+        return db::Outcome::refused(kNothingToPay);
+    return {};
+}
+
 db::Outcome Personnel::pay()
 {
     db::Transaction transaction(m_connection);
     // One payment per month even when two workstations press the button together, and no
     // other balance-tested expenditure between the balance read and the booking.
     m_connection.dialect().lockKeyInTransaction(m_connection, finance::FundsLedger::balanceLockKey());
-    if (paidThisMonth())
-        return db::Outcome::refused(kAlreadyPaid);
-    // Summed in whole cents, exact however many staff there are.
-    const qint64 cents =
-        db::scalar(m_connection, QStringLiteral("SELECT ") + db::sumOfCents(db::centsOf(QStringLiteral("实发工资"))) +
-                                     QStringLiteral(" FROM gzxx"))
-            .toLongLong();
-    // A payment of nothing, or of less, would book no expenditure (or an income).
-    if (cents <= 0)
-        return db::Outcome::refused(kNothingToPay);
+    if (const db::Outcome refusal = checkPay(); !refusal.accepted())
+        return refusal;
+    const qint64 cents = netTotalCents();
     const double total = db::fromCents(cents);
     db::checkMagnitude(QStringLiteral("实发工资合计"), total);
     finance::FundsLedger ledger(m_connection);

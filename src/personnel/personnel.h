@@ -145,6 +145,9 @@ public:
 
     // Whether this month's wages of this year are booked already.
     bool paidThisMonth() const;
+    // The refusals of "发工资" that come before its question: already paid this month, or a net
+    // total not above zero.
+    db::Outcome checkPay() const;
     // "发工资": one expenditure of the whole net total, refused when already paid this month,
     // when the total is not above zero or when the balance does not cover it.
     db::Outcome pay();
@@ -152,6 +155,7 @@ public:
     static QString monthNote();
 
 private:
+    qint64 netTotalCents() const;
     static std::optional<QString> checkDetails(const StaffDetails& details);
     std::optional<StaffRecord> lockedStaff(qint64 rowKey) const;
     void moveWage(const StaffRecord& from, const QString& assignments, const QVariantList& values);

@@ -135,13 +135,47 @@ QString DocumentNumbers::next(DocumentKind kind)
         }
     }
     Q_ASSERT(number.startsWith(prefix(kind)) && number.size() > kPrefixLength);
+    recordGiven(kind, number);
+    transaction.commit();
+    return number;
+}
+
+QString DocumentNumbers::nextDatedOn(DocumentKind kind, const QDate& day)
+{
+    db::Transaction transaction(m_connection);
+    m_connection.dialect().lockKeyInTransaction(m_connection, prefix(kind));
+
+    QString top = highest(kind);
+    const QString given = lastGiven(kind);
+    if (!given.isEmpty() && (top.isEmpty() || schema::documentNumberRanksAbove(given, top)))
+        top = given;
+    QString number;
+    if (top.isEmpty()) {
+        number = firstOf(kind, day);
+    } else {
+        bool ok = true;
+        const QString tail = top.mid(kHeadLength).trimmed();
+        const int sequence = tail.isEmpty() ? 0 : tail.toInt(&ok);
+        const QString candidate = prefix(kind) + day.toString(kDateFormat) + QString::number(sequence + 1);
+        // Only a number above every one stored or given is sure never to repeat one.
+        if (ok && sequence >= 0 && sequence < kMaxSequence && schema::documentNumberRanksAbove(candidate, top))
+            number = candidate;
+    }
+    if (number.isEmpty())
+        number = next(kind);
+    else
+        recordGiven(kind, number);
+    transaction.commit();
+    return number;
+}
+
+void DocumentNumbers::recordGiven(DocumentKind kind, const QString& number)
+{
     db::Query update(m_connection, QStringLiteral("UPDATE ") + kNumbersTable + QStringLiteral(" SET 最后单号 = ? WHERE 前缀 = ?"));
     update.bind(number).bind(prefix(kind)).exec();
     if (update.rowsAffected() == 0)
         db::execute(m_connection, QStringLiteral("INSERT INTO ") + kNumbersTable + QStringLiteral(" (前缀, 最后单号) VALUES (?, ?)"),
                     {prefix(kind), number});
-    transaction.commit();
-    return number;
 }
 
 QString DocumentNumbers::lastGiven(DocumentKind kind) const

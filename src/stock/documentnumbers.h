@@ -2,6 +2,7 @@
 
 #include "db/dberror.h"
 
+#include <QDate>
 #include <QString>
 
 namespace cropdesk::db {
@@ -45,8 +46,15 @@ public:
     // Makes the next number inside the caller's open transaction and holds the prefix's lock until
     // that transaction ends, so a second workstation waits and then sees this number taken.
     QString next(DocumentKind kind);
+    // The number of a lot put back into stock on `day`: the sequence after the highest number's,
+    // under `day`'s date whatever the highest number's date. Where that would not rank above the
+    // highest number (a later date part is stored, or the sequence is used up) it is next().
+    QString nextDatedOn(DocumentKind kind, const QDate& day);
 
 private:
+    // Keeps `number` as the last one given for its prefix.
+    void recordGiven(DocumentKind kind, const QString& number);
+
     db::Connection& m_connection;
 };
 

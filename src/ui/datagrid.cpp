@@ -6,6 +6,7 @@
 #include "ui/sqlpagemodel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QResizeEvent>
 #include <QGroupBox>
@@ -95,6 +96,19 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_proxy(new Proxy(this
             sortByTitle(column);
     });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { Q_EMIT rowChosen(index.row()); });
+}
+
+void DataGrid::setRowColouring(bool on)
+{
+    setAlternatingRowColors(on);
+    const QPalette plain = QApplication::palette(this);
+    QPalette colors = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        colors.setColor(group, QPalette::Highlight, on ? selectedBackground() : plain.color(group, QPalette::Highlight));
+        colors.setColor(group, QPalette::HighlightedText,
+                        on ? QColor(Qt::white) : plain.color(group, QPalette::HighlightedText));
+    }
+    setPalette(colors);
 }
 
 void DataGrid::setModel(QAbstractItemModel* model)

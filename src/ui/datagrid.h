@@ -46,6 +46,9 @@ public:
     // The title click, also callable directly.
     void sortByTitle(int column);
 
+    // Off: no alternating rows and the style's own selection colours, for the few grids drawn plain.
+    void setRowColouring(bool on);
+
     // A text colour per row (red for negative amounts, say); an invalid colour keeps the default.
     void setRowTextColor(std::function<QColor(int row)> rule);
 

@@ -84,7 +84,14 @@ double NumberField::requireNumber() const
 
 DateTextField::DateTextField(QWidget* parent) : QLineEdit(parent)
 {
-    restrictTo(this, QStringLiteral("[0-9-]*"));
+    // The keys type digits and "-"; the short form a window fills in keeps its own separators,
+    // and stays editable with them.
+    QString separators;
+    for (const QChar c : db::shortDateFormat(locale())) {
+        if (!c.isLetter() && c != QLatin1Char('-') && !separators.contains(c))
+            separators += c;
+    }
+    restrictTo(this, QStringLiteral("[0-9\\-") + QRegularExpression::escape(separators) + QStringLiteral("]*"));
 }
 
 void DateTextField::keyPressEvent(QKeyEvent* event)

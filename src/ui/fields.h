@@ -33,7 +33,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A date typed by hand: digits, "-" and Backspace.
+// A date typed by hand: digits, "-" and Backspace. A date set in the short form keeps its
+// separators and can be edited as it is.
 class DateTextField : public QLineEdit
 {
     Q_OBJECT

@@ -77,6 +77,52 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::DbError, core::openAccountSet(location, "种植业_测试"));
     }
 
+    // `cropdesk --list` says why it lists nothing.
+    void listingSaysWhy_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nothing on the port") << "refused port" << "服务器拒绝连接，此端口上没有数据库服务";
+        QTest::newRow("wrong password") << "wrong password" << "登录名或密码不正确";
+        QTest::newRow("no data folder") << "no folder" << "不存在，请检查hjpz.ini中的数据目录！";
+    }
+    void listingSaysWhy()
+    {
+        QFETCH(QString, store);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        db::ServerLocation location;
+        location.backend = db::Backend::Postgresql;
+        location.host = "127.0.0.1";
+        if (store == "refused port") {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            location.port = probe.serverPort();
+            probe.close();
+        } else if (store == "wrong password") {
+            // The test server of the data tests, with a password it does not take.
+            if (qEnvironmentVariable("CROPDESK_PG_HOST").isEmpty())
+                QSKIP("no PostgreSQL test server (. /tmp/cropdesk-pg/env)");
+            location.host = qEnvironmentVariable("CROPDESK_PG_HOST");
+            location.port = qEnvironmentVariableIntValue("CROPDESK_PG_PORT");
+            location.user = qEnvironmentVariable("CROPDESK_PG_USER");
+            location.password = "not-" + qEnvironmentVariable("CROPDESK_PG_PASSWORD");
+        } else {
+            location.backend = db::Backend::Sqlite;
+            location.dataFolder = dir.filePath("not-made-yet");
+        }
+        QString message;
+        try {
+            core::readAccountSets(location);
+        } catch (const db::DbError& failure) {
+            message = failure.message();
+        }
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        if (location.backend == db::Backend::Postgresql)
+            QVERIFY2(message.startsWith(QStringLiteral("无法连接数据库服务器 %1:%2：").arg(location.host).arg(location.port)),
+                     qPrintable(message));
+    }
+
     void missingDataFolderGivesAnEmptyList()
     {
         QTemporaryDir dir;

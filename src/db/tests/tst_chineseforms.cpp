@@ -63,6 +63,7 @@ private slots:
         QTest::newRow("short form") << "2026/6/15" << QDate(2026, 6, 15);
         QTest::newRow("iso") << "2026-06-15" << QDate(2026, 6, 15);
         QTest::newRow("blanks around") << " 2026-06-15 " << QDate(2026, 6, 15);
+        QTest::newRow("dashes without leading zeros") << "2026-6-5" << QDate(2026, 6, 5);
         QTest::newRow("two-digit year") << "26/6/15" << QDate();
         QTest::newRow("no such day") << "2026-02-30" << QDate();
         QTest::newRow("empty") << "" << QDate();

@@ -279,6 +279,8 @@ void Tgzrzf::removeRecord()
         }
         showRecords(m_filter);
         showStock();
+        if (!outcome.done.isEmpty())
+            messages().information(this, outcome.done);
     });
 }
 

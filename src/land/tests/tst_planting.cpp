@@ -133,7 +133,7 @@ private slots:
 
     // 10 from a lot of 25 at 2: the planting costs 20, the lot keeps 15 worth 30 and the issue line
     // says where it went; 30 from the rest is refused untouched; the undo brings exactly 10 worth 20
-    // back as a lot of its own and leaves the old one alone.
+    // back as a lot of its own, numbered under the day of the undo, and leaves the old one alone.
     void plantingIssuesFromTheLotAndUndoPutsItBack()
     {
         const qint64 a1 = plot("A1");
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(issueLines(), QStringList{});
         QCOMPARE(lots(),
                  (QStringList{"SPRK202606011|种子|玉米种|一级|15|斤|2|30|-|-",
-                              "SPRK202606012|种子|玉米种|一级|10|斤|2|20|李四|误种植并重新入库商品"}));
+                              "SPRK202606162|种子|玉米种|一级|10|斤|2|20|李四|误种植并重新入库商品"}));
         QCOMPARE(db::readDate(db::scalar(c(), "SELECT max(入库时间) FROM sprk")), QDate(2026, 6, 16));
         // The plot is free again.
         QVERIFY(planting().plant(entry(a1, seed, "5"), kMorning).accepted());
@@ -193,6 +193,8 @@ private slots:
                                       << "“种植数量”中的“.”不是有效的数字，请重新输入！";
         QTest::newRow("planted under another unit") << "1"
                                                     << "planted" << Planting::kAlreadyPlanted;
+        QTest::newRow("planted, and no lot chosen") << "1"
+                                                    << "planted, no lot" << Planting::kAlreadyPlanted;
         QTest::newRow("no lot chosen") << "1"
                                        << "no lot" << Planting::kNotEnoughStock;
         QTest::newRow("lot gone") << "1"
@@ -210,13 +212,13 @@ private slots:
         const qint64 a1 = plot("A1");
         const qint64 seed =
             lot(25, 2, "苗木", situation == "long unit" ? QString("百株一捆装箱") : QString("株"));
-        if (situation == "planted")
+        if (situation.startsWith("planted"))
             db::execute(
                 c(), "INSERT INTO cpzz (土地编号, 所属单位, 备注) VALUES ('A1', '二分场', '原始种植信息')");
         if (situation == "lot gone")
             db::execute(c(), "DELETE FROM sprk");
         const QStringList before = everything();
-        const PlantingEntry typed{a1, situation == "no lot" ? std::nullopt : std::optional<qint64>(seed),
+        const PlantingEntry typed{a1, situation.endsWith("no lot") ? std::nullopt : std::optional<qint64>(seed),
                                   quantity, kHarvest, "张三"};
         QCOMPARE(refusalOf([&] { return planting().plant(typed, kMorning); }), message);
         QCOMPARE(everything(), before);
@@ -460,8 +462,8 @@ private slots:
         QTest::newRow("png") << SurveyEntry{"A1",   "玉米种", "9",
                                             "一级", "株",     QByteArray("\x89PNG\r\n\x1a\n", 8)}
                              << Planting::kNotJpeg;
-        QTest::newRow("5 MB") << SurveyEntry{"A1", "玉米种", "9", "一级", "株", jpegBytes(5 * 1024 * 1024)}
-                              << Planting::kPhotoTooLarge;
+        QTest::newRow("21 MB") << SurveyEntry{"A1", "玉米种", "9", "一级", "株", jpegBytes(21 * 1024 * 1024)}
+                               << Planting::kPhotoTooLarge;
         QTest::newRow("unit too long") << SurveyEntry{"A1", "玉米种", "9", "一级", "株一二三四", {}}
                                        << "“单位”最多只能输入4个字符，现在输入了5个字符，请修改后再保存！";
         // A single plant holding two actual rows cannot say which one the survey means.
@@ -482,6 +484,8 @@ private slots:
         QCOMPARE(plantings(), before);
         QCOMPARE(Planting::photoRefusal(jpegBytes(Planting::kPhotoLimit)), QString());
         QCOMPARE(Planting::photoRefusal(jpegBytes(Planting::kPhotoLimit + 1)), Planting::kPhotoTooLarge);
+        // A phone's photo is stored as it is.
+        QCOMPARE(Planting::photoRefusal(jpegBytes(5 * 1024 * 1024)), QString());
     }
 
     // Two workstations take 10 each from the same lots of 15 at once, each planting on plots of its

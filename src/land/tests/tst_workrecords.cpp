@@ -137,11 +137,19 @@ private slots:
     }
 
     // Without a material only the record is written, its material columns empty.
+    void workWithoutMaterialWritesTheRecordAlone_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("0") << "0";
+        QTest::newRow("0.0") << "0.0";
+    }
     void workWithoutMaterialWritesTheRecordAlone()
     {
+        QFETCH(QString, quantity);
+        QVERIFY(!WorkRecords::usesMaterial(quantity));
         lot(10, 50);
         QVERIFY(records()
-                    .record({"（与土地无关）", "除草", "4", "", "已完成", "北坡", "0", {}}, kMorning)
+                    .record({"（与土地无关）", "除草", "4", "", "已完成", "北坡", quantity, {}}, kMorning)
                     .accepted());
         QCOMPARE(workRows(), QStringList{"（与土地无关）|除草|4#||已完成|-|-|-|-|-|北坡"});
         QCOMPARE(issueLines(), QStringList{});
@@ -276,21 +284,27 @@ private slots:
         QCOMPARE(records().remove(std::nullopt, QDate(2026, 6, 20)).refusal, WorkRecords::kNoRecord);
     }
 
-    // An issue line changed by hand can no longer be matched: nothing is deleted or restocked.
-    void aRecordWhoseIssueLineIsGoneStays()
+    // An issue line changed by hand can no longer be matched: the record still goes, the line
+    // stays, and the record's own quantity and cost come back as a lot without a type.
+    void aRecordWhoseIssueLineIsGoneIsStillDeleted()
     {
         const qint64 key = lot(10, 50);
         QVERIFY(records().record(entry("3", key), kMorning).accepted());
         db::execute(c(), "UPDATE spck SET 数量 = 2");
-        const QStringList before = lots();
-        QCOMPARE(records().remove(lastRecord(), QDate(2026, 6, 20)).refusal, WorkRecords::kIssueLineGone);
-        QCOMPARE(workRows().size(), 1);
+        const db::Outcome removed = records().remove(lastRecord(), QDate(2026, 6, 20));
+        QCOMPARE(removed.refusal, QString());
+        QCOMPARE(removed.done, WorkRecords::kIssueLineGone);
+        QCOMPARE(workRows(), QStringList{});
         QCOMPARE(issueLines().size(), 1);
-        QCOMPARE(lots(), before);
+        QCOMPARE(lots(), (QStringList{"SPRK202606011|肥料|复合肥|7#|袋|50#|350#|-|-",
+                                      "SPRK202606012|-|复合肥|3#|袋|50#|150#|张三|误出库并重新入库商品"}));
 
+        const QStringList before = lots();
         QVERIFY(records().record({"A1", "除草", "", "", "未完成", "", "", {}}, kMorning).accepted());
-        QVERIFY(records().remove(lastRecord(), QDate(2026, 6, 20)).accepted());
-        QCOMPARE(workRows().size(), 1);
+        const db::Outcome plain = records().remove(lastRecord(), QDate(2026, 6, 20));
+        QVERIFY(plain.accepted());
+        QCOMPARE(plain.done, QString());
+        QCOMPARE(workRows(), QStringList{});
         QCOMPARE(lots(), before);
     }
 

@@ -39,6 +39,7 @@ Tlgxxf::Tlgxxf(ui::AppContext& context, QWidget* parent)
     m_grid = new ui::DataGrid(box);
     m_grid->setModel(m_model);
     m_grid->setTitleSorting(true);
+    m_grid->setRowColouring(false);
     m_grid->setToolTip(QStringLiteral("点击标题排序！"));
     m_grid->setMinimumSize(520, 260);
 

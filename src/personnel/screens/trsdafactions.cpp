@@ -111,8 +111,8 @@ void Trsdaf::changeWage()
 
 void Trsdaf::pay()
 {
-    if (m_personnel.paidThisMonth()) {
-        messages().information(this, Personnel::kAlreadyPaid);
+    if (const db::Outcome refusal = m_personnel.checkPay(); !refusal.accepted()) {
+        messages().information(this, refusal.refusal);
         return;
     }
     if (!messages().askOkCancel(this, QStringLiteral("确定发工资吗？")))

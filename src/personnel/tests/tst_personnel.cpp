@@ -482,6 +482,8 @@ private slots:
         db::execute(connection(), "UPDATE gzxx SET 实发工资 = ? WHERE 姓名 = '李四'", {net});
         db::execute(connection(), "UPDATE gzxx SET 实发工资 = ? WHERE 姓名 = '系统管理员'", {other});
         finance::FundsLedger(connection()).post("销售", 0.3, QDate(2026, 6, 1), {});
+        // Known before the question is asked.
+        QCOMPARE(personnel().checkPay().refusal, refusal);
         QCOMPARE(personnel().pay().refusal, refusal);
         db::Query rows(connection(), "SELECT 金额 FROM zj WHERE 类型 = '职工工资'");
         rows.exec();

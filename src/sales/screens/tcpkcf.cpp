@@ -23,6 +23,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -299,7 +300,8 @@ QWidget* Tcpkcf::makeDamagePage()
     page->setObjectName(QStringLiteral("damageEntry"));
     auto* note = new QLabel(QStringLiteral("选择一条存在破损情况的库存信息后进行破损登记！"), page);
     note->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    m_damaged = new ui::NumberField(page);
+    m_damaged = new QLineEdit(page);
+    m_damaged->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_damaged));
     m_damageNote = new QLineEdit(page);
     auto* record = ui::makeButton(QStringLiteral("登  记"), page);
     record->setToolTip(QStringLiteral("登记后系统自动从选择的库存信息中减去库存量！"));
@@ -510,7 +512,7 @@ void Tcpkcf::collect()
             showRefusal(result.outcome.refusal, m_saleGrid);
         m_payment->setEnabled(false);
         m_collectButton->setEnabled(false);
-        showSales();
+        querySales();
     });
 }
 
@@ -533,7 +535,7 @@ void Tcpkcf::removeLine()
             showRefusal(outcome.refusal, m_saleGrid);
             return;
         }
-        showSales();
+        querySales();
     });
 }
 
@@ -555,8 +557,11 @@ void Tcpkcf::registerDamage()
             line.wholeConfirmed = true;
             result = m_sales.damage(lot, line, core::Clock::now());
         }
-        if (result.status == Status::TooLarge)
+        // Too large a number stays in the fields, to be corrected.
+        if (result.status == Status::TooLarge) {
             messages().information(this, result.message);
+            return;
+        }
         if (result.registered()) {
             if (result.lotRemoved)
                 clearSaleFields();

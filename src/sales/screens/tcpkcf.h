@@ -158,7 +158,7 @@ private:
     QLabel* m_openYuan = nullptr;
     QPushButton* m_collectButton = nullptr;
     QLabel* m_qrView = nullptr;
-    ui::NumberField* m_damaged = nullptr;
+    QLineEdit* m_damaged = nullptr; // digits only: a whole number of units
     QLineEdit* m_damageNote = nullptr;
     QLabel* m_status = nullptr;
     ui::BackgroundRead* m_statusRead = nullptr;

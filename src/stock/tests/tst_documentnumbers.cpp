@@ -116,6 +116,41 @@ private slots:
         QCOMPARE(rows(kind), existing.size());
     }
 
+    // A lot put back into stock is numbered under the day it comes back, continuing the highest
+    // sequence; where that number would not rank above every one stored, the usual next number.
+    void nextDatedOn_data()
+    {
+        QTest::addColumn<QVariantList>("existing");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty column: the day, sequence 1") << QVariantList{} << QDate(2026, 6, 16) << "SPRK202606161";
+        QTest::newRow("highest of an earlier day: the day, its sequence + 1")
+            << QVariantList{"SPRK202606013", "SPRK202606012"} << QDate(2026, 6, 16) << "SPRK202606164";
+        QTest::newRow("highest of the same day") << QVariantList{"SPRK2026061610"} << QDate(2026, 6, 16)
+                                                 << "SPRK2026061611";
+        QTest::newRow("highest of a later day: the usual next number")
+            << QVariantList{"SPRK202606203", "SPRK202606164"} << QDate(2026, 6, 16) << "SPRK202606204";
+        QTest::newRow("sequence used up: the usual next number")
+            << QVariantList{"SPRK20260601999"} << QDate(2026, 6, 16) << "SPRK202606151";
+    }
+    void nextDatedOn()
+    {
+        QFETCH(QVariantList, existing);
+        QFETCH(QDate, day);
+        QFETCH(QString, expected);
+        const auto receipt = DocumentKind::MaterialsReceipt;
+        for (const QVariant& number : existing)
+            store(receipt, number);
+        {
+            db::Transaction transaction(c());
+            QCOMPARE(DocumentNumbers(c()).nextDatedOn(receipt, day), expected);
+            transaction.commit();
+        }
+        QCOMPARE(rows(receipt), existing.size());
+        // The number counts as given.
+        QCOMPARE(DocumentNumbers(c()).lastGiven(receipt), expected);
+    }
+
     // A number once given is never given again, even when every line that carried it is gone:
     // it may be on a printed slip.
     void aGivenNumberIsNotGivenAgain()

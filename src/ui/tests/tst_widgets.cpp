@@ -1,3 +1,4 @@
+#include "db/chineseforms.h"
 #include "db/dberror.h"
 #include "ui/actionrunner.h"
 #include "ui/appcontext.h"
@@ -222,6 +223,12 @@ private slots:
         ui::DateTextField field;
         QTest::keyClicks(&field, "2026y-06/15");
         QCOMPARE(field.text(), QString("2026-0615"));
+        // The short form a window fills in can be corrected by hand.
+        field.setText(db::shortDate(QDate(2026, 12, 13)));
+        QTest::keyClick(&field, Qt::Key_End);
+        QTest::keyClick(&field, Qt::Key_Backspace);
+        QTest::keyClicks(&field, "4/");
+        QCOMPARE(field.text(), QString("2026/12/14"));
     }
 
     void datePickerDropsACalendar()

@@ -175,20 +175,25 @@ private slots:
         QTest::addColumn<bool>("single");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("enabled"); // 土地面积, 土地类型, 每生产周期租金 as 1/0
+        QTest::addColumn<QString>("cleared"); // the same once 这是单株编号 is cleared again
         QTest::newRow("owner-run plot") << false << "自营地"
-                                        << "110";
+                                        << "110" << "";
         QTest::newRow("leased-in plot") << false << "租入地"
-                                        << "111";
+                                        << "111" << "";
         QTest::newRow("leased-out plot") << false << "租出地"
-                                         << "111";
-        QTest::newRow("single plant") << true << "租入地"
-                                      << "000";
+                                         << "111" << "";
+        QTest::newRow("single plant, leased type") << true << "租入地"
+                                                   << "000" << "111";
+        // The rent follows the type: an owner-run plot has none.
+        QTest::newRow("single plant, owner-run type") << true << "自营地"
+                                                      << "000" << "110";
     }
     void enablementFollowsKindAndType()
     {
         QFETCH(bool, single);
         QFETCH(QString, type);
         QFETCH(QString, enabled);
+        QFETCH(QString, cleared);
         QVERIFY(open<land::Ttdxxf>());
         typeInto(list("土地类型"), type);
         if (single)
@@ -202,7 +207,7 @@ private slots:
         QCOMPARE(state(), enabled);
         if (single) {
             ScreenRun::click(singlePlant());
-            QCOMPARE(state(), QString("111"));
+            QCOMPARE(state(), cleared);
         }
     }
 
@@ -795,7 +800,7 @@ private slots:
         QCOMPARE(rows("SELECT 数量 FROM spck"), QStringList{});
         QCOMPARE(
             rows("SELECT 入库单号, 商品数量, 商品单价, 金额, 经办人, 备注 FROM sprk WHERE 商品类型 = '种子'"),
-            (QStringList{"SPRK202606011|15|2|30||", "SPRK202606013|10|2|20|张三|误种植并重新入库商品"}));
+            (QStringList{"SPRK202606011|15|2|30||", "SPRK202606153|10|2|20|张三|误种植并重新入库商品"}));
         QCOMPARE(grid("选择生产资料")->model()->rowCount(), 2);
         QCOMPARE(grid("已种植信息")->model()->rowCount(), 0);
 
@@ -967,15 +972,15 @@ private slots:
         QCOMPARE(surveyRows(), QStringList{"A1|玉米种|9|二级|株|种子|3|一分场"});
     }
 
-    // A PNG named .jpg and a 5 MB JPEG are refused when chosen and never stored.
+    // A PNG named .jpg and a 21 MB JPEG are refused when chosen and never stored.
     void photosThatAreRefused_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("png renamed") << "png"
                                      << "所选文件不是JPEG照片，请重新选择！";
-        QTest::newRow("5 MB jpeg") << "large"
-                                   << "照片文件不能大于2MB，请选择小文件照片！";
+        QTest::newRow("21 MB jpeg") << "large"
+                                    << "照片文件不能大于20MB，请选择小文件照片！";
         QTest::newRow("not a picture") << "text"
                                        << "所选文件不是JPEG照片，请重新选择！";
     }
@@ -992,7 +997,7 @@ private slots:
             path = photoFile("big.jpg", "JPEG");
             QFile file(path);
             QVERIFY(file.open(QIODevice::Append));
-            file.write(QByteArray(5 * 1024 * 1024, '\0'));
+            file.write(QByteArray(21 * 1024 * 1024, '\0'));
         } else {
             path = m_photos.filePath("t.jpg");
             QFile file(path);

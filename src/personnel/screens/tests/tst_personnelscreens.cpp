@@ -365,10 +365,17 @@ private slots:
         QCOMPARE(screen.messages.lastText(), QString("06月工资发放成功，并已入账！"));
         QCOMPARE(db::scalar(m_set->connection(), "SELECT 金额 FROM zj WHERE 类型 = '职工工资'").toDouble(),
                  -800.0);
+        screen.messages.clear();
         screen.click("发工资");
-        QCOMPARE(screen.messages.lastText(), Personnel::kAlreadyPaid);
+        QCOMPARE(screen.messages.texts(), QStringList{Personnel::kAlreadyPaid});
         QCOMPARE(count(m_set->connection(), "SELECT count(*) FROM zj WHERE 类型 = '职工工资'"), 1);
         db::execute(m_set->connection(), "UPDATE gzxx SET 实发工资 = 0");
+        // Nothing to pay is refused before the question.
+        db::execute(m_set->connection(), "DELETE FROM zj WHERE 类型 = '职工工资'");
+        screen.messages.clear();
+        screen.click("发工资");
+        QCOMPARE(screen.messages.texts(), QStringList{Personnel::kNothingToPay});
+        QCOMPARE(count(m_set->connection(), "SELECT count(*) FROM zj WHERE 类型 = '职工工资'"), 0);
     }
 
     void transferMovesTheRowOutOfTheGrid()

@@ -206,6 +206,10 @@ private slots:
         QCOMPARE(titles(grid), (QStringList{"编号", "姓名", "性别", "年龄", "身份证"}));
         QCOMPARE(grid->toolTip(), QString("点击标题排序！"));
         QCOMPARE(gridNames(grid), QStringList{"张三"});
+        // The register's rows are drawn plain: no alternating rows, the style's selection.
+        QVERIFY(!grid->alternatingRowColors());
+        QCOMPARE(grid->palette().color(QPalette::Highlight), QApplication::palette(grid).color(QPalette::Highlight));
+        QVERIFY(grid->palette().color(QPalette::Highlight) != ui::DataGrid::selectedBackground());
 
         QWidget* entry = group("临工信息录入");
         type("年龄", "3a7", entry);

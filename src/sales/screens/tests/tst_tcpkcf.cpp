@@ -409,8 +409,24 @@ private slots:
                  QString("玫瑰精油"));
     }
 
+    // 破损数量 takes digits only; a number larger than the lot stays in the fields to be corrected.
+    void damageOfPartOfALot_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<double>("left");
+        QTest::newRow("3 of 10") << "3" << "" << QStringList{} << 7.0;
+        QTest::newRow("11 of 10") << "11" << "11" << QStringList{"输入数量此库存数量大，无法登记！"} << 10.0;
+        QTest::newRow("a point is not typed") << "1.5" << "15" << QStringList{"输入数量此库存数量大，无法登记！"}
+                                              << 10.0;
+    }
     void damageOfPartOfALot()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, texts);
+        QFETCH(double, left);
         lot(10);
         reopen();
         showTab(0);
@@ -420,13 +436,86 @@ private slots:
         lots->setCurrentIndex(lots->model()->index(0, 1));
         QTest::keyClick(lots, Qt::Key_Return);
         QCOMPARE(field("产品名称")->text(), QString("月季"));
-        ScreenRun::type(field("破损数量", "damageEntry"), "3");
+        ScreenRun::type(field("破损数量", "damageEntry"), typed);
         ScreenRun::type(field("情况说明", "damageEntry"), "冻伤");
         ScreenRun::click(button("登  记"));
+        QCOMPARE(messages().texts(), texts);
+        QCOMPARE(lotQuantity().toDouble(), left);
+        QCOMPARE(count("psdj"), texts.isEmpty() ? 1 : 0);
+        QCOMPARE(grid("破损登记表")->model()->rowCount(), count("psdj"));
+        QCOMPARE(field("破损数量", "damageEntry")->text(), shown);
+        QCOMPARE(field("情况说明", "damageEntry")->text(), shown.isEmpty() ? QString() : QString("冻伤"));
+    }
+
+    // 销售日期 as the window fills it in, or typed with the keys it takes.
+    void saleDateForms_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("stored");
+        QTest::newRow("as filled in") << "" << QDate(2026, 6, 15);
+        QTest::newRow("filled in, corrected by hand") << "<4" << QDate(2026, 6, 14);
+        QTest::newRow("dashes, leading zeros") << "2026-06-03" << QDate(2026, 6, 3);
+        QTest::newRow("dashes, no leading zeros") << "2026-6-3" << QDate(2026, 6, 3);
+    }
+    void saleDateForms()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, stored);
+        lot(10);
+        reopen();
+        showTab(0);
+        ScreenRun::clickRow(grid("产品库存"), 0);
+        QLineEdit* date = field("销售日期");
+        QCOMPARE(date->text(), QString("2026/6/15"));
+        if (typed.startsWith('<')) {
+            ScreenRun::focus(date);
+            QTest::keyClick(date, Qt::Key_End);
+            QTest::keyClick(date, Qt::Key_Backspace);
+            QTest::keyClicks(date, typed.mid(1));
+        } else if (!typed.isEmpty()) {
+            ScreenRun::type(date, typed);
+        }
+        ScreenRun::type(field("产品单价"), "5");
+        ScreenRun::type(field("产品数量"), "4");
+        ScreenRun::click(button("销售"));
         QCOMPARE(messages().texts(), QStringList{});
-        QCOMPARE(lotQuantity().toDouble(), 7.0);
-        QCOMPARE(count("psdj"), 1);
-        QCOMPARE(grid("破损登记表")->model()->rowCount(), 1);
+        QCOMPARE(db::readDate(db::scalar(c(), "SELECT 日期 FROM xs")), stored);
+    }
+
+    // After a payment or a deleted line the status line counts the sales query again.
+    void theStatusLineIsCountedAgain_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("确认结款") << "确认结款" << "共2条记录  金额合计：50元";
+        QTest::newRow("删除销售记录") << "删除销售记录" << "共1条记录  金额合计：20元";
+    }
+    void theStatusLineIsCountedAgain()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, line);
+        lot(10);
+        reopen();
+        sell("5", "4");
+        sell("5", "6", 1);
+        QCOMPARE(messages().texts(), QStringList{});
+        showTab(1);
+        ScreenRun::clickRow(grid("销售记录"), 1);
+        QCOMPARE(status()->text(), QString("此交易价值：30元人民币"));
+        if (action == "确认结款") {
+            QWidget* payment = page("paymentEntry");
+            ScreenRun::type(findControl<QLineEdit>(payment, "结款金额"), "10");
+            ScreenRun::click(button("确认结款", payment));
+        } else {
+            // The button acts once the pointer is over the sales lines.
+            QEvent enter(QEvent::Enter);
+            QCoreApplication::sendEvent(grid("销售记录")->viewport(), &enter);
+            messages().answer(true);
+            ScreenRun::click(button("删除销售记录"));
+            QCOMPARE(count("xs"), 1);
+        }
+        QVERIFY(ui::BackgroundRead::settle());
+        QCOMPARE(status()->text(), line);
     }
 };
 
