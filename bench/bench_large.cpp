@@ -96,7 +96,7 @@ class BenchMessages final : public ui::Messages
 public:
     void information(QWidget*, const QString& text, const QString& = {}) override { m_last = text; }
     void warning(QWidget*, const QString& text, const QString& = {}) override { report(text); }
-    void error(QWidget*, const QString& text) override { report(text); }
+    void error(QWidget*, const QString& text, const QString&) override { report(text); }
     bool askOkCancel(QWidget*, const QString&, const QString& = defaultQuestionTitle()) override { return true; }
     bool askYesNo(QWidget*, const QString&, const QString& = defaultQuestionTitle()) override { return true; }
     const QString& last() const { return m_last; }

@@ -50,7 +50,7 @@ class BenchMessages final : public ui::Messages
 public:
     void information(QWidget*, const QString& text, const QString& = {}) override { report(text); }
     void warning(QWidget*, const QString& text, const QString& = {}) override { report(text); }
-    void error(QWidget*, const QString& text) override { report(text); }
+    void error(QWidget*, const QString& text, const QString&) override { report(text); }
     bool askOkCancel(QWidget*, const QString&, const QString& = defaultQuestionTitle()) override
     {
         return true;

@@ -16,9 +16,23 @@ namespace cropdesk::core {
 
 namespace {
 
+// Qt's reasons are English; the program says them in its own words.
 QString reasonOf(const QFileDevice& file)
 {
-    return file.error() == QFileDevice::PermissionsError ? QStringLiteral("没有权限") : file.errorString();
+    switch (file.error()) {
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("没有权限");
+    case QFileDevice::ReadError:
+        return QStringLiteral("读取出错");
+    case QFileDevice::WriteError:
+        return QStringLiteral("写入出错");
+    case QFileDevice::ResourceError:
+        return QStringLiteral("磁盘已满或系统资源不足");
+    case QFileDevice::OpenError:
+        return QStringLiteral("无法打开文件");
+    default:
+        return QStringLiteral("文件操作失败");
+    }
 }
 
 // UTF-16 (Windows Notepad's "Unicode") puts a zero byte beside every ASCII character; read as

@@ -82,12 +82,14 @@ InitialSetupResult runInitialSetup(const InitialSetupOptions& options)
     try {
         const auto outcome =
             schema::createAccountSet(locationOf(options, config), initialAccountSet(), config.initialPassword);
-        if (!outcome.created())
+        // Run again (the server's address changed, say): the file takes the current address
+        // even though the account set is there already, and the step still reports that.
+        if (!outcome.created() && outcome.status != schema::CreationOutcome::Status::AlreadyExists)
             return {false, outcome.message, {}};
         QString error;
         if (!config.write(path, &error))
             return {false, error, {}};
-        return {true, outcome.message, path};
+        return {outcome.created(), outcome.message, path};
     } catch (const db::Error& failure) {
         return {false, failure.message(), {}};
     }

@@ -4,12 +4,12 @@
 #include "core/hjpzconfig.h"
 #include "core/inifile.h"
 #include "ui/controls.h"
+#include "ui/filedialogs.h"
 #include "ui/messages.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -100,7 +100,9 @@ SetupWindow::SetupWindow(ui::Messages& messages, Launcher launcher, const QStrin
 
     ui::nameControlsByText(this);
     updateBackendFields();
+    // Fixed in both directions: as high as its contents need at its width.
     setFixedWidth(620);
+    setFixedHeight(layout->hasHeightForWidth() ? layout->totalHeightForWidth(620) : sizeHint().height());
 }
 
 SetupWindow::~SetupWindow()
@@ -380,7 +382,7 @@ void SetupWindow::createInitialAccountSet()
                 text += QLatin1Char('\n') + writtenTo(result->file);
             m_messages.information(this, text, windowTitle());
         } else {
-            m_messages.error(this, result->message);
+            m_messages.error(this, result->message, windowTitle());
         }
     });
     setBusy(true);
@@ -429,8 +431,8 @@ void SetupWindow::installClient()
 
 void SetupWindow::chooseMainProgramFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择主程序目录"),
-                                                             QDir::fromNativeSeparators(m_mainProgramFolder->text()));
+    const QString folder = ui::askFolder(this, QStringLiteral("选择主程序目录"),
+                                         QDir::fromNativeSeparators(m_mainProgramFolder->text()));
     if (!folder.isEmpty())
         m_mainProgramFolder->setText(QDir::toNativeSeparators(folder));
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QModelIndex;
 class QWidget;
 
 namespace cropdesk::ui {
@@ -16,5 +17,9 @@ QString askSaveFile(QWidget* parent, const QString& caption, const QString& sugg
                     const QString& suffix = {});
 QString askOpenFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 QString askFolder(QWidget* parent, const QString& caption, const QString& folder);
+
+// What the dialogs show in a cell of their file list: a type as "文件夹" or "PDF 文件", a time
+// changed as 2026-12-13 23:20, whatever the system's language; other cells as `shown`.
+QString fileColumnText(const QModelIndex& index, const QString& shown);
 
 } // namespace cropdesk::ui

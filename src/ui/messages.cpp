@@ -36,9 +36,9 @@ void QtMessages::warning(QWidget* parent, const QString& text, const QString& ti
     show(parent, QMessageBox::Warning, title, text, QMessageBox::Ok);
 }
 
-void QtMessages::error(QWidget* parent, const QString& text)
+void QtMessages::error(QWidget* parent, const QString& text, const QString& title)
 {
-    show(parent, QMessageBox::Critical, {}, text, QMessageBox::Ok);
+    show(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }
 
 bool QtMessages::askOkCancel(QWidget* parent, const QString& text, const QString& title)

@@ -17,7 +17,7 @@ public:
     virtual void information(QWidget* parent, const QString& text, const QString& title = {}) = 0;
     virtual void warning(QWidget* parent, const QString& text, const QString& title = {}) = 0;
     // The default error box for a failure the action could not handle (database errors and the like).
-    virtual void error(QWidget* parent, const QString& text) = 0;
+    virtual void error(QWidget* parent, const QString& text, const QString& title = {}) = 0;
     // Questions with a question icon; true for OK or Yes.
     virtual bool askOkCancel(QWidget* parent, const QString& text, const QString& title = defaultQuestionTitle()) = 0;
     virtual bool askYesNo(QWidget* parent, const QString& text, const QString& title = defaultQuestionTitle()) = 0;
@@ -31,7 +31,7 @@ class QtMessages final : public Messages
 public:
     void information(QWidget* parent, const QString& text, const QString& title = {}) override;
     void warning(QWidget* parent, const QString& text, const QString& title = {}) override;
-    void error(QWidget* parent, const QString& text) override;
+    void error(QWidget* parent, const QString& text, const QString& title = {}) override;
     bool askOkCancel(QWidget* parent, const QString& text, const QString& title = defaultQuestionTitle()) override;
     bool askYesNo(QWidget* parent, const QString& text, const QString& title = defaultQuestionTitle()) override;
 };

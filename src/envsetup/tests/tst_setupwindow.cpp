@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QLayout>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -139,6 +140,9 @@ private slots:
                                     "第一步：安装客户端程序", "第二步：自动环境配置", "怎样设置固定IP地址？", "退    出"})
             QVERIFY(setup.button(caption));
         QVERIFY(setup.button("退    出")->isDefault());
+        // Fixed in both directions.
+        QCOMPARE(setup.window->minimumSize(), setup.window->maximumSize());
+        QVERIFY(setup.window->minimumHeight() >= setup.window->layout()->totalMinimumSize().height());
         QCOMPARE(findControl<QLineEdit>(setup.window.get(), "主程序目录")->text(),
                  QDir::toNativeSeparators(setup.folder.path()));
         // The server's login is asked only for the server.
@@ -187,11 +191,20 @@ private slots:
             QCOMPARE(db::scalar(connection, "SELECT count(*) FROM rylx").toInt(), 6);
         }
 
+        // Run again after the server's address changed: the file takes the current address
+        // again, and the step reports the account set that is there, under the window's title.
+        {
+            QFile moved(ini);
+            QVERIFY(moved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            moved.write(QString::fromUtf8(written).replace(QRegularExpression("ip=[^\n]*"), "ip=10.9.9.9").toUtf8());
+        }
+        QVERIFY(contentOf(ini) != written);
         setup.messages.clear();
         setup.messages.expectErrors(true);
         setup.createInitialAccountSet();
         QCOMPARE(setup.messages.shown().size(), 1);
         QCOMPARE(setup.messages.shown().first().kind, Kind::Error);
+        QCOMPARE(setup.messages.shown().first().title, setup.window->windowTitle());
         QCOMPARE(setup.messages.lastText(), QString("要增加的帐套已经存在，请重新输入'帐套名称'！"));
         QCOMPARE(contentOf(ini), written);
         dropInitialSet();

@@ -6,11 +6,11 @@
 #include "ui/datagrid.h"
 #include "ui/display.h"
 #include "ui/fields.h"
+#include "ui/filedialogs.h"
 #include "ui/messages.h"
 #include "ui/sqlpagemodel.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,8 +43,7 @@ Tcpdcf::Tcpdcf(ui::AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("Tcpdcf"));
     m_pickPhoto = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("选择产品照片！"), {},
-                                            QStringLiteral("JPEG 图像文件 (*.jpg)"));
+        return ui::askOpenFile(this, QStringLiteral("选择产品照片！"), {}, QStringLiteral("JPEG 图像文件 (*.jpg)"));
     };
 
     auto* page = new QWidget;

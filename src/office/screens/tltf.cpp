@@ -1,9 +1,11 @@
 #include "office/screens/tltf.h"
 
+#include "core/hjpzconfig.h"
 #include "ui/controls.h"
 #include "ui/messages.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace cropdesk::office {
@@ -27,6 +30,8 @@ namespace {
 const QString kAskTitle = QStringLiteral("建立连接");
 // A host that neither answers nor refuses is given up after this long.
 constexpr int kConnectTimeoutMs = 10000;
+// A refused or unreachable host usually answers at once; its failure comes before any nickname question.
+constexpr int kQuickAnswerMs = 300;
 
 QString askWithDialog(QWidget* parent, const QString& title, const QString& prompt, const QString& preset)
 {
@@ -99,8 +104,13 @@ Tltf::~Tltf()
 
 void Tltf::connectToServer()
 {
-    const QString host =
-        m_ask(this, kAskTitle, QStringLiteral("请输入IP        "), context().config.serverIp).trimmed();
+    // The address as hjpz.ini has it now: the setup tool may have changed it since the start.
+    QString preset = context().config.serverIp;
+    if (const QString file = context().config.file; !file.isEmpty()) {
+        if (const core::HjpzConfig now = core::HjpzConfig::read(file); now.problem.isEmpty())
+            preset = now.serverIp;
+    }
+    const QString host = m_ask(this, kAskTitle, QStringLiteral("请输入IP        "), preset).trimmed();
     if (host.isEmpty())
         return;
     m_socket->abort();
@@ -113,6 +123,15 @@ void Tltf::connectToServer()
         return;
     }
     m_connectTimeout.start();
+    {
+        QEventLoop quickAnswer;
+        QTimer::singleShot(kQuickAnswerMs, &quickAnswer, &QEventLoop::quit);
+        connect(m_socket, &QTcpSocket::connected, &quickAnswer, &QEventLoop::quit);
+        connect(m_socket, &QTcpSocket::errorOccurred, &quickAnswer, &QEventLoop::quit);
+        quickAnswer.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        return; // reported as it failed
     const QString nickname =
         m_ask(this, kAskTitle, QStringLiteral("请输入昵称        "), QStringLiteral("Tillora"));
     // The question may have been answered before or after the connection came up.

@@ -1,11 +1,12 @@
 #include "report/preview/reportpreview.h"
 
+#include "ui/filedialogs.h"
+
 #include "report/pagepainter.h"
 #include "report/report.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -45,8 +46,9 @@ void ReportPreview::paint(QPrinter* target)
 
 void ReportPreview::exportPdf()
 {
-    QString fileName = QFileDialog::getSaveFileName(
-        this, tr("导出PDF"), m_report.caption + QStringLiteral(".pdf"), tr("PDF 文件 (*.pdf)"));
+    QString fileName =
+        ui::askSaveFile(this, tr("导出PDF"), m_report.caption + QStringLiteral(".pdf"), tr("PDF 文件 (*.pdf)"),
+                        QStringLiteral("pdf"));
     if (fileName.isEmpty())
         return;
     if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

@@ -14,9 +14,9 @@ void RecordingMessages::warning(QWidget*, const QString& text, const QString& ti
     m_shown << Shown{Kind::Warning, title, text};
 }
 
-void RecordingMessages::error(QWidget*, const QString& text)
+void RecordingMessages::error(QWidget*, const QString& text, const QString& title)
 {
-    m_shown << Shown{Kind::Error, {}, text};
+    m_shown << Shown{Kind::Error, title, text};
     if (!m_errorsExpected)
         QTest::qFail(qPrintable(QStringLiteral("unexpected error box: ") + text), __FILE__, __LINE__);
 }

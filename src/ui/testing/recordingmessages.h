@@ -23,7 +23,7 @@ public:
 
     void information(QWidget* parent, const QString& text, const QString& title = {}) override;
     void warning(QWidget* parent, const QString& text, const QString& title = {}) override;
-    void error(QWidget* parent, const QString& text) override;
+    void error(QWidget* parent, const QString& text, const QString& title = {}) override;
     bool askOkCancel(QWidget* parent, const QString& text, const QString& title = defaultQuestionTitle()) override;
     bool askYesNo(QWidget* parent, const QString& text, const QString& title = defaultQuestionTitle()) override;
 

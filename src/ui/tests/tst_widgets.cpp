@@ -5,6 +5,7 @@
 #include "ui/datagrid.h"
 #include "ui/display.h"
 #include "ui/fields.h"
+#include "ui/filedialogs.h"
 #include "ui/language.h"
 #include "ui/messages.h"
 #include "ui/testing/recordingmessages.h"
@@ -13,6 +14,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDateEdit>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +24,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -512,6 +516,55 @@ private slots:
         QFETCH(bool, dateColumn);
         QFETCH(QString, shown);
         QCOMPARE(ui::displayText(value, dateColumn), shown);
+    }
+
+    // The program's file dialogs speak its language whatever the system's: titles, a folder's
+    // type, a file's type and size and the time it changed, as views and screen readers read them.
+    void fileDialogsShowChineseColumns()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir("子目录"));
+        QFile file(QDir(folder.path()).filePath("报表.pdf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'x'));
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2026, 6, 15), QTime(9, 30)), QFileDevice::FileModificationTime));
+        file.close();
+
+        QStringList fileRow;
+        QStringList folderRow;
+        QStringList titles;
+        Qt::WindowFlags flags;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            flags = dialog->windowFlags();
+            QAbstractItemModel* shown = dialog->proxyModel();
+            auto* files = dialog->findChild<QFileSystemModel*>();
+            if (shown && files) {
+                QTRY_VERIFY(files->rowCount(files->index(folder.path())) == 2);
+                auto row = [&](const QString& name) {
+                    QStringList cells;
+                    const QModelIndex source = files->index(QDir(folder.path()).filePath(name));
+                    for (int column = 1; column < 4; ++column)
+                        cells << shown->data(dialog->proxyModel()->mapFromSource(source.siblingAtColumn(column))).toString();
+                    return cells;
+                };
+                fileRow = row("报表.pdf");
+                folderRow = row("子目录").mid(1);
+                for (int column = 0; column < 4; ++column)
+                    titles << shown->headerData(column, Qt::Horizontal).toString();
+            }
+            dialog->reject();
+        });
+        QWidget parent;
+        QCOMPARE(ui::askOpenFile(&parent, "打开", folder.path(), "所有文件 (*)"), QString());
+        QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(titles, (QStringList{"名称", "大小", "类型", "修改日期"}));
+        QCOMPARE(fileRow, (QStringList{"2 kB", "PDF 文件", "2026-06-15 09:30"}));
+        QCOMPARE(folderRow.value(0), QString("文件夹"));
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextDocument>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace cropdesk;
@@ -129,7 +130,9 @@ private slots:
         QVERIFY(fake.listen(QHostAddress::LocalHost, 0));
         Client a(fake.serverPort(), {"127.0.0.1", "张三"});
         a.connectNow();
-        QVERIFY(fake.waitForNewConnection(5000));
+        // The window lets the connection come up before it asks for the nickname.
+        if (!fake.hasPendingConnections())
+            QVERIFY(fake.waitForNewConnection(5000));
         QTcpSocket* peer = fake.nextPendingConnection();
         QTRY_VERIFY(peer->bytesAvailable() > 0);
         QCOMPARE(peer->readAll(), office::chat::encode("昵称@张三"));
@@ -170,6 +173,28 @@ private slots:
         QTRY_COMPARE(a.messages.texts(), QStringList{"连接失败"});
         QVERIFY(timer.elapsed() < 5000);
         QCOMPARE(a.status(), QString());
+        // The refusal came before any nickname question.
+        QCOMPARE(a.asked.size(), 2);
+    }
+
+    // The host offered is the address hjpz.ini holds when the button is pressed.
+    void theHostOfferedIsReadWhenConnecting()
+    {
+        QTemporaryDir folder;
+        const QString ini = folder.filePath("hjpz.ini");
+        auto writeIp = [&](const QString& ip) {
+            QFile file(ini);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QString("[服务器ip]\nip=%1\n[数据库]\n类型=SQLite\n数据目录=data\n").arg(ip).toUtf8());
+        };
+        writeIp("127.0.0.2");
+        Client a(freePort(), {"   ", "   "});
+        a.context.config = core::HjpzConfig::read(ini);
+        QCOMPARE(a.context.config.serverIp, QString("127.0.0.2"));
+        a.connectNow();
+        writeIp("127.0.0.3");
+        a.connectNow();
+        QCOMPARE(a.asked, (QStringList{"建立连接|请输入IP        |127.0.0.2", "建立连接|请输入IP        |127.0.0.3"}));
     }
 };
 
