@@ -252,9 +252,13 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
                 if (problem)
                     return;
                 // A backup of an older version is brought to this program's version first.
-                if (const int version = schema::storedVersion(file); version >= 1 && version < schema::kSchemaVersion)
+                if (const int version = schema::storedVersion(file); version >= 1 && version < schema::kSchemaVersion) {
                     upgradeCopy(file, QFileInfo(path).fileName());
-                problem = problemWithBackup(file, &checked);
+                    problem = problemWithShape(file);
+                    if (problem)
+                        return;
+                }
+                problem = problemWithContent(file, &checked);
             },
             [&] {
                 if (progress)

@@ -1,13 +1,19 @@
 #include "accountsets/filecheck.h"
 
+#include "db/dberror.h"
 #include "db/dialect.h"
 #include "db/query.h"
 #include "db/values.h"
 #include "schema/tables.h"
 #include "schema/versions.h"
 
-#include <QCryptographicHash>
-#include <QStringDecoder>
+#include <QDate>
+#include <QScopeGuard>
+#include <QSqlDriver>
+#include <cmath>
+#include <limits>
+#include <sodium.h>
+#include <sqlite3.h>
 
 namespace cropdesk::accountsets {
 
@@ -20,105 +26,242 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-// Each value once, in a form that tells types apart.
-void addValue(QCryptographicHash& hash, const QVariant& value)
+sqlite3* fileHandle(const db::Connection& file)
 {
-    if (value.isNull()) {
-        hash.addData(QByteArrayView("N;"));
+    const QVariant handle = file.handle().driver()->handle();
+    if (!handle.isValid() || !handle.metaType().flags().testFlag(QMetaType::IsPointer))
+        throw db::DbError(QStringLiteral("无法取得数据库连接"));
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// The characters of valid UTF-8 without NUL, or -1.
+qint64 utf8Characters(const unsigned char* text, int size)
+{
+    qint64 characters = 0;
+    for (int i = 0; i < size;) {
+        const unsigned char c = text[i];
+        int length = 0;
+        char32_t value = 0;
+        if (c == 0)
+            return -1;
+        if (c < 0x80) {
+            length = 1;
+            value = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            length = 2;
+            value = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3;
+            value = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4;
+            value = c & 0x07;
+        } else {
+            return -1;
+        }
+        if (i + length > size)
+            return -1;
+        for (int k = 1; k < length; ++k) {
+            if ((text[i + k] & 0xC0) != 0x80)
+                return -1;
+            value = (value << 6) | (text[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and values beyond Unicode.
+        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (value < kLeast[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+            return -1;
+        i += length;
+        ++characters;
+    }
+    return characters;
+}
+
+bool digitsAt(const unsigned char* text, std::initializer_list<int> positions)
+{
+    for (const int position : positions) {
+        if (text[position] < '0' || text[position] > '9')
+            return false;
+    }
+    return true;
+}
+
+int number(const unsigned char* text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+// "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss", a real day and time.
+bool isStoredDate(const unsigned char* text, int size)
+{
+    if (size != 10 && size != 19)
+        return false;
+    if (!digitsAt(text, {0, 1, 2, 3, 5, 6, 8, 9}) || text[4] != '-' || text[7] != '-')
+        return false;
+    if (!QDate::isValid(number(text, 0, 4), number(text, 5, 2), number(text, 8, 2)))
+        return false;
+    if (size == 10)
+        return true;
+    return text[10] == ' ' && text[13] == ':' && text[16] == ':' && digitsAt(text, {11, 12, 14, 15, 17, 18}) &&
+           number(text, 11, 2) < 24 && number(text, 14, 2) < 60 && number(text, 17, 2) < 60;
+}
+
+QString reasonFor(const schema::Column& column)
+{
+    switch (column.type) {
+    case schema::ColumnType::Text:
+        return QStringLiteral("不是不超过 %1 个字符的文字").arg(column.width);
+    case schema::ColumnType::Float:
+        return QStringLiteral("不是本程序范围内的数字");
+    case schema::ColumnType::Integer:
+    case schema::ColumnType::Identity:
+        return QStringLiteral("不是整数");
+    case schema::ColumnType::DateTime:
+        return QStringLiteral("不是日期");
+    case schema::ColumnType::Image:
+        return QStringLiteral("不是图片数据");
+    }
+    return {};
+}
+
+// Why a value is not one this program writes into the column, or nothing.
+const char* badValue(sqlite3_stmt* row, int index, const schema::Column& column, QString* reason)
+{
+    const int type = sqlite3_column_type(row, index);
+    auto refuse = [&](const QString& why) {
+        *reason = column.notNull ? QStringLiteral("为空或") + why : why;
+        return "";
+    };
+    if (type == SQLITE_NULL)
+        return column.notNull ? refuse(reasonFor(column)) : nullptr;
+    switch (column.type) {
+    case schema::ColumnType::Text: {
+        if (type != SQLITE_TEXT)
+            return refuse(reasonFor(column));
+        const auto* text = sqlite3_column_text(row, index);
+        const qint64 characters = utf8Characters(text, sqlite3_column_bytes(row, index));
+        if (characters < 0) {
+            *reason = QStringLiteral("不是有效的文字");
+            return "";
+        }
+        return characters > column.width ? refuse(reasonFor(column)) : nullptr;
+    }
+    case schema::ColumnType::Float: {
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
+            return refuse(reasonFor(column));
+        const double value = sqlite3_column_double(row, index);
+        return std::isfinite(value) && std::abs(value) < db::kNumberLimit ? nullptr : refuse(reasonFor(column));
+    }
+    case schema::ColumnType::Integer:
+    case schema::ColumnType::Identity: {
+        if (type != SQLITE_INTEGER)
+            return refuse(reasonFor(column));
+        const qint64 value = sqlite3_column_int64(row, index);
+        return value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max()
+                   ? nullptr
+                   : refuse(reasonFor(column));
+    }
+    case schema::ColumnType::DateTime:
+        if (type != SQLITE_TEXT)
+            return refuse(reasonFor(column));
+        return isStoredDate(sqlite3_column_text(row, index), sqlite3_column_bytes(row, index)) ? nullptr
+                                                                                             : refuse(reasonFor(column));
+    case schema::ColumnType::Image:
+        return type == SQLITE_BLOB ? nullptr : refuse(reasonFor(column));
+    }
+    return nullptr;
+}
+
+// Each value once, in a form that tells types apart.
+void addValue(crypto_generichash_state& hash, sqlite3_stmt* row, int index)
+{
+    const auto add = [&](const void* bytes, size_t size) {
+        crypto_generichash_update(&hash, static_cast<const unsigned char*>(bytes), size);
+    };
+    switch (sqlite3_column_type(row, index)) {
+    case SQLITE_NULL:
+        add("N", 1);
+        return;
+    case SQLITE_INTEGER: {
+        const qint64 value = sqlite3_column_int64(row, index);
+        add("I", 1);
+        add(&value, sizeof value);
         return;
     }
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        hash.addData(QByteArray("I" + QByteArray::number(value.toLongLong()) + ';'));
-        return;
-    case QMetaType::Double:
-        hash.addData(QByteArray("R" + QByteArray::number(value.toDouble(), 'g', 17) + ';'));
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        hash.addData(QByteArray("B" + QByteArray::number(bytes.size()) + ':'));
-        hash.addData(bytes);
+    case SQLITE_FLOAT: {
+        const double value = sqlite3_column_double(row, index);
+        add("R", 1);
+        add(&value, sizeof value);
         return;
     }
     default: {
-        const QByteArray text = value.toString().toUtf8();
-        hash.addData(QByteArray("T" + QByteArray::number(text.size()) + ':'));
-        hash.addData(text);
+        const bool blob = sqlite3_column_type(row, index) == SQLITE_BLOB;
+        const void* bytes = blob ? sqlite3_column_blob(row, index) : static_cast<const void*>(sqlite3_column_text(row, index));
+        const qint64 size = sqlite3_column_bytes(row, index);
+        add(blob ? "B" : "T", 1);
+        add(&size, sizeof size);
+        add(bytes, size_t(size));
         return;
     }
     }
 }
 
-// A value this program never writes into a column of that type, as a condition that holds for
-// every good value; and the reason shown when it does not.
-struct Rule
+struct TableScan
 {
-    QString condition;
-    QString reason;
+    TableDigest digest;
+    std::optional<QString> problem;
 };
 
-Rule valueRuleFor(const schema::Column& column)
+// One pass over a table of the file in key order: every row into the hash and, when asked, every
+// value held to its column's rule (the first one broken is the problem).
+TableScan scanTable(sqlite3* file, const schema::Table& table, bool checkValues)
 {
-    const QString c = quoted(column.name);
-    const QString limit = QString::number(db::kNumberLimit, 'f', 0);
-    switch (column.type) {
-    case schema::ColumnType::Text:
-        return {QStringLiteral("(%1 IS NULL OR (typeof(%1) = 'text' AND length(%1) <= %2))").arg(c).arg(column.width),
-                QStringLiteral("不是不超过 %1 个字符的文字").arg(column.width)};
-    case schema::ColumnType::Float:
-        return {QStringLiteral("(%1 IS NULL OR (typeof(%1) IN ('real', 'integer') AND abs(%1) < %2))").arg(c, limit),
-                QStringLiteral("不是本程序范围内的数字")};
-    case schema::ColumnType::Integer:
-    case schema::ColumnType::Identity:
-        return {QStringLiteral("(%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -2147483648 AND 2147483647))").arg(c),
-                QStringLiteral("不是整数")};
-    case schema::ColumnType::DateTime:
-        return {QStringLiteral("(%1 IS NULL OR (typeof(%1) = 'text' AND (%1 GLOB "
-                               "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]' OR %1 GLOB "
-                               "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]') "
-                               "AND date(julianday(%1)) = substr(%1, 1, 10) "
-                               "AND (length(%1) = 10 OR time(julianday(%1)) = substr(%1, 12))))")
-                    .arg(c),
-                QStringLiteral("不是日期")};
-    case schema::ColumnType::Image:
-        return {QStringLiteral("(%1 IS NULL OR typeof(%1) = 'blob')").arg(c), QStringLiteral("不是图片数据")};
-    }
-    return {QStringLiteral("1"), {}};
-}
+    static const bool hashReady = sodium_init() >= 0;
+    if (!hashReady)
+        throw db::DbError(QStringLiteral("无法计算校验值"));
+    QStringList columns{QStringLiteral("rowid")};
+    for (const schema::Column& column : table.columns)
+        columns << quoted(column.name);
+    const QByteArray sql =
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns.join(QLatin1Char(',')), table.name).toUtf8();
+    sqlite3_stmt* row = nullptr;
+    if (sqlite3_prepare_v2(file, sql.constData(), int(sql.size()), &row, nullptr) != SQLITE_OK)
+        throw db::DbError(QString::fromUtf8(sqlite3_errmsg(file)), QString::fromUtf8(sql));
+    const auto finalize = qScopeGuard([&] { sqlite3_finalize(row); });
 
-Rule ruleFor(const schema::Column& column)
-{
-    Rule rule = valueRuleFor(column);
-    if (column.notNull) {
-        rule.condition = QStringLiteral("(%1 IS NOT NULL AND %2)").arg(quoted(column.name), rule.condition);
-        rule.reason = QStringLiteral("为空或") + rule.reason;
+    TableScan scan;
+    scan.digest.table = table.name;
+    crypto_generichash_state hash;
+    crypto_generichash_init(&hash, nullptr, 0, crypto_generichash_BYTES);
+    const int width = int(table.columns.size());
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(row)) == SQLITE_ROW) {
+        if (checkValues && !scan.problem) {
+            if (sqlite3_column_type(row, 0) != SQLITE_INTEGER)
+                scan.problem = QStringLiteral("数据表 %1 有一行的行号不是整数").arg(table.name);
+            for (int i = 0; i < width && !scan.problem; ++i) {
+                QString reason;
+                if (badValue(row, i + 1, table.columns.at(i), &reason))
+                    scan.problem = QStringLiteral("数据表 %1 行号 %2 的“%3”%4")
+                                       .arg(table.name)
+                                       .arg(sqlite3_column_int64(row, 0))
+                                       .arg(table.columns.at(i).name, reason);
+            }
+            if (scan.problem)
+                return scan;
+        }
+        for (int i = 0; i <= width; ++i)
+            addValue(hash, row, i);
+        ++scan.digest.rows;
     }
-    return rule;
-}
-
-// The first row of `table` holding a value the program never writes, as the refusal.
-std::optional<QString> badValue(const db::Connection& file, const schema::Table& table)
-{
-    QStringList whens;
-    QStringList all;
-    for (int i = 0; i < table.columns.size(); ++i) {
-        const Rule rule = ruleFor(table.columns.at(i));
-        whens << QStringLiteral("WHEN NOT %1 THEN %2").arg(rule.condition).arg(i);
-        all << rule.condition;
-    }
-    const QString rowKey = QStringLiteral("(typeof(rowid) = 'integer')");
-    db::Query query(file, QStringLiteral("SELECT rowid, CASE WHEN NOT %1 THEN -1 %2 END FROM %3 WHERE NOT (%1 AND %4) LIMIT 1")
-                              .arg(rowKey, whens.join(QLatin1Char(' ')), table.name, all.join(QStringLiteral(" AND "))));
-    query.exec();
-    if (!query.next())
-        return std::nullopt;
-    const int column = query.value(1).toInt();
-    if (column < 0)
-        return QStringLiteral("数据表 %1 有一行的行号不是整数").arg(table.name);
-    const schema::Column& bad = table.columns.at(column);
-    return QStringLiteral("数据表 %1 行号 %2 的“%3”%4")
-        .arg(table.name, query.value(0).toString(), bad.name, ruleFor(bad).reason);
+    if (stepped != SQLITE_DONE)
+        throw db::DbError(QString::fromUtf8(sqlite3_errmsg(file)), QString::fromUtf8(sql));
+    unsigned char out[crypto_generichash_BYTES];
+    crypto_generichash_final(&hash, out, sizeof out);
+    scan.digest.hash = QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex();
+    return scan;
 }
 
 std::optional<QString> shapeProblem(const db::Connection& file, int version)
@@ -144,7 +287,9 @@ std::optional<QString> shapeProblem(const db::Connection& file, int version)
 
 std::optional<QString> damaged(const db::Connection& file)
 {
-    const QString check = db::scalar(file, QStringLiteral("PRAGMA integrity_check")).toString();
+    // The rows are read through their tables only, so the table check is enough; it takes one
+    // pass where the full check sorts every index.
+    const QString check = db::scalar(file, QStringLiteral("PRAGMA quick_check")).toString();
     if (check != QLatin1String("ok"))
         return QStringLiteral("文件已损坏（完整性检查未通过：%1）").arg(check);
     return std::nullopt;
@@ -164,38 +309,9 @@ std::optional<QString> tooNew(int version)
 Digests digestTables(const db::Connection& file)
 {
     Digests digests;
-    for (const schema::Table& table : schema::tablesOfVersion(schema::storedVersion(file))) {
-        // Texts are read as their stored bytes, so that bytes that are no UTF-8 are seen as such.
-        QStringList columns{QStringLiteral("rowid")};
-        for (const schema::Column& column : table.columns)
-            columns << (column.type == schema::ColumnType::Text
-                            ? QStringLiteral("CAST(%1 AS BLOB)").arg(quoted(column.name))
-                            : quoted(column.name));
-        db::Query query(file, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns.join(QLatin1Char(',')), table.name));
-        query.exec();
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        qint64 rows = 0;
-        const int width = int(columns.size());
-        while (query.next()) {
-            addValue(hash, query.value(0));
-            for (int i = 1; i < width; ++i) {
-                const QVariant value = query.value(i);
-                if (value.isNull() || table.columns.at(i - 1).type != schema::ColumnType::Text) {
-                    addValue(hash, value);
-                    continue;
-                }
-                const QByteArray bytes = value.toByteArray();
-                QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                const QString text = utf8(bytes);
-                if (!digests.problem && (utf8.hasError() || bytes.contains('\0')))
-                    digests.problem = QStringLiteral("数据表 %1 行号 %2 的“%3”不是有效的文字")
-                                          .arg(table.name, query.value(0).toString(), table.columns.at(i - 1).name);
-                addValue(hash, text);
-            }
-            ++rows;
-        }
-        digests.tables.append({table.name, rows, hash.result().toHex()});
-    }
+    sqlite3* handle = fileHandle(file);
+    for (const schema::Table& table : schema::tablesOfVersion(schema::storedVersion(file)))
+        digests.tables.append(scanTable(handle, table, false).digest);
     return digests;
 }
 
@@ -220,23 +336,25 @@ std::optional<QString> problemWithShape(const db::Connection& file)
 
 std::optional<QString> problemWithBackup(const db::Connection& file, Digests* digests)
 {
-    if (auto problem = damaged(file))
+    if (auto problem = problemWithShape(file))
         return problem;
+    return problemWithContent(file, digests);
+}
+
+std::optional<QString> problemWithContent(const db::Connection& file, Digests* digests)
+{
     const int version = schema::storedVersion(file);
-    if (auto problem = tooNew(version))
-        return problem;
-    if (auto problem = shapeProblem(file, version))
-        return problem;
+    Digests read;
+    sqlite3* handle = fileHandle(file);
     for (const schema::Table& table : schema::tablesOfVersion(version)) {
         const QString type = db::scalar(file, QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"), {table.name}).toString();
         if (type != QLatin1String("table"))
             return QStringLiteral("数据表 %1 不是数据表").arg(table.name);
-        if (auto problem = badValue(file, table))
-            return problem;
+        TableScan scan = scanTable(handle, table, true);
+        if (scan.problem)
+            return scan.problem;
+        read.tables.append(scan.digest);
     }
-    const Digests read = digestTables(file);
-    if (read.problem)
-        return read.problem;
     // A file this program wrote records what each table held; an upgraded copy adds tables of its
     // own, which no manifest lists.
     if (db::Dialect::of(db::Backend::Sqlite).tableExists(file, kManifest)) {

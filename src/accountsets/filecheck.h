@@ -15,15 +15,13 @@ struct TableDigest
 {
     QString table;
     qint64 rows = 0;
-    QByteArray hash; // SHA-256, hexadecimal
+    QByteArray hash; // BLAKE2b-256, hexadecimal
 };
 
-// Reads every row of the account set's tables on `file` (a SQLite backup) once. A text that is not
-// valid UTF-8 is reported as a problem, naming the table.
+// Reads every row of the account set's tables on `file` (a SQLite backup) once.
 struct Digests
 {
     QList<TableDigest> tables;
-    std::optional<QString> problem;
 };
 Digests digestTables(const db::Connection& file);
 
@@ -37,6 +35,9 @@ void writeManifest(const db::Connection& file, const QList<TableDigest>& digests
 // form), text that is not valid UTF-8, or rows that differ from the file's manifest. Nothing when
 // it may be restored. `digests` gives the row counts checked, for comparing with the rows copied.
 std::optional<QString> problemWithBackup(const db::Connection& file, Digests* digests = nullptr);
+
+// The second half of problemWithBackup, for a file whose shape was checked already.
+std::optional<QString> problemWithContent(const db::Connection& file, Digests* digests = nullptr);
 
 // Why the SQLite database on `file` is no account set at all (damaged, or a table or column
 // missing), without looking at the values: the check of a file just written.

@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/dberror.h"
+#include "db/dialect.h"
 #include "db/query.h"
 #include "db/values.h"
 
@@ -12,6 +13,7 @@
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <memory>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace cropdesk::exporting {
@@ -253,21 +255,24 @@ private:
 
 // ---- reading ----
 
-// Reads the selection forward only. A driver that knows a result's size up front (QPSQL) has
-// pulled all of it into memory, so for it the rows are read a page at a time.
+// Reads the selection forward only, streamed: the PostgreSQL driver hands a forward-only result
+// over row by row, so memory stays flat without pages. It reads on a connection of its own there,
+// since any other statement on the same connection would end the stream early.
 class SelectionReader
 {
 public:
     SelectionReader(const db::Connection& connection, const db::Selection& selection,
                     const QList<Column>& columns)
-        : m_connection(connection), m_selection(selection), m_columns(columns),
-          m_paged(connection.handle().driver()->hasFeature(QSqlDriver::QuerySize))
+        : m_selection(selection), m_columns(columns)
     {
+        if (connection.dialect().backend() == db::Backend::Postgresql)
+            m_own.emplace(db::Connection::open(connection.location(), connection.databaseName()));
+        m_connection = m_own ? &*m_own : &connection;
     }
 
     qint64 total() const
     {
-        return db::scalar(m_connection,
+        return db::scalar(*m_connection,
                           QStringLiteral("SELECT count(*) FROM (") + m_selection.sql +
                               QStringLiteral(") AS exported"),
                           m_selection.params)
@@ -279,28 +284,17 @@ public:
     {
         const QString order =
             m_selection.orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + m_selection.orderBy;
-        qint64 offset = 0;
-        for (;;) {
-            db::Query query(m_connection, m_selection.sql + order +
-                                              (m_paged ? QStringLiteral(" LIMIT ? OFFSET ?") : QString()));
-            query.bindAll(m_selection.params);
-            if (m_paged)
-                query.bind(kExportPageSize).bind(offset);
-            query.exec();
-            const QList<int> positions = positionsIn(query.raw().record());
-            qint64 read = 0;
-            QVariantList values;
-            while (query.next()) {
-                values.clear();
-                for (int position : positions)
-                    values << (position < 0 ? QVariant() : query.value(position));
-                ++read;
-                if (!row(values))
-                    return;
-            }
-            if (!m_paged || read < kExportPageSize)
+        db::Query query(*m_connection, m_selection.sql + order);
+        query.bindAll(m_selection.params);
+        query.exec();
+        const QList<int> positions = positionsIn(query.raw().record());
+        QVariantList values;
+        while (query.next()) {
+            values.clear();
+            for (int position : positions)
+                values << (position < 0 ? QVariant() : query.value(position));
+            if (!row(values))
                 return;
-            offset += read;
         }
     }
 
@@ -313,10 +307,10 @@ private:
         return positions;
     }
 
-    const db::Connection& m_connection;
+    std::optional<db::Connection> m_own;
+    const db::Connection* m_connection = nullptr;
     db::Selection m_selection;
     QList<Column> m_columns;
-    bool m_paged;
 };
 
 // The temporary name the file is written under until it is complete.

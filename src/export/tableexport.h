@@ -56,8 +56,6 @@ using Progress = std::function<bool(qint64 written, qint64 total)>;
 Result exportTable(const Source& source, const QList<Column>& columns, Format format, const QString& path,
                    const Progress& progress = {});
 
-// Rows a query is read in when its driver would otherwise hold the whole result in memory.
-inline constexpr int kExportPageSize = 10000;
 // Data rows one XLSX sheet holds below its title row; more go on to the next sheet.
 inline constexpr qint64 kRowsPerSheet = 1048575;
 
