@@ -69,28 +69,30 @@ void appendText(QByteArray& line, const QByteArray& utf8)
     }
 }
 
-void appendValue(QByteArray& line, const QVariant& value, schema::ColumnType type)
+// A value of the file in COPY's text format, as its stored type has it.
+void appendField(QByteArray& line, sqlite3_stmt* row, int index)
 {
-    if (value.isNull()) {
+    switch (sqlite3_column_type(row, index)) {
+    case SQLITE_NULL:
         line += "\\N";
         return;
-    }
-    switch (type) {
-    case schema::ColumnType::Float:
-        line += QByteArray::number(value.toDouble(), 'g', 17);
+    case SQLITE_INTEGER:
+        line += QByteArray::number(sqlite3_column_int64(row, index));
         return;
-    case schema::ColumnType::Integer:
-    case schema::ColumnType::Identity:
-        line += QByteArray::number(value.toLongLong());
+    case SQLITE_FLOAT:
+        line += QByteArray::number(sqlite3_column_double(row, index), 'g', 17);
         return;
-    case schema::ColumnType::Image:
+    case SQLITE_BLOB: {
         // bytea's hex form, its backslash escaped for COPY.
         line += "\\\\x";
-        line += value.toByteArray().toHex();
+        const QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(sqlite3_column_blob(row, index)),
+                                                         sqlite3_column_bytes(row, index));
+        line += bytes.toHex();
         return;
-    case schema::ColumnType::Text:
-    case schema::ColumnType::DateTime:
-        appendText(line, value.toString().toUtf8());
+    }
+    default:
+        appendText(line, QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(row, index)),
+                                                 sqlite3_column_bytes(row, index)));
         return;
     }
 }
@@ -281,22 +283,26 @@ qint64 BulkLoad::copyIn(const schema::Table& table, const RowsCopied& copied)
     if (!copying)
         throw db::DbError(serverError(server), statement);
 
-    const QString select = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columnList(table), table.name, db::Dialect::rowKey());
-    QSqlQuery source(m_file.handle());
-    source.setForwardOnly(true);
+    // The file's rows through SQLite's own interface: no value is made a QVariant on the way.
+    const QByteArray select = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                  .arg(columnList(table), table.name, db::Dialect::rowKey())
+                                  .toUtf8();
+    sqlite3* file = fileConnection(m_file);
+    sqlite3_stmt* source = nullptr;
     QString failure;
     qint64 rows = 0;
-    if (!source.exec(select)) {
-        failure = source.lastError().text();
+    if (sqlite3_prepare_v2(file, select.constData(), int(select.size()), &source, nullptr) != SQLITE_OK) {
+        failure = QString::fromUtf8(sqlite3_errmsg(file));
     } else {
         QByteArray chunk;
         chunk.reserve(kCopyChunk + 4096);
-        const int width = int(table.columns.size());
-        while (source.next()) {
-            chunk += QByteArray::number(source.value(0).toLongLong());
+        const int width = int(table.columns.size()) + 1;
+        int stepped = SQLITE_ROW;
+        while ((stepped = sqlite3_step(source)) == SQLITE_ROW) {
             for (int i = 0; i < width; ++i) {
-                chunk += '\t';
-                appendValue(chunk, source.value(i + 1), table.columns.at(i).type);
+                if (i > 0)
+                    chunk += '\t';
+                appendField(chunk, source, i);
             }
             chunk += '\n';
             ++rows;
@@ -310,11 +316,12 @@ qint64 BulkLoad::copyIn(const schema::Table& table, const RowsCopied& copied)
             if (copied && rows % kReportRows == 0)
                 copied(rows);
         }
-        if (failure.isEmpty() && source.lastError().isValid())
-            failure = source.lastError().text();
+        if (failure.isEmpty() && stepped != SQLITE_DONE)
+            failure = QString::fromUtf8(sqlite3_errmsg(file));
         if (failure.isEmpty() && !chunk.isEmpty() && PQputCopyData(server, chunk.constData(), int(chunk.size())) != 1)
             failure = serverError(server);
     }
+    sqlite3_finalize(source);
     // A failure ends the copy with an error, so that the server takes none of its rows.
     const QByteArray reason = failure.toUtf8();
     if (PQputCopyEnd(server, failure.isEmpty() ? nullptr : reason.constData()) != 1 && failure.isEmpty())

@@ -62,11 +62,12 @@ public:
 
     void writeRow(const QVariantList& values) override
     {
-        QStringList fields;
-        fields.reserve(values.size());
-        for (qsizetype i = 0; i < values.size(); ++i)
-            fields << text(values.at(i), m_columns.at(i).isDate);
-        writeLine(fields);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                m_buffer += ',';
+            appendField(text(values.at(i), m_columns.at(i).isDate));
+        }
+        endLine();
     }
 
     QString finish() override
@@ -97,6 +98,12 @@ private:
         default:
             break;
         }
+        // A date stored as text in its ISO form goes out as it is, without being parsed.
+        if (isDate && value.typeId() == QMetaType::QString) {
+            const QString stored = value.toString();
+            if (isIsoMoment(stored))
+                return stored.endsWith(QLatin1String(" 00:00:00")) ? stored.left(10) : stored;
+        }
         const QDateTime moment = momentOf(value, isDate);
         if (moment.isValid()) {
             return moment.time() == QTime(0, 0) ? moment.date().toString(Qt::ISODate)
@@ -115,26 +122,57 @@ private:
         return text;
     }
 
-    void writeLine(const QStringList& fields)
+    // "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss", digits where the form has them (written as they
+    // stand, a day that is none included, as it would be as text).
+    static bool isIsoMoment(const QString& text)
     {
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (i > 0)
-                m_buffer += ',';
-            const QString& field = fields.at(i);
-            if (field.contains(QLatin1Char('"')) || field.contains(QLatin1Char(',')) ||
-                field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'))) {
-                QString quoted = field;
-                quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-                m_buffer += '"' + quoted.toUtf8() + '"';
-            } else {
-                m_buffer += field.toUtf8();
+        static const QString form = QStringLiteral("0000-00-00 00:00:00");
+        if (text.size() != 10 && text.size() != 19)
+            return false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar expected = form.at(i);
+            if (expected == QLatin1Char('0') ? !text.at(i).isDigit() || text.at(i).unicode() > '9'
+                                             : text.at(i) != expected)
+                return false;
+        }
+        return true;
+    }
+
+    void appendField(const QString& field)
+    {
+        bool quote = false;
+        for (const QChar c : field) {
+            if (c == QLatin1Char('"') || c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+                quote = true;
+                break;
             }
         }
+        if (!quote) {
+            m_buffer += field.toUtf8();
+            return;
+        }
+        QString quoted = field;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        m_buffer += '"' + quoted.toUtf8() + '"';
+    }
+
+    void endLine()
+    {
         m_buffer += "\r\n";
         if (m_buffer.size() >= 1 << 16) {
             m_file.write(m_buffer);
             m_buffer.clear();
         }
+    }
+
+    void writeLine(const QStringList& fields)
+    {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                m_buffer += ',';
+            appendField(fields.at(i));
+        }
+        endLine();
     }
 
     QFile m_file;
