@@ -33,6 +33,7 @@
 #include "shell/tbmqxf.h"
 #include "shell/tdlf.h"
 #include "shell/tmanin.h"
+#include "shell/twnlf.h"
 #include "shell/txgmm.h"
 #include "stock/screens/tcgsqf.h"
 #include "stock/screens/tcprkf.h"
@@ -124,6 +125,7 @@ void WindowRegistry::createAll()
     openFrom(QStringLiteral("人事类基础信息|客户管理|客户类型/单位管理"),
              create<sales::Tdwkhlxgl>(QStringLiteral("Tdwkhlxgl"), m_context));
     openFrom(QStringLiteral("生产类基础信息|工作种类"), create<land::Tgzzlf>(QStringLiteral("Tgzzlf"), m_context));
+    openFrom(QStringLiteral("常用工具|万年历"), create<Twnlf>(QStringLiteral("Twnlf"), m_context));
     auto* data = new accountsets::DataManagement(m_context, m_main);
     m_main->setOpener(QStringLiteral("数据管理|备份当前帐套数据"), [data] { data->backUp(); });
     m_main->setOpener(QStringLiteral("数据管理|恢复当前帐套数据"), [data] { data->restore(); });

@@ -87,6 +87,7 @@ const QList<ScreenItem>& screenItems()
         {"base-data import", "数据管理|导入帐套基本数据", "Tsjdrf"},
         {"summary", "信息汇总", "Txxhzf"},
         {"sales", "进销存管理|产品出库（销售）", "Tcpkcf"},
+        {"calendar", "常用工具|万年历", "Twnlf"},
     };
     return items;
 }
@@ -117,7 +118,6 @@ QList<OtherItem> otherItems()
         {"manual", "系统|软件说明书", "", "started", "manual/index.html"},
         {"no manual", "系统|软件说明书", "manual/index.html", "message",
          "软件说明书没有安装：在程序目录中找不到 manual/index.html，请重新安装本系统。"},
-        {"calendar", "常用工具|万年历", "", "message", "“万年历”暂不可用。"},
         {"reminders", "生产类基础信息|更新提醒", "", "panel", "【7时05分土地'M1'需要浇水】"},
         {"about", "系统|关于", "", "dialog", "AboutBox"},
         {"background", "系统|背景设置", "", "picker", "背景设置"},
@@ -310,7 +310,7 @@ private slots:
                               "Tcpzzf", "Tcpdcf", "Trctxf", "Tzhxxf", "Tkhglf", "Trylxf", "Tcprkf", "Tcpkcf", "Tspckf",
                               "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Tlgxxf", "Tlggzf", "Tztglf", "Tgzrzf",
                               "Tsjdrf", "Txxhzf", "Tcbglf", "Tcbysf", "Tgdzc_m", "Tgdzc_r", "Tgdzc_c", "Txgmm", "Tdwkhlxgl",
-                              "Tgzzlf"}));
+                              "Tgzzlf", "Twnlf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
