@@ -271,10 +271,6 @@ void Tmanin::buildMenus()
         launch(QStringLiteral("电话"), QStringLiteral("没有找到网络电话程序“电话”，请检查本系统是否安装完整。"));
     });
     setOpener(QStringLiteral("系统|背景设置"), [this] { changeBackground(); });
-    setOpener(QStringLiteral("系统|软件说明书"), [this] {
-        launch(QStringLiteral("manual/index.html"),
-               QStringLiteral("软件说明书没有安装：在程序目录中找不到 manual/index.html，请重新安装本系统。"));
-    });
     setOpener(QStringLiteral("系统|Tillora科技官网"), [this] { launch(ui::makerWebPage(), noBrowserText()); });
     setOpener(QStringLiteral("退出"), [this] { exitProgram(); });
 }

@@ -33,6 +33,7 @@
 #include "shell/tbmqxf.h"
 #include "shell/tdlf.h"
 #include "shell/tmanin.h"
+#include "shell/trjsmsf.h"
 #include "shell/twnlf.h"
 #include "shell/txgmm.h"
 #include "stock/screens/tcgsqf.h"
@@ -40,6 +41,8 @@
 #include "stock/screens/tgysf.h"
 #include "stock/screens/trkf.h"
 #include "stock/screens/tspckf.h"
+
+#include <QShortcut>
 
 namespace cropdesk::shell {
 
@@ -129,6 +132,19 @@ void WindowRegistry::createAll()
     auto* data = new accountsets::DataManagement(m_context, m_main);
     m_main->setOpener(QStringLiteral("数据管理|备份当前帐套数据"), [data] { data->backUp(); });
     m_main->setOpener(QStringLiteral("数据管理|恢复当前帐套数据"), [data] { data->restore(); });
+    auto* manual = create<Trjsmsf>(QStringLiteral("Trjsmsf"), m_context);
+    m_main->setOpener(QStringLiteral("系统|软件说明书"), [manual] { manual->openAt(QString()); });
+
+    // F1 in a window opens the manual at that window's section; in the main window F1 stays
+    // "生产资料入库".
+    for (const auto& window : m_windows) {
+        if (window.get() == m_main)
+            continue;
+        auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window.get());
+        help->setContext(Qt::WindowShortcut);
+        const QString section = window->objectName();
+        QObject::connect(help, &QShortcut::activated, manual, [manual, section] { manual->openAt(section); });
+    }
 }
 
 void WindowRegistry::openFrom(const QString& path, QWidget* window)

@@ -8,6 +8,7 @@
 #include "shell/scheduledbackup.h"
 #include "shell/tbmqxf.h"
 #include "shell/tmanin.h"
+#include "shell/trjsmsf.h"
 #include "shell/txgmm.h"
 #include "shell/windowregistry.h"
 #include "testbackend.h"
@@ -115,8 +116,8 @@ QList<OtherItem> otherItems()
         {"weather without a browser", "常用工具|天气预报", page + "/weather", "message", noBrowser},
         {"web site", "系统|Tillora科技官网", "", "started", page},
         {"web site without a browser", "系统|Tillora科技官网", page, "message", noBrowser},
-        {"manual", "系统|软件说明书", "", "started", "manual/index.html"},
-        {"no manual", "系统|软件说明书", "manual/index.html", "message",
+        {"manual", "系统|软件说明书", "", "manual", ""},
+        {"no manual", "系统|软件说明书", "", "message",
          "软件说明书没有安装：在程序目录中找不到 manual/index.html，请重新安装本系统。"},
         {"reminders", "生产类基础信息|更新提醒", "", "panel", "【7时05分土地'M1'需要浇水】"},
         {"about", "系统|关于", "", "dialog", "AboutBox"},
@@ -310,7 +311,7 @@ private slots:
                               "Tcpzzf", "Tcpdcf", "Trctxf", "Tzhxxf", "Tkhglf", "Trylxf", "Tcprkf", "Tcpkcf", "Tspckf",
                               "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Tlgxxf", "Tlggzf", "Tztglf", "Tgzrzf",
                               "Tsjdrf", "Txxhzf", "Tcbglf", "Tcbysf", "Tgdzc_m", "Tgdzc_r", "Tgdzc_c", "Txgmm", "Tdwkhlxgl",
-                              "Tgzzlf", "Twnlf"}));
+                              "Tgzzlf", "Twnlf", "Trjsmsf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
@@ -658,6 +659,8 @@ private slots:
         });
         if (effect == "question")
             program.messages.answer(false);
+        if (effect == "manual")
+            QVERIFY(QFile::link(CROPDESK_MANUAL_DIR, program.folder.filePath("manual")));
         if (effect == "panel")
             db::execute(m_set->connection(),
                         "INSERT INTO txsz (土地编号, 维护类型, 内容, 提醒方式, 时, 分) VALUES (?, ?, ?, ?, ?, ?)",
@@ -679,6 +682,12 @@ private slots:
         } else if (effect == "message") {
             QVERIFY(program.started.isEmpty());
             QCOMPARE(program.messages.texts(), QStringList{detail});
+        } else if (effect == "manual") {
+            auto* manual = static_cast<shell::Trjsmsf*>(program.windows.window("Trjsmsf"));
+            QVERIFY(manual->isVisible());
+            QCOMPARE(manual->section(), detail);
+            QVERIFY(manual->browser()->toPlainText().startsWith("Tillora种植业管理系统 软件说明书"));
+            QVERIFY(program.messages.shown().isEmpty());
         } else if (effect == "panel") {
             QVERIFY2(program.main()->reminderText().contains(detail), qPrintable(program.main()->reminderText()));
         } else if (effect == "dialog") {
@@ -691,6 +700,45 @@ private slots:
         } else {
             QFAIL(qPrintable("unknown effect " + effect));
         }
+    }
+
+    // F1 in any window but the main one (where it is "生产资料入库") opens the manual at the
+    // window's own section.
+    void f1OpensTheWindowsSection_data()
+    {
+        QTest::addColumn<QString>("window");
+        LoggedIn program(*m_set);
+        for (const QString& name : program.windows.creationOrder()) {
+            if (name != "Tmanin")
+                QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+    void f1OpensTheWindowsSection()
+    {
+        QFETCH(QString, window);
+        LoggedIn program(*m_set);
+        QVERIFY(QFile::link(CROPDESK_MANUAL_DIR, program.folder.filePath("manual")));
+        auto* manual = static_cast<shell::Trjsmsf*>(program.windows.window("Trjsmsf"));
+        QWidget* shown = program.windows.window(window);
+        shown->show();
+        shown->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QVERIFY(window == "Trjsmsf" || !manual->isVisible());
+        QTest::keyClick(shown, Qt::Key_F1);
+        QVERIFY(manual->isVisible());
+        QCOMPARE(manual->section(), window);
+        QVERIFY(manual->browser()->document()->toHtml().contains(QString("name=\"%1\"").arg(window)));
+        QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
+    }
+
+    void f1InTheMainWindowReceivesMaterials()
+    {
+        LoggedIn program(*m_set);
+        program.main()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(program.main()));
+        QTest::keyClick(program.main(), Qt::Key_F1);
+        QVERIFY(program.windows.window("Trkf")->isVisible());
+        QVERIFY(!program.windows.window("Trjsmsf")->isVisible());
     }
 
     // The two tables together name every item of the menu.
