@@ -176,6 +176,11 @@ int main(int argc, char* argv[])
             settle(1000);
             picture = photograph(shown);
         }
+        if (picture.width() < 50) {
+            // The screen would not give it: the window's own drawing, without its frame.
+            err << window << ": taken without its frame" << Qt::endl;
+            picture = shown->grab();
+        }
         save(picture, window);
         shown->hide();
     }
