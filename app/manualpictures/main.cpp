@@ -165,7 +165,7 @@ int main(int argc, char* argv[])
             continue;
         QWidget* shown = windows.window(window);
         if (window == QLatin1String("Trjsmsf"))
-            static_cast<shell::Trjsmsf*>(shown)->openAt(QStringLiteral("Trjsmsf"));
+            static_cast<shell::Trjsmsf*>(shown)->openAt(QStringLiteral("contents"));
         else
             shown->show();
         shown->raise();

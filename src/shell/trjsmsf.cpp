@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
@@ -13,10 +14,37 @@
 
 namespace cropdesk::shell {
 
+namespace {
+
+// The pictures of wide windows, narrowed to the page so the text needs no sideways scrolling.
+class ManualBrowser : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        QVariant resource = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::ImageResource)
+            return resource;
+        QImage image;
+        if (resource.canConvert<QByteArray>())
+            image.loadFromData(resource.toByteArray());
+        else
+            image = resource.value<QImage>();
+        const int room = std::max(400, viewport()->width() - 40);
+        if (image.isNull() || image.width() <= room)
+            return resource;
+        return image.scaledToWidth(room, Qt::SmoothTransformation);
+    }
+};
+
+} // namespace
+
 Trjsmsf::Trjsmsf(ui::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Window), m_context(context)
 {
     setWindowTitle(QStringLiteral("软件说明书"));
-    m_browser = new QTextBrowser(this);
+    m_browser = new ManualBrowser(this);
     m_browser->setAccessibleName(QStringLiteral("软件说明书"));
     m_browser->setOpenExternalLinks(true);
 
