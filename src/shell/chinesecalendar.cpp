@@ -182,6 +182,8 @@ QDate ChineseCalendar::newMoonNear(const QDate& day)
 
 LunarDate ChineseCalendar::lunar(const QDate& date)
 {
+    if (const auto found = m_days.constFind(date); found != m_days.constEnd())
+        return *found;
     // ICU numbers the months and places the leap months, but its moon may miss a new moon that
     // falls minutes before midnight in China (6 February 2027): a month starts on the day of the
     // conjunction as libnova's ELP 2000 theory places it.
@@ -196,6 +198,7 @@ LunarDate ChineseCalendar::lunar(const QDate& date)
     }
     LunarDate lunar = icuDate(monthStart.addDays(14));
     lunar.day = int(monthStart.daysTo(date)) + 1;
+    m_days.insert(date, lunar);
     return lunar;
 }
 

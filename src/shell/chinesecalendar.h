@@ -53,6 +53,7 @@ private:
     std::unique_ptr<Icu> m_icu;
     QMap<int, QMap<QDate, QString>> m_terms;
     QHash<QDate, QDate> m_newMoons;
+    QHash<QDate, LunarDate> m_days;
 };
 
 } // namespace cropdesk::shell
