@@ -4,7 +4,11 @@
 #include "testbackend.h"
 #include "ui/testing/recordingmessages.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QTabWidget>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -157,6 +161,51 @@ private slots:
         windows.createAll();
         for (const QString& window : windows.creationOrder())
             checkSection(window);
+    }
+
+    // What a window's section quotes in “” is a caption of that window: a button, a field's
+    // label, a choice or a title the window shows.
+    void quotedCaptionsAreOnTheirWindow()
+    {
+        core::Session session;
+        ui::testing::RecordingMessages messages;
+        ui::AppContext context{session, messages, QString(), {}, {}};
+        shell::WindowRegistry windows(context);
+        windows.createAll();
+        QStringList missing;
+        for (const QString& name : windows.creationOrder()) {
+            QWidget* window = windows.window(name);
+            QStringList captions{window->windowTitle()};
+            for (QWidget* control : window->findChildren<QWidget*>()) {
+                captions << control->accessibleName();
+                if (auto* label = qobject_cast<QLabel*>(control))
+                    captions << label->text();
+                if (auto* button = qobject_cast<QAbstractButton*>(control))
+                    captions << button->text();
+                if (auto* box = qobject_cast<QComboBox*>(control)) {
+                    for (int i = 0; i < box->count(); ++i)
+                        captions << box->itemText(i);
+                }
+                if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
+                    for (int i = 0; i < tabs->count(); ++i)
+                        captions << tabs->tabText(i);
+                }
+            }
+            if (auto* main = qobject_cast<shell::Tmanin*>(window))
+                captions << main->actionPaths().join('|').split('|');
+            const QString text = section(m_manual, name);
+            const QRegularExpression quoted("“([^”]+)”");
+            for (auto it = quoted.globalMatch(text); it.hasNext();) {
+                const QString caption = it.next().captured(1);
+                const bool found = std::any_of(captions.cbegin(), captions.cend(), [&](const QString& shown) {
+                    return QString(shown).remove(QRegularExpression("<[^>]*>")).remove(QLatin1Char(' ')).contains(
+                        QString(caption).remove(QLatin1Char(' ')));
+                });
+                if (!found)
+                    missing << name + ": " + caption;
+            }
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
     }
 
     // The daily round of work links each step to its window's section.
