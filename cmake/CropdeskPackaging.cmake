@@ -18,6 +18,8 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 install(TARGETS cropdesk envsetup phone chatserver RUNTIME DESTINATION ${CROPDESK_PROGRAM_DIR})
 install(PROGRAMS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/prepare-server.sh DESTINATION ${CROPDESK_PROGRAM_DIR})
 install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/设置固定IP地址.html DESTINATION ${CROPDESK_PROGRAM_DIR})
+# The user manual, opened by 系统|软件说明书 and by F1 from manual/index.html beside the programs.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/manual DESTINATION ${CROPDESK_PROGRAM_DIR})
 
 # Debian allows only ASCII names in PATH: each program is linked there under a command name.
 set(cropdesk_programs cropdesk envsetup 电话 聊天服务器)

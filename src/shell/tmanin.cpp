@@ -46,6 +46,11 @@ constexpr int kPanelWidth = 137;
 constexpr int kPanelOpenWidth = 260;
 constexpr int kReminderWidth = 270;
 
+QString noBrowserText()
+{
+    return QStringLiteral("无法打开网页，请检查本机是否安装了网页浏览器。");
+}
+
 QImage defaultBackground()
 {
     // Sky over rows of green fields.
@@ -264,13 +269,17 @@ void Tmanin::buildMenus()
 
     // What this window does itself; the screens' items are wired by the window registry.
     setOpener(QStringLiteral("生产类基础信息|更新提醒"), [this] { refreshReminders(); });
-    setOpener(QStringLiteral("常用工具|万年历"), [this] { launch(QStringLiteral("万年历")); });
-    setOpener(QStringLiteral("常用工具|计算器"), [this] { launch(QStringLiteral("calc")); });
-    setOpener(QStringLiteral("常用工具|天气预报"), [] { QDesktopServices::openUrl(QUrl(ui::makerWebPage() + QStringLiteral("/weather"))); });
-    setOpener(QStringLiteral("网络通讯|网络电话"), [this] { launch(QStringLiteral("电话")); });
+    setOpener(QStringLiteral("常用工具|计算器"), [this] {
+        launch(QStringLiteral("calc"),
+               QStringLiteral("没有找到计算器程序，请在本机安装一个计算器（如 gnome-calculator 或 kcalc）后再试。"));
+    });
+    setOpener(QStringLiteral("常用工具|天气预报"),
+              [this] { launch(ui::makerWebPage() + QStringLiteral("/weather"), noBrowserText()); });
+    setOpener(QStringLiteral("网络通讯|网络电话"), [this] {
+        launch(QStringLiteral("电话"), QStringLiteral("没有找到网络电话程序“电话”，请检查本系统是否安装完整。"));
+    });
     setOpener(QStringLiteral("系统|背景设置"), [this] { changeBackground(); });
-    setOpener(QStringLiteral("系统|软件说明书"), [this] { launch(QStringLiteral("Tillora种植业管理系统使用手册.doc")); });
-    setOpener(QStringLiteral("系统|Tillora科技官网"), [] { QDesktopServices::openUrl(QUrl(ui::makerWebPage())); });
+    setOpener(QStringLiteral("系统|Tillora科技官网"), [this] { launch(ui::makerWebPage(), noBrowserText()); });
     setOpener(QStringLiteral("退出"), [this] { exitProgram(); });
 }
 
@@ -402,9 +411,11 @@ void Tmanin::setOpener(const QString& path, std::function<void()> open)
 
 void Tmanin::open(const QString& path)
 {
-    // Items whose screen does not exist yet do nothing.
+    // No item does nothing without a word.
     if (const auto opener = m_openers.value(path))
         opener();
+    else
+        m_context.messages.information(this, QStringLiteral("“%1”暂不可用。").arg(path.section(QLatin1Char('|'), -1)));
 }
 
 QAction* Tmanin::action(const QString& path) const
@@ -612,10 +623,10 @@ QImage Tmanin::backgroundImage() const
     return m_background->image();
 }
 
-void Tmanin::launch(const QString& name)
+void Tmanin::launch(const QString& name, const QString& missing)
 {
-    if (m_context.startProgram)
-        m_context.startProgram(name);
+    if (!m_context.startProgram || !m_context.startProgram(name))
+        m_context.messages.information(this, missing);
 }
 
 void Tmanin::exitProgram()

@@ -89,7 +89,8 @@ private:
     void buildBackground();
     void placeFloatingLabels();
     void updateClock();
-    void launch(const QString& name);
+    // Starts a program, document or web page; says `missing` when it could not.
+    void launch(const QString& name, const QString& missing);
     void open(const QString& path);
     QString bjtpPath() const;
     static QString backupProgressLine(int stage, qint64 done, qint64 total);

@@ -33,12 +33,16 @@
 #include "shell/tbmqxf.h"
 #include "shell/tdlf.h"
 #include "shell/tmanin.h"
+#include "shell/trjsmsf.h"
+#include "shell/twnlf.h"
 #include "shell/txgmm.h"
 #include "stock/screens/tcgsqf.h"
 #include "stock/screens/tcprkf.h"
 #include "stock/screens/tgysf.h"
 #include "stock/screens/trkf.h"
 #include "stock/screens/tspckf.h"
+
+#include <QShortcut>
 
 namespace cropdesk::shell {
 
@@ -124,9 +128,23 @@ void WindowRegistry::createAll()
     openFrom(QStringLiteral("人事类基础信息|客户管理|客户类型/单位管理"),
              create<sales::Tdwkhlxgl>(QStringLiteral("Tdwkhlxgl"), m_context));
     openFrom(QStringLiteral("生产类基础信息|工作种类"), create<land::Tgzzlf>(QStringLiteral("Tgzzlf"), m_context));
+    openFrom(QStringLiteral("常用工具|万年历"), create<Twnlf>(QStringLiteral("Twnlf"), m_context));
     auto* data = new accountsets::DataManagement(m_context, m_main);
     m_main->setOpener(QStringLiteral("数据管理|备份当前帐套数据"), [data] { data->backUp(); });
     m_main->setOpener(QStringLiteral("数据管理|恢复当前帐套数据"), [data] { data->restore(); });
+    auto* manual = create<Trjsmsf>(QStringLiteral("Trjsmsf"), m_context);
+    m_main->setOpener(QStringLiteral("系统|软件说明书"), [manual] { manual->openAt(QString()); });
+
+    // F1 in a window opens the manual at that window's section; in the main window F1 stays
+    // "生产资料入库".
+    for (const auto& window : m_windows) {
+        if (window.get() == m_main)
+            continue;
+        auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window.get());
+        help->setContext(Qt::WindowShortcut);
+        const QString section = window->objectName();
+        QObject::connect(help, &QShortcut::activated, manual, [manual, section] { manual->openAt(section); });
+    }
 }
 
 void WindowRegistry::openFrom(const QString& path, QWidget* window)

@@ -21,6 +21,8 @@ QString makerWebPage()
 
 bool startFromFolder(const QString& folder, const QString& name)
 {
+    if (const QUrl page(name); page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http"))
+        return QDesktopServices::openUrl(page);
     const QFileInfo file(QDir(folder).filePath(name));
     if (!file.exists()) {
         // The old system started "calc.exe"; here it is whichever calculator the desktop has.

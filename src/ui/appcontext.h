@@ -17,7 +17,8 @@ struct AppContext
     ui::Messages& messages;
     QString programFolder;
     core::HjpzConfig config;
-    // Starts a program or document by name from the program folder; false when it could not.
+    // Starts a program or document by name from the program folder, or opens a web page given by
+    // its address; false when it could not.
     std::function<bool(const QString& name)> startProgram;
 
     db::ServerLocation location() const { return config.location(config.folder()); }
@@ -26,7 +27,7 @@ struct AppContext
 QString applicationTitle();
 QString makerWebPage();
 
-// Starts `name` from `folder` detached; a missing file is not an error worth a message.
+// Starts `name` from `folder` detached, or opens the web page `name`; false when it could not.
 bool startFromFolder(const QString& folder, const QString& name);
 
 } // namespace cropdesk::ui

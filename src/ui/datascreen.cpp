@@ -7,6 +7,7 @@
 #include "ui/datagrid.h"
 #include "ui/messages.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
@@ -75,8 +76,19 @@ void DataScreen::showEvent(QShowEvent* event)
         over = main->frameGeometry();
     else if (const QScreen* screen = this->screen())
         over = screen->availableGeometry();
-    if (over.isValid())
-        move(over.center() - rect().center());
+    if (over.isValid()) {
+        // Centred, but never over a screen's edge: a big window on a small screen stays whole.
+        QPoint topLeft = over.center() - rect().center();
+        const QScreen* screen = QGuiApplication::screenAt(over.center());
+        if (!screen)
+            screen = this->screen();
+        if (screen) {
+            const QRect room = screen->availableGeometry();
+            topLeft.setX(qMax(room.left(), qMin(topLeft.x(), room.right() + 1 - frameGeometry().width())));
+            topLeft.setY(qMax(room.top(), qMin(topLeft.y(), room.bottom() + 1 - frameGeometry().height())));
+        }
+        move(topLeft);
+    }
     QWidget::showEvent(event);
     if (!event->spontaneous())
         run([this] { refresh(); });

@@ -28,7 +28,8 @@ class FundsPie : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int kRadius = 150;
+    // Small enough that the funds window fits a screen 1280 pixels wide.
+    static constexpr int kRadius = 125;
 
     explicit FundsPie(QWidget* parent = nullptr);
     ~FundsPie() override;

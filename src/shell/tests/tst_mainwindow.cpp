@@ -8,6 +8,7 @@
 #include "shell/scheduledbackup.h"
 #include "shell/tbmqxf.h"
 #include "shell/tmanin.h"
+#include "shell/trjsmsf.h"
 #include "shell/txgmm.h"
 #include "shell/windowregistry.h"
 #include "testbackend.h"
@@ -16,6 +17,7 @@
 #include "ui/testing/screenrun.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,6 +45,88 @@ QString heard(QWidget* widget)
 {
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
 }
+// The menu items that open a screen, with the screen's window.
+struct ScreenItem
+{
+    const char* name;
+    const char* path;
+    const char* window;
+};
+const QList<ScreenItem>& screenItems()
+{
+    static const QList<ScreenItem> items = {
+        {"personnel", "人事类基础信息|人事工资管理", "Trsdaf"},
+        {"departments", "人事类基础信息|部门及权限设置", "Tbmqxf"},
+        {"staff types", "人事类基础信息|职工类型设置", "Trylxf"},
+        {"suppliers", "人事类基础信息|供应商管理", "Tgysf"},
+        {"materials inbound", "进销存管理|生产资料入库", "Trkf"},
+        {"materials outbound", "进销存管理|生产资料出库", "Tspckf"},
+        {"purchase requests", "进销存管理|生产资料采购申请", "Tcgsqf"},
+        {"funds", "资金管理", "Tcwf"},
+        {"password", "人事类基础信息|修改当前登陆用户密码", "Txgmm"},
+        {"land register", "生产类基础信息|土地信息", "Ttdxxf"},
+        {"land allocation", "生产类基础信息|土地分配", "Ttdfpf"},
+        {"maintenance reminders", "生产类基础信息|日常维护提醒设置", "Trctxf"},
+        {"land overview", "生产类基础信息|土地综合信息查看", "Tzhxxf"},
+        {"work types", "生产类基础信息|工作种类", "Tgzzlf"},
+        {"temporary workers", "人事类基础信息|临工管理|临工信息", "Tlgxxf"},
+        {"temporary wages", "人事类基础信息|临工管理|临工工资", "Tlggzf"},
+        {"account sets", "数据管理|帐套管理", "Tztglf"},
+        {"publish notice", "网络通讯|发布通知", "Ttzf"},
+        {"view notices", "网络通讯|查看通知", "Tcktzf"},
+        {"chat", "网络通讯|文字聊天", "Tltf"},
+        {"memo", "生产劳动|个人备忘录", "Tmmxxf"},
+        {"work records", "生产劳动|工作情况记录", "Tgzrzf"},
+        {"planting", "生产劳动|产品种植", "Tcpzzf"},
+        {"surveys", "生产劳动|规格和产量变化记录", "Tcpdcf"},
+        {"planting cost", "成本管理|种植成本管理", "Tcbglf"},
+        {"cost budget", "成本管理|成本预算设置", "Tcbysf"},
+        {"fixed assets", "固定资产管理", "Tgdzc_m"},
+        {"customers", "人事类基础信息|客户管理|客户管理", "Tkhglf"},
+        {"customer types", "人事类基础信息|客户管理|客户类型/单位管理", "Tdwkhlxgl"},
+        {"product inbound", "进销存管理|产品入库（采收/出圃）", "Tcprkf"},
+        {"base-data import", "数据管理|导入帐套基本数据", "Tsjdrf"},
+        {"summary", "信息汇总", "Txxhzf"},
+        {"sales", "进销存管理|产品出库（销售）", "Tcpkcf"},
+        {"calendar", "常用工具|万年历", "Twnlf"},
+    };
+    return items;
+}
+
+// The other items: what each does, also when the program or page it starts is missing.
+struct OtherItem
+{
+    QString name;
+    QString path;
+    QString missing;
+    QString effect;
+    QString detail;
+};
+QList<OtherItem> otherItems()
+{
+    const QString page = ui::makerWebPage();
+    const QString noBrowser = "无法打开网页，请检查本机是否安装了网页浏览器。";
+    return {
+        {"calculator", "常用工具|计算器", "", "started", "calc"},
+        {"no calculator", "常用工具|计算器", "calc", "message",
+         "没有找到计算器程序，请在本机安装一个计算器（如 gnome-calculator 或 kcalc）后再试。"},
+        {"phone", "网络通讯|网络电话", "", "started", "电话"},
+        {"no phone", "网络通讯|网络电话", "电话", "message", "没有找到网络电话程序“电话”，请检查本系统是否安装完整。"},
+        {"weather", "常用工具|天气预报", "", "started", page + "/weather"},
+        {"weather without a browser", "常用工具|天气预报", page + "/weather", "message", noBrowser},
+        {"web site", "系统|Tillora科技官网", "", "started", page},
+        {"web site without a browser", "系统|Tillora科技官网", page, "message", noBrowser},
+        {"manual", "系统|软件说明书", "", "manual", ""},
+        {"no manual", "系统|软件说明书", "", "message",
+         "软件说明书没有安装：在程序目录中找不到 manual/index.html，请重新安装本系统。"},
+        {"reminders", "生产类基础信息|更新提醒", "", "panel", "【7时05分土地'M1'需要浇水】"},
+        {"about", "系统|关于", "", "dialog", "AboutBox"},
+        {"background", "系统|背景设置", "", "picker", "背景设置"},
+        {"backup", "数据管理|备份当前帐套数据", "", "picker", "备份"},
+        {"restore", "数据管理|恢复当前帐套数据", "", "question", "恢复数据库？"},
+        {"exit", "退出", "", "question", "退出？"},
+    };
+}
 } // namespace
 
 // The program's windows, logged in on the test's account set as 系统管理员 of 办公室.
@@ -51,6 +135,8 @@ struct LoggedIn
     core::Session session;
     ui::testing::RecordingMessages messages;
     QStringList started;
+    // Programs and pages this machine lacks: starting them fails.
+    QStringList missing;
     QTemporaryDir folder;
     ui::AppContext context;
     shell::WindowRegistry windows;
@@ -59,6 +145,8 @@ struct LoggedIn
              const core::HjpzConfig& config = testing::configUnderTest())
         : context{session, messages, folder.path(), config,
                   [this](const QString& name) {
+                      if (missing.contains(name))
+                          return false;
                       started << name;
                       return true;
                   }},
@@ -232,46 +320,15 @@ private slots:
                               "Tcpzzf", "Tcpdcf", "Trctxf", "Tzhxxf", "Tkhglf", "Trylxf", "Tcprkf", "Tcpkcf", "Tspckf",
                               "Tcgsqf", "Ttzf", "Tcktzf", "Tcwf", "Tltf", "Tmmxxf", "Tlgxxf", "Tlggzf", "Tztglf", "Tgzrzf",
                               "Tsjdrf", "Txxhzf", "Tcbglf", "Tcbysf", "Tgdzc_m", "Tgdzc_r", "Tgdzc_c", "Txgmm", "Tdwkhlxgl",
-                              "Tgzzlf"}));
+                              "Tgzzlf", "Twnlf", "Trjsmsf"}));
     }
 
     void menuItemsOpenTheirScreens_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("window");
-        QTest::newRow("personnel") << "人事类基础信息|人事工资管理" << "Trsdaf";
-        QTest::newRow("departments") << "人事类基础信息|部门及权限设置" << "Tbmqxf";
-        QTest::newRow("staff types") << "人事类基础信息|职工类型设置" << "Trylxf";
-        QTest::newRow("suppliers") << "人事类基础信息|供应商管理" << "Tgysf";
-        QTest::newRow("materials inbound") << "进销存管理|生产资料入库" << "Trkf";
-        QTest::newRow("materials outbound") << "进销存管理|生产资料出库" << "Tspckf";
-        QTest::newRow("purchase requests") << "进销存管理|生产资料采购申请" << "Tcgsqf";
-        QTest::newRow("funds") << "资金管理" << "Tcwf";
-        QTest::newRow("password") << "人事类基础信息|修改当前登陆用户密码" << "Txgmm";
-        QTest::newRow("land register") << "生产类基础信息|土地信息" << "Ttdxxf";
-        QTest::newRow("land allocation") << "生产类基础信息|土地分配" << "Ttdfpf";
-        QTest::newRow("maintenance reminders") << "生产类基础信息|日常维护提醒设置" << "Trctxf";
-        QTest::newRow("land overview") << "生产类基础信息|土地综合信息查看" << "Tzhxxf";
-        QTest::newRow("work types") << "生产类基础信息|工作种类" << "Tgzzlf";
-        QTest::newRow("temporary workers") << "人事类基础信息|临工管理|临工信息" << "Tlgxxf";
-        QTest::newRow("temporary wages") << "人事类基础信息|临工管理|临工工资" << "Tlggzf";
-        QTest::newRow("account sets") << "数据管理|帐套管理" << "Tztglf";
-        QTest::newRow("publish notice") << "网络通讯|发布通知" << "Ttzf";
-        QTest::newRow("view notices") << "网络通讯|查看通知" << "Tcktzf";
-        QTest::newRow("chat") << "网络通讯|文字聊天" << "Tltf";
-        QTest::newRow("memo") << "生产劳动|个人备忘录" << "Tmmxxf";
-        QTest::newRow("work records") << "生产劳动|工作情况记录" << "Tgzrzf";
-        QTest::newRow("planting") << "生产劳动|产品种植" << "Tcpzzf";
-        QTest::newRow("surveys") << "生产劳动|规格和产量变化记录" << "Tcpdcf";
-        QTest::newRow("planting cost") << "成本管理|种植成本管理" << "Tcbglf";
-        QTest::newRow("cost budget") << "成本管理|成本预算设置" << "Tcbysf";
-        QTest::newRow("fixed assets") << "固定资产管理" << "Tgdzc_m";
-        QTest::newRow("customers") << "人事类基础信息|客户管理|客户管理" << "Tkhglf";
-        QTest::newRow("customer types") << "人事类基础信息|客户管理|客户类型/单位管理" << "Tdwkhlxgl";
-        QTest::newRow("product inbound") << "进销存管理|产品入库（采收/出圃）" << "Tcprkf";
-        QTest::newRow("base-data import") << "数据管理|导入帐套基本数据" << "Tsjdrf";
-        QTest::newRow("summary") << "信息汇总" << "Txxhzf";
-        QTest::newRow("sales") << "进销存管理|产品出库（销售）" << "Tcpkcf";
+        for (const ScreenItem& item : screenItems())
+            QTest::newRow(item.name) << QString(item.path) << QString(item.window);
     }
     void menuItemsOpenTheirScreens()
     {
@@ -580,13 +637,133 @@ private slots:
         QVERIFY(!program.main()->isVisible());
     }
 
-    void launchersStartProgramsByName()
+    // Every item of the menu opens a window (the table above), starts a program or page, or
+    // answers with a dialog, a question or a message: none does nothing.
+    void menuItemsWithoutAScreenAnswer_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("effect");
+        QTest::addColumn<QString>("detail");
+        for (const OtherItem& item : otherItems())
+            QTest::newRow(qPrintable(item.name)) << item.path << item.missing << item.effect << item.detail;
+    }
+    void menuItemsWithoutAScreenAnswer()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, missing);
+        QFETCH(QString, effect);
+        QFETCH(QString, detail);
+        LoggedIn program(*m_set);
+        if (!missing.isEmpty())
+            program.missing << missing;
+        QString picked;
+        program.main()->setPicturePicker([&] {
+            picked = "背景设置";
+            return QString();
+        });
+        program.main()->findChild<accountsets::DataManagement*>()->setSaveFilePicker([&](const QString&) {
+            picked = "备份";
+            return QString();
+        });
+        if (effect == "question")
+            program.messages.answer(false);
+        if (effect == "manual")
+            QVERIFY(QFile::link(CROPDESK_MANUAL_DIR, program.folder.filePath("manual")));
+        if (effect == "panel")
+            db::execute(m_set->connection(),
+                        "INSERT INTO txsz (土地编号, 维护类型, 内容, 提醒方式, 时, 分) VALUES (?, ?, ?, ?, ?, ?)",
+                        {"M1", "浇水", "浇透水", "每天", "7", "05"});
+        auto cleanUp = qScopeGuard([&] { db::execute(m_set->connection(), "DELETE FROM txsz"); });
+        QString dialog;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialog = modal->objectName();
+                modal->close();
+            }
+        });
+
+        program.main()->action(path)->trigger();
+
+        if (effect == "started") {
+            QCOMPARE(program.started, QStringList{detail});
+            QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
+        } else if (effect == "message") {
+            QVERIFY(program.started.isEmpty());
+            QCOMPARE(program.messages.texts(), QStringList{detail});
+        } else if (effect == "manual") {
+            auto* manual = static_cast<shell::Trjsmsf*>(program.windows.window("Trjsmsf"));
+            QVERIFY(manual->isVisible());
+            QCOMPARE(manual->section(), detail);
+            QVERIFY(manual->browser()->toPlainText().startsWith("Tillora种植业管理系统 软件说明书"));
+            QVERIFY(program.messages.shown().isEmpty());
+        } else if (effect == "panel") {
+            QVERIFY2(program.main()->reminderText().contains(detail), qPrintable(program.main()->reminderText()));
+        } else if (effect == "dialog") {
+            QCOMPARE(dialog, detail);
+        } else if (effect == "picker") {
+            QCOMPARE(picked, detail);
+        } else if (effect == "question") {
+            QCOMPARE(program.messages.lastTitle(), detail);
+            QVERIFY(program.main()->isVisible());
+        } else {
+            QFAIL(qPrintable("unknown effect " + effect));
+        }
+    }
+
+    // F1 in any window but the main one (where it is "生产资料入库") opens the manual at the
+    // window's own section.
+    void f1OpensTheWindowsSection_data()
+    {
+        QTest::addColumn<QString>("window");
+        LoggedIn program(*m_set);
+        for (const QString& name : program.windows.creationOrder()) {
+            if (name != "Tmanin")
+                QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+    void f1OpensTheWindowsSection()
+    {
+        QFETCH(QString, window);
+        LoggedIn program(*m_set);
+        QVERIFY(QFile::link(CROPDESK_MANUAL_DIR, program.folder.filePath("manual")));
+        auto* manual = static_cast<shell::Trjsmsf*>(program.windows.window("Trjsmsf"));
+        QWidget* shown = program.windows.window(window);
+        shown->show();
+        shown->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QVERIFY(window == "Trjsmsf" || !manual->isVisible());
+        QTest::keyClick(shown, Qt::Key_F1);
+        QVERIFY(manual->isVisible());
+        QCOMPARE(manual->section(), window);
+        QVERIFY(manual->browser()->document()->toHtml().contains(QString("name=\"%1\"").arg(window)));
+        QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
+    }
+
+    void f1InTheMainWindowReceivesMaterials()
     {
         LoggedIn program(*m_set);
-        for (const char* path : {"常用工具|万年历", "常用工具|计算器", "网络通讯|网络电话", "系统|软件说明书"})
-            program.main()->action(path)->trigger();
-        QCOMPARE(program.started, QStringList({"万年历", "calc", "电话", "Tillora种植业管理系统使用手册.doc"}));
-        QVERIFY(program.messages.shown().isEmpty());
+        program.main()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(program.main()));
+        QTest::keyClick(program.main(), Qt::Key_F1);
+        QVERIFY(program.windows.window("Trkf")->isVisible());
+        QVERIFY(!program.windows.window("Trjsmsf")->isVisible());
+    }
+
+    // The two tables together name every item of the menu.
+    void everyMenuItemIsInATable()
+    {
+        LoggedIn program(*m_set);
+        QStringList tabled;
+        for (const ScreenItem& item : screenItems())
+            tabled << item.path;
+        for (const OtherItem& item : otherItems())
+            tabled << item.path;
+        tabled.removeDuplicates();
+        QStringList items = program.main()->actionPaths();
+        items.sort();
+        tabled.sort();
+        QCOMPARE(tabled, items);
     }
 
     void backgroundPictureIsKeptInBjtpIni()
