@@ -185,7 +185,7 @@ QWidget* Tcpkcf::makeGrids()
     m_salesModel = new ui::SqlPageModel(this);
     m_damages = new ui::SqlPageModel(this);
     m_lotGrid = ui::makeSortingGrid(m_lots, kStockTab, m_grids);
-    m_lotGrid->setMinimumSize(900, 220);
+    m_lotGrid->setMinimumSize(900, 190);
     m_saleGrid = ui::makeSortingGrid(m_salesModel, kSalesTab, m_grids);
     m_damageGrid = ui::makeSortingGrid(m_damages, kDamagesTab, m_grids);
     // Pointing at a grid tells whether "删除销售记录" would act on a sales line.
