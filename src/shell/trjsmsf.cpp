@@ -41,7 +41,9 @@ public:
 
 } // namespace
 
-Trjsmsf::Trjsmsf(ui::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Window), m_context(context)
+Trjsmsf::Trjsmsf(ui::AppContext& context, QWidget* parent)
+    // Opened by F1 over a data window, which stays on top: the manual must come above it.
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_context(context)
 {
     setWindowTitle(QStringLiteral("软件说明书"));
     m_browser = new ManualBrowser(this);

@@ -735,6 +735,8 @@ private slots:
         QVERIFY(window == "Trjsmsf" || !manual->isVisible());
         QTest::keyClick(shown, Qt::Key_F1);
         QVERIFY(manual->isVisible());
+        // Above the data window it was asked from, which stays on top.
+        QVERIFY(manual->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(manual->section(), window);
         QVERIFY(manual->browser()->document()->toHtml().contains(QString("name=\"%1\"").arg(window)));
         QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
