@@ -1,5 +1,7 @@
 #include "accountsets/bulkload.h"
 
+#include "accountsets/driverhandle.h"
+
 #include "db/dberror.h"
 #include "db/dialect.h"
 #include "db/query.h"
@@ -32,18 +34,9 @@ QString columnList(const schema::Table& table)
     return columns.join(QLatin1Char(','));
 }
 
-// The driver's own connection (the driver names its type after the library's struct).
-void* driverHandle(const db::Connection& connection)
-{
-    const QVariant handle = connection.handle().driver()->handle();
-    if (!handle.isValid() || !handle.metaType().flags().testFlag(QMetaType::IsPointer))
-        throw db::DbError(QStringLiteral("无法取得数据库连接"));
-    return *static_cast<void* const*>(handle.constData());
-}
-
 PGconn* serverConnection(const db::Connection& connection)
 {
-    return static_cast<PGconn*>(driverHandle(connection));
+    return driverHandle<PGconn>(connection);
 }
 
 // A text in COPY's text format: backslash, tab and line ends escaped.
@@ -102,9 +95,22 @@ QString serverError(PGconn* connection)
     return QString::fromUtf8(PQerrorMessage(connection)).trimmed();
 }
 
+// Reads the server's last results of a COPY, so the connection is ready again; throws the first
+// failure, the copy's own or the server's.
+void endCopy(PGconn* server, QString failure, const QString& statement)
+{
+    while (PGresult* result = PQgetResult(server)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && failure.isEmpty())
+            failure = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        PQclear(result);
+    }
+    if (!failure.isEmpty())
+        throw db::DbError(failure, statement);
+}
+
 sqlite3* fileConnection(const db::Connection& connection)
 {
-    return static_cast<sqlite3*>(driverHandle(connection));
+    return driverHandle<sqlite3>(connection);
 }
 
 // A field of COPY's text format as its bytes: the escapes undone.
@@ -326,13 +332,7 @@ qint64 BulkLoad::copyIn(const schema::Table& table, const RowsCopied& copied)
     const QByteArray reason = failure.toUtf8();
     if (PQputCopyEnd(server, failure.isEmpty() ? nullptr : reason.constData()) != 1 && failure.isEmpty())
         failure = serverError(server);
-    while (PGresult* result = PQgetResult(server)) {
-        if (PQresultStatus(result) != PGRES_COMMAND_OK && failure.isEmpty())
-            failure = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-        PQclear(result);
-    }
-    if (!failure.isEmpty())
-        throw db::DbError(failure, statement);
+    endCopy(server, failure, statement);
     return rows;
 }
 
@@ -397,13 +397,7 @@ qint64 copyOut(const db::Connection& from, const db::Connection& file, const sch
         while (PQgetCopyData(server, &rest, 0) > 0)
             PQfreemem(rest);
     }
-    while (PGresult* result = PQgetResult(server)) {
-        if (PQresultStatus(result) != PGRES_COMMAND_OK && failure.isEmpty())
-            failure = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-        PQclear(result);
-    }
-    if (!failure.isEmpty())
-        throw db::DbError(failure, statement);
+    endCopy(server, failure, statement);
     if (copied)
         copied(rows);
     return rows;

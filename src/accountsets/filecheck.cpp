@@ -1,5 +1,7 @@
 #include "accountsets/filecheck.h"
 
+#include "accountsets/driverhandle.h"
+
 #include "db/dberror.h"
 #include "db/dialect.h"
 #include "db/query.h"
@@ -28,10 +30,7 @@ QString quoted(const QString& name)
 
 sqlite3* fileHandle(const db::Connection& file)
 {
-    const QVariant handle = file.handle().driver()->handle();
-    if (!handle.isValid() || !handle.metaType().flags().testFlag(QMetaType::IsPointer))
-        throw db::DbError(QStringLiteral("无法取得数据库连接"));
-    return *static_cast<sqlite3* const*>(handle.constData());
+    return driverHandle<sqlite3>(file);
 }
 
 // The characters of valid UTF-8 without NUL, or -1.

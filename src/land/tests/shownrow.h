@@ -5,26 +5,12 @@
 #include "db/pickedrow.h"
 #include "db/query.h"
 #include "db/selection.h"
+#include "shownrows.h"
 
 #include <QSqlRecord>
 #include <QStringList>
 
 namespace cropdesk::testing {
-
-// The row of `key` as a grid over `selection` shows it, for an action on it.
-inline db::PickedRow shownRow(const db::Connection& connection, const db::Selection& selection, qint64 key)
-{
-    db::Query query(connection, QStringLiteral("SELECT * FROM (") + selection.sql + QStringLiteral(") shown WHERE ") +
-                                    db::Dialect::rowKeyAlias() + QStringLiteral(" = ?"));
-    query.bindAll(selection.params).bind(key).exec();
-    db::PickedRow picked(key);
-    picked.shownBy = {selection.sql, selection.params, {}};
-    if (query.next()) {
-        for (int i = 0; i < query.raw().record().count(); ++i)
-            picked.shown << query.value(i);
-    }
-    return picked;
-}
 
 // Every row of the tables in the order stored, one "a|b|c" line each: what a refused action may
 // not touch.

@@ -5,6 +5,7 @@
 #include "db/pickedrow.h"
 #include "db/query.h"
 #include "db/selection.h"
+#include "shownrows.h"
 
 #include <QList>
 #include <QSqlRecord>
@@ -49,21 +50,6 @@ inline QStringList selectionColumn(const db::Connection& connection, const db::S
     for (const QVariantMap& row : selectionRows(connection, selection))
         values << row.value(column).toString().trimmed();
     return values;
-}
-
-// The row of `key` as a grid over `selection` shows it, for an action on it.
-inline db::PickedRow pickedRow(const db::Connection& connection, const db::Selection& selection, qint64 key)
-{
-    db::Query query(connection, QStringLiteral("SELECT * FROM (") + selection.sql + QStringLiteral(") shown WHERE ") +
-                                    db::Dialect::rowKeyAlias() + QStringLiteral(" = ?"));
-    query.bindAll(selection.params).bind(key).exec();
-    db::PickedRow picked(key);
-    picked.shownBy = {selection.sql, selection.params, {}};
-    if (query.next()) {
-        for (int i = 0; i < query.raw().record().count(); ++i)
-            picked.shown << query.value(i);
-    }
-    return picked;
 }
 
 // Every row of a table in the order stored, one "a|b|c" line each: what an action may not touch.

@@ -305,8 +305,8 @@ private slots:
         lot(5);
         QVERIFY(service().issue(chosen, "1", details()).issued());
         const qint64 line = db::scalar(c(), "SELECT max(" + db::Dialect::rowKey() + ") FROM spck").toLongLong();
-        const db::PickedRow picked = action == "remove" ? testing::pickedRow(c(), service().issues({}), line)
-                                                        : testing::pickedRow(c(), service().lots({}), chosen);
+        const db::PickedRow picked = action == "remove" ? testing::shownRow(c(), service().issues({}), line)
+                                                        : testing::shownRow(c(), service().lots({}), chosen);
         {
             db::Connection elsewhere = m_set->openAnother();
             for (const QString& statement : meanwhile.split(';', Qt::SkipEmptyParts))

@@ -587,7 +587,7 @@ private slots:
         QVERIFY(stock.receive(line("10", "2")).received());
         QVERIFY(stock.receive(line("5", "2")).received());
         const qint64 key = lineRows().at(0).value("rowkey").toLongLong();
-        const db::PickedRow picked = testing::pickedRow(c(), stock.lines({}), key);
+        const db::PickedRow picked = testing::shownRow(c(), stock.lines({}), key);
         if (!meanwhile.isEmpty()) {
             db::Connection elsewhere = m_set->openAnother();
             db::execute(elsewhere, meanwhile, {key});

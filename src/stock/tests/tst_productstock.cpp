@@ -238,12 +238,12 @@ private slots:
         ProductReceipt r;
         db::PickedRow removed;
         if (action == "harvest") {
-            r = receipt(testing::pickedRow(c(), stock.plantings(), standing));
+            r = receipt(testing::shownRow(c(), stock.plantings(), standing));
         } else if (action == "process") {
             r = receipt(stock.lot(lot)->asRead, ProductStock::kProcessed);
             r.processedName = "红叶石楠盆景";
         } else {
-            removed = testing::pickedRow(c(), stock.lots({}), lot);
+            removed = testing::shownRow(c(), stock.lots({}), lot);
         }
         {
             db::Connection elsewhere = m_set->openAnother();

@@ -51,7 +51,7 @@ private slots:
             QVERIFY(requests.file({QString::fromUtf8(name), "50kg", "10", "袋", "苗圃组", "张三"}, QDate(2026, 6, 15))
                         .accepted());
         const auto rows = testing::selectionRows(c(), requests.all());
-        const db::PickedRow picked = testing::pickedRow(c(), requests.all(), rows.first().value("rowkey").toLongLong());
+        const db::PickedRow picked = testing::shownRow(c(), requests.all(), rows.first().value("rowkey").toLongLong());
         if (!meanwhile.isEmpty()) {
             db::Connection elsewhere = m_set->openAnother();
             db::execute(elsewhere, meanwhile, {picked.key});

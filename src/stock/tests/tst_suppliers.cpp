@@ -186,7 +186,7 @@ private slots:
         Suppliers suppliers(c());
         QVERIFY(suppliers.add(supplier("甲公司")).accepted());
         QVERIFY(suppliers.add(supplier("乙公司")).accepted());
-        const db::PickedRow picked = testing::pickedRow(c(), suppliers.list(), keyOfRow(0));
+        const db::PickedRow picked = testing::shownRow(c(), suppliers.list(), keyOfRow(0));
         if (!meanwhile.isEmpty()) {
             db::Connection elsewhere = m_set->openAnother();
             db::execute(elsewhere, meanwhile);
