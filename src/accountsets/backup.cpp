@@ -18,7 +18,10 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 namespace cropdesk::accountsets {
@@ -239,7 +242,6 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
         return {Status::Refused, notABackupText(QStringLiteral("无法建立临时文件夹"))};
     const QString workFile = QDir(work.path()).filePath(kWorkName + QStringLiteral(".db"));
     std::optional<QString> problem;
-    Digests checked;
     try {
         runBeside(
             [&] {
@@ -255,10 +257,7 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
                 if (const int version = schema::storedVersion(file); version >= 1 && version < schema::kSchemaVersion) {
                     upgradeCopy(file, QFileInfo(path).fileName());
                     problem = problemWithShape(file);
-                    if (problem)
-                        return;
                 }
-                problem = problemWithContent(file, &checked);
             },
             [&] {
                 if (progress)
@@ -270,45 +269,101 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
     if (problem)
         return {Status::Refused, notABackupText(*problem)};
 
-    try {
-        const db::Connection file = db::Connection::open(folderOf(work.path()), kWorkName);
-        const qint64 total = countRows(file);
-        std::optional<QString> mismatch;
-        qint64 before = 0;
-        BulkLoad bulk(file, workFile, connection);
-        db::Transaction transaction(connection);
-        const QList<GivenNumber> given = givenNumbers(connection);
-        for (const schema::Table& table : schema::storedTables()) {
-            db::execute(connection, QStringLiteral("DELETE FROM %1").arg(table.name));
-            if (progress)
-                progress(Stage::Restoring, 0, total);
-        }
-        for (const schema::Table& table : schema::storedTables()) {
-            qint64 rows = 0;
-            const qint64 copied = bulk.load(table, [&](qint64 sofar) {
-                rows = sofar;
-                if (progress)
-                    progress(Stage::Restoring, before + rows, total);
+    // Every value is checked on a thread of its own while the rows go in on another connection;
+    // nothing is committed before the check has passed.
+    const db::ServerLocation location = connection.location();
+    const QString name = connection.databaseName();
+    std::atomic<qint64> loaded{0};
+    std::atomic<qint64> total{0};
+    RestoreOutcome outcome;
+    runBeside(
+        [&] {
+            struct Checked
+            {
+                std::optional<QString> problem;
+                Digests digests;
+            };
+            auto checking = std::async(std::launch::async, [&] {
+                Checked checked;
+                try {
+                    const db::Connection file = db::Connection::open(folderOf(work.path()), kWorkName);
+                    checked.problem = problemWithContent(file, &checked.digests);
+                } catch (const db::Error& error) {
+                    checked.problem = error.message();
+                }
+                return checked;
             });
-            before += copied;
-            // Exactly the rows checked, and all of them in the account set now.
-            const qint64 expected = rowsChecked(checked, table.name);
-            const qint64 stored =
-                db::scalar(connection, QStringLiteral("SELECT count(*) FROM %1").arg(table.name)).toLongLong();
-            if (copied != expected || stored != expected) {
-                mismatch = QStringLiteral("数据表 %1 复制了 %2 行，检查过 %3 行").arg(table.name).arg(stored).arg(expected);
-                break;
+            std::optional<Checked> checked;
+            const auto finishChecking = [&]() -> const Checked& {
+                if (!checked)
+                    checked = checking.get();
+                return *checked;
+            };
+            // Without waiting: whether the check has already refused the file.
+            const auto refusedSoFar = [&] {
+                if (!checked && checking.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                    return false;
+                return finishChecking().problem.has_value();
+            };
+            const auto refusedByCheck = [&]() -> std::optional<RestoreOutcome> {
+                if (const auto& problem = finishChecking().problem)
+                    return RestoreOutcome{Status::Refused, notABackupText(*problem)};
+                return std::nullopt;
+            };
+            try {
+                db::Connection to = db::Connection::open(location, name);
+                const db::Connection file = db::Connection::open(folderOf(work.path()), kWorkName);
+                total = countRows(file);
+                BulkLoad bulk(file, workFile, to);
+                db::Transaction transaction(to);
+                const QList<GivenNumber> given = givenNumbers(to);
+                bulk.empty(schema::storedTables());
+                struct Copied
+                {
+                    QString table;
+                    qint64 rows;
+                    qint64 stored;
+                };
+                QList<Copied> copied;
+                for (const schema::Table& table : schema::storedTables()) {
+                    if (refusedSoFar())
+                        break;
+                    const qint64 before = loaded;
+                    const qint64 rows = bulk.load(table, [&](qint64 sofar) { loaded = before + sofar; });
+                    loaded = before + rows;
+                    copied.append({table.name, rows,
+                                   db::scalar(to, QStringLiteral("SELECT count(*) FROM %1").arg(table.name)).toLongLong()});
+                    advanceKeys(to, table);
+                }
+                if (auto refused = refusedByCheck()) {
+                    outcome = *refused;
+                    return;
+                }
+                // Exactly the rows checked, and all of them in the account set now.
+                for (const Copied& table : copied) {
+                    const qint64 expected = rowsChecked(checked->digests, table.table);
+                    if (table.rows != expected || table.stored != expected) {
+                        outcome = {Status::Refused, notABackupText(QStringLiteral("数据表 %1 复制了 %2 行，检查过 %3 行")
+                                                                       .arg(table.table)
+                                                                       .arg(table.stored)
+                                                                       .arg(expected))};
+                        return;
+                    }
+                }
+                keepGivenNumbers(to, given);
+                transaction.commit();
+                outcome = {Status::Restored, restoredText()};
+            } catch (const db::Error& error) {
+                // A file the check refuses is told as such, whatever the load ran into.
+                qWarning("restore failed: %s", qPrintable(error.message()));
+                outcome = refusedByCheck().value_or(RestoreOutcome{Status::Failed, restoreFailedText()});
             }
-            advanceKeys(connection, table);
-        }
-        if (mismatch) // rolled back as the transaction ends
-            return {Status::Refused, notABackupText(*mismatch)};
-        keepGivenNumbers(connection, given);
-        transaction.commit();
-    } catch (const db::Error&) {
-        return {Status::Failed, restoreFailedText()};
-    }
-    return {Status::Restored, restoredText()};
+        },
+        [&] {
+            if (progress)
+                progress(Stage::Restoring, loaded, total);
+        });
+    return outcome;
 }
 
 QString backedUpText()

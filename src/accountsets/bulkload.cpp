@@ -243,17 +243,79 @@ BulkLoad::~BulkLoad()
     }
 }
 
+void BulkLoad::empty(const QList<schema::Table>& tables)
+{
+    if (m_attached) {
+        for (const schema::Table& table : tables)
+            db::execute(m_to, QStringLiteral("DELETE FROM %1").arg(table.name));
+        return;
+    }
+    QStringList names;
+    for (const schema::Table& table : tables)
+        names << table.name;
+    // TRUNCATE leaves no dead rows for the new ones to be filed among; it waits for every other
+    // session's lock on the tables, which a restore must not do for long.
+    db::execute(m_to, QStringLiteral("SET LOCAL lock_timeout = '10s'"));
+    db::execute(m_to, QStringLiteral("TRUNCATE ") + names.join(QStringLiteral(", ")));
+    // An index built once over all its rows takes a fraction of the time of one kept up row by row.
+    const QString indexes = QStringLiteral(
+        "SELECT 'ALTER TABLE ' || c.conrelid::regclass || ' DROP CONSTRAINT ' || quote_ident(c.conname), "
+        "'ALTER TABLE ' || c.conrelid::regclass || ' ADD CONSTRAINT ' || quote_ident(c.conname) || ' ' || "
+        "pg_get_constraintdef(c.oid) "
+        "FROM pg_constraint c WHERE c.conrelid = to_regclass(?) AND c.contype IN ('p', 'u') "
+        "UNION ALL "
+        "SELECT 'DROP INDEX ' || i.indexrelid::regclass, pg_get_indexdef(i.indexrelid) "
+        "FROM pg_index i WHERE i.indrelid = to_regclass(?) AND NOT EXISTS "
+        "(SELECT 1 FROM pg_constraint c WHERE c.conrelid = i.indrelid AND c.conindid = i.indexrelid)");
+    for (const schema::Table& table : tables) {
+        db::Query found(m_to, indexes);
+        found.bindAll({table.name, table.name}).exec();
+        QStringList drops;
+        QStringList& rebuild = m_rebuild[table.name];
+        while (found.next()) {
+            drops << found.value(0).toString();
+            rebuild << found.value(1).toString();
+        }
+        for (const QString& drop : drops)
+            db::execute(m_to, drop);
+    }
+}
+
 qint64 BulkLoad::load(const schema::Table& table, const RowsCopied& copied)
 {
     const qint64 rows = m_attached ? attachedInsert(table, copied) : copyIn(table, copied);
+    for (const QString& statement : m_rebuild.take(table.name))
+        db::execute(m_to, statement);
     if (copied)
         copied(rows);
     return rows;
 }
 
+bool BulkLoad::sameColumns(const schema::Table& table) const
+{
+    const auto columns = [&](const QString& schema) {
+        db::Query names(m_to, QStringLiteral("SELECT name FROM pragma_table_info(?, ?) ORDER BY cid"));
+        names.bindAll({table.name, schema}).exec();
+        QStringList found;
+        while (names.next())
+            found << names.value(0).toString();
+        return found;
+    };
+    return columns(QStringLiteral("main")) == columns(kAttached);
+}
+
 qint64 BulkLoad::attachedInsert(const schema::Table& table, const RowsCopied& copied)
 {
-    // In slices by key, so that progress is reported (and shown) between them.
+    // The same columns in the same order: SQLite copies the stored records and index entries as
+    // they are, without taking a row apart.
+    if (sameColumns(table)) {
+        const QString sql = QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(table.name, kAttached);
+        QSqlQuery insert(m_to.handle());
+        if (!insert.exec(sql))
+            throw db::DbError(insert.lastError(), sql);
+        return insert.numRowsAffected();
+    }
+    // Otherwise by name, in slices by key, so that progress is reported (and shown) between them.
     const QString key = db::Dialect::rowKey();
     const QString columns = columnList(table);
     const QString sql = QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM %3.%1 WHERE %4 > ? ORDER BY %4 LIMIT %5")
