@@ -9,6 +9,7 @@
 
 #include <QSqlDriver>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <QSqlError>
@@ -39,27 +40,44 @@ PGconn* serverConnection(const db::Connection& connection)
     return driverHandle<PGconn>(connection);
 }
 
-// A text in COPY's text format: backslash, tab and line ends escaped.
-void appendText(QByteArray& line, const QByteArray& utf8)
+// A text in COPY's text format: backslash, tab and line ends escaped, the runs between them
+// appended whole.
+void appendText(QByteArray& line, const char* text, qsizetype size)
 {
-    for (const char c : utf8) {
-        switch (c) {
+    const char* run = text;
+    const char* const end = text + size;
+    for (const char* c = text; c < end; ++c) {
+        const char* escape = nullptr;
+        switch (*c) {
         case '\\':
-            line += "\\\\";
+            escape = "\\\\";
             break;
         case '\t':
-            line += "\\t";
+            escape = "\\t";
             break;
         case '\n':
-            line += "\\n";
+            escape = "\\n";
             break;
         case '\r':
-            line += "\\r";
+            escape = "\\r";
             break;
         default:
-            line += c;
+            continue;
         }
+        line.append(run, c - run);
+        line.append(escape, 2);
+        run = c + 1;
     }
+    line.append(run, end - run);
+}
+
+// A number in its shortest form that reads back as the same value.
+template<typename Number>
+void appendNumber(QByteArray& line, Number value)
+{
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    line.append(digits, written.ptr - digits);
 }
 
 // A value of the file in COPY's text format, as its stored type has it.
@@ -67,26 +85,27 @@ void appendField(QByteArray& line, sqlite3_stmt* row, int index)
 {
     switch (sqlite3_column_type(row, index)) {
     case SQLITE_NULL:
-        line += "\\N";
+        line.append("\\N", 2);
         return;
     case SQLITE_INTEGER:
-        line += QByteArray::number(sqlite3_column_int64(row, index));
+        appendNumber(line, sqlite3_column_int64(row, index));
         return;
     case SQLITE_FLOAT:
-        line += QByteArray::number(sqlite3_column_double(row, index), 'g', 17);
+        appendNumber(line, sqlite3_column_double(row, index));
         return;
     case SQLITE_BLOB: {
         // bytea's hex form, its backslash escaped for COPY.
-        line += "\\\\x";
+        line.append("\\\\x", 3);
         const QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(sqlite3_column_blob(row, index)),
                                                          sqlite3_column_bytes(row, index));
         line += bytes.toHex();
         return;
     }
-    default:
-        appendText(line, QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(row, index)),
-                                                 sqlite3_column_bytes(row, index)));
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, index));
+        appendText(line, text, sqlite3_column_bytes(row, index));
         return;
+    }
     }
 }
 
