@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace cropdesk::db {
@@ -65,13 +66,16 @@ QString formatNumber(double value)
         return digits + QString(exponent + 1 - 15, QLatin1Char('0'));
     }
     const int decimals = std::clamp(15 - integerDigits, 0, 15);
-    QString text = QString::number(value, 'f', decimals);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
+    // Correctly rounded, as QString::number gives it, without its locale machinery.
+    char digits[64];
+    char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals).ptr;
+    if (std::find(digits, end, '.') != end) {
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.')
+            --end;
     }
+    const QLatin1StringView text(digits, end);
     if (text == QLatin1String("-0"))
         return QStringLiteral("0");
     return text;

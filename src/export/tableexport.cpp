@@ -5,6 +5,7 @@
 #include "db/dialect.h"
 #include "db/query.h"
 #include "db/values.h"
+#include "export/xlsxfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,9 +13,9 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlRecord>
+#include <cmath>
 #include <memory>
 #include <optional>
-#include <xlsxwriter.h>
 
 namespace cropdesk::exporting {
 
@@ -183,112 +184,133 @@ private:
 class XlsxWriter final : public Writer
 {
 public:
-    XlsxWriter(const QString& path, const QList<Column>& columns) : m_columns(columns)
-    {
-        // Rows go straight to a temporary file beside the export instead of staying in memory.
-        m_tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        options.tmpdir = m_tmpdir.data();
-        options.use_zip64 = LXW_TRUE;
-        m_workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-        if (!m_workbook)
-            return;
-        m_titleFormat = workbook_add_format(m_workbook);
-        format_set_bold(m_titleFormat);
-        m_dateFormat = workbook_add_format(m_workbook);
-        format_set_num_format(m_dateFormat, "yyyy-mm-dd");
-        m_momentFormat = workbook_add_format(m_workbook);
-        format_set_num_format(m_momentFormat, "yyyy-mm-dd hh:mm:ss");
-        addSheet();
-    }
-    ~XlsxWriter() override
-    {
-        if (m_workbook)
-            workbook_close(m_workbook);
-    }
-    bool isOpen() const { return m_workbook != nullptr; }
+    XlsxWriter(const QString& path, const QList<Column>& columns) : m_file(path), m_columns(columns) {}
+    bool isOpen() const { return m_file.isOpen(); }
+    QString openError() const { return m_file.errorString(); }
 
     void writeTitles(const QStringList& titles) override
     {
         m_titles = titles;
-        writeTitleRow();
+        addSheet();
     }
 
     void writeRow(const QVariantList& values) override
     {
-        if (m_row > kRowsPerSheet) {
+        if (m_row > kRowsPerSheet)
             addSheet();
-            writeTitleRow();
-        }
+        m_file.beginRow(++m_row);
         for (qsizetype i = 0; i < values.size(); ++i) {
             const QVariant& value = values.at(i);
-            const lxw_col_t column = lxw_col_t(i);
+            const int column = int(i);
             if (value.isNull())
                 continue;
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                m_file.addInteger(column, value.toLongLong());
+                continue;
+            default:
+                break;
+            }
             if (db::isNumeric(value)) {
-                check(worksheet_write_number(m_sheet, m_row, column, value.toDouble(), nullptr));
+                if (const double number = value.toDouble(); std::isfinite(number))
+                    m_file.addNumber(column, number);
                 continue;
             }
-            const QDateTime moment = momentOf(value, m_columns.at(i).isDate);
-            if (moment.isValid()) {
-                lxw_datetime when{moment.date().year(),
-                                  uint8_t(moment.date().month()),
-                                  uint8_t(moment.date().day()),
-                                  uint8_t(moment.time().hour()),
-                                  uint8_t(moment.time().minute()),
-                                  double(moment.time().second())};
-                check(worksheet_write_datetime(m_sheet, m_row, column, &when,
-                                               moment.time() == QTime(0, 0) ? m_dateFormat : m_momentFormat));
+            if (writeMoment(column, value, m_columns.at(i).isDate))
                 continue;
-            }
-            const QByteArray text = value.toString().trimmed().toUtf8();
-            check(worksheet_write_string(m_sheet, m_row, column, text.constData(), nullptr));
+            const QString text = value.toString().trimmed();
+            if (text.size() > XlsxFile::kLongestText && m_error.isEmpty())
+                m_error = tr("第 %1 行的文字超过 %2 个字符，电子表格无法容纳").arg(m_written + 1).arg(XlsxFile::kLongestText);
+            m_file.addText(column, text.left(XlsxFile::kLongestText).toUtf8());
         }
-        ++m_row;
+        m_file.endRow();
+        ++m_written;
     }
 
     QString finish() override
     {
-        const lxw_error closed = workbook_close(m_workbook);
-        m_workbook = nullptr;
-        if (m_error != LXW_NO_ERROR)
-            return QString::fromUtf8(lxw_strerror(m_error));
-        return closed == LXW_NO_ERROR ? QString() : QString::fromUtf8(lxw_strerror(closed));
+        const QString closed = m_file.finish();
+        return m_error.isEmpty() ? closed : m_error;
     }
 
 private:
     void addSheet()
     {
-        ++m_sheets;
-        const QByteArray name = QStringLiteral("Sheet%1").arg(m_sheets).toUtf8();
-        m_sheet = workbook_add_worksheet(m_workbook, name.constData());
-        m_row = 0;
-    }
-    void writeTitleRow()
-    {
-        for (qsizetype i = 0; i < m_titles.size(); ++i)
-            check(worksheet_write_string(m_sheet, 0, lxw_col_t(i), m_titles.at(i).toUtf8().constData(),
-                                         m_titleFormat));
+        m_file.addSheet();
         m_row = 1;
-    }
-    void check(lxw_error error)
-    {
-        if (error != LXW_NO_ERROR && m_error == LXW_NO_ERROR)
-            m_error = error;
+        m_file.beginRow(1);
+        for (qsizetype i = 0; i < m_titles.size(); ++i)
+            m_file.addText(int(i), m_titles.at(i).toUtf8(), XlsxFile::Style::Title);
+        m_file.endRow();
     }
 
+    // A date as Excel's day number, a date without its time in the date style.
+    bool writeMoment(int column, const QVariant& value, bool isDate)
+    {
+        qint64 day = 0;
+        qint64 msecs = 0;
+        if (isDate && value.typeId() == QMetaType::QString) {
+            // The stored ISO forms, read without the general date parser.
+            const QString text = value.toString();
+            if (!isoMoment(text, &day, &msecs)) {
+                const QDateTime moment = momentOf(value, isDate);
+                if (!moment.isValid())
+                    return false;
+                day = moment.date().toJulianDay();
+                msecs = moment.time().msecsSinceStartOfDay();
+            }
+        } else {
+            const QDateTime moment = momentOf(value, isDate);
+            if (!moment.isValid())
+                return false;
+            day = moment.date().toJulianDay();
+            msecs = moment.time().msecsSinceStartOfDay();
+        }
+        m_file.addNumber(column, XlsxFile::serial(day, msecs),
+                         msecs == 0 ? XlsxFile::Style::Date : XlsxFile::Style::Moment);
+        return true;
+    }
+
+    // "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss" naming a real day and time.
+    static bool isoMoment(const QString& text, qint64* day, qint64* msecs)
+    {
+        if (text.size() != 10 && text.size() != 19)
+            return false;
+        auto digits = [&](int from, int count, int* value) {
+            *value = 0;
+            for (int i = from; i < from + count; ++i) {
+                const char16_t c = text.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    return false;
+                *value = *value * 10 + (c - u'0');
+            }
+            return true;
+        };
+        int year = 0, month = 0, dayOfMonth = 0, hour = 0, minute = 0, second = 0;
+        if (!digits(0, 4, &year) || text.at(4) != u'-' || !digits(5, 2, &month) || text.at(7) != u'-' ||
+            !digits(8, 2, &dayOfMonth))
+            return false;
+        if (text.size() == 19 && (text.at(10) != u' ' || !digits(11, 2, &hour) || text.at(13) != u':' ||
+                                  !digits(14, 2, &minute) || text.at(16) != u':' || !digits(17, 2, &second)))
+            return false;
+        const QDate date(year, month, dayOfMonth);
+        if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+            return false;
+        *day = date.toJulianDay();
+        *msecs = ((hour * 60 + minute) * 60 + second) * 1000;
+        return true;
+    }
+
+    XlsxFile m_file;
     QList<Column> m_columns;
-    QByteArray m_tmpdir;
-    lxw_workbook* m_workbook = nullptr;
-    lxw_worksheet* m_sheet = nullptr;
-    lxw_format* m_titleFormat = nullptr;
-    lxw_format* m_dateFormat = nullptr;
-    lxw_format* m_momentFormat = nullptr;
     QStringList m_titles;
-    lxw_row_t m_row = 0;
-    int m_sheets = 0;
-    lxw_error m_error = LXW_NO_ERROR;
+    qint64 m_row = 0;
+    qint64 m_written = 0;
+    QString m_error;
 };
 
 // ---- reading ----
@@ -377,17 +399,9 @@ Result exportTable(const Source& source, const QList<Column>& columns, Format fo
         }
         writer = std::move(csv);
     } else {
-        // libxlsxwriter opens its file only when closing; find out now whether it can be written.
-        QFile probe(partial);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            result.error = tr("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), probe.errorString());
-            return result;
-        }
-        probe.close();
         auto xlsx = std::make_unique<XlsxWriter>(partial, columns);
         if (!xlsx->isOpen()) {
-            QFile::remove(partial);
-            result.error = tr("无法写入文件 %1").arg(QDir::toNativeSeparators(path));
+            result.error = tr("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), xlsx->openError());
             return result;
         }
         writer = std::move(xlsx);

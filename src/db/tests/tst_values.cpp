@@ -104,6 +104,9 @@ private slots:
         QTest::newRow("fifteen digits, then zeros") << 999999999998e12 << "999999999998000000000000";
         QTest::newRow("negative, rounding up a digit") << -9.9999999999999999e20 << "-1000000000000000000000";
         QTest::newRow("sixteen digits") << 1234567890123456.0 << "1234567890123460";
+        QTest::newRow("tiny negative") << -1e-20 << "0";
+        QTest::newRow("rounds up to a whole") << 0.9999999999999999 << "1";
+        QTest::newRow("fifteen decimals") << 0.123456789012345678 << "0.123456789012346";
     }
     void formatNumber()
     {

@@ -88,6 +88,13 @@ QJsonObject readXlsx(const QString& path)
 import json, sys, zipfile, xml.etree.ElementTree as ET
 ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
 z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+types = ET.fromstring(z.read('[Content_Types].xml'))
+parts = [o.get('PartName') for o in types if o.get('PartName')]
+book = ET.fromstring(z.read('xl/workbook.xml'))
+relations = ET.fromstring(z.read('xl/_rels/workbook.xml.rels'))
+targets = sorted(r.get('Target') for r in relations)
+assert ET.fromstring(z.read('_rels/.rels'))[0].get('Target') == 'xl/workbook.xml'
 styles = ET.fromstring(z.read('xl/styles.xml'))
 codes = {f.get('numFmtId'): f.get('formatCode') for f in styles.iterfind('m:numFmts/m:numFmt', ns)}
 xfs = [x.get('numFmtId') for x in styles.iterfind('m:cellXfs/m:xf', ns)]
@@ -100,7 +107,8 @@ for row in rows[:4]:
         t = c.find('m:is/m:t', ns)
         fmt = codes.get(xfs[int(c.get('s', '0'))], '')
         cells[c.get('r')] = [c.get('t', 'n'), v.text if v is not None else (t.text if t is not None else ''), fmt]
-print(json.dumps({'rows': len(rows), 'cells': cells}))
+print(json.dumps({'rows': len(rows), 'cells': cells, 'parts': parts, 'targets': targets,
+                  'sheets': [s.get('name') for s in book.iterfind('m:sheets/m:sheet', ns)]}))
 )";
     QProcess python;
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
@@ -129,6 +137,8 @@ private Q_SLOTS:
     void cancelOrFailureLeavesNoFile_data();
     void cancelOrFailureLeavesNoFile();
     void plainRowsExport();
+    void xlsxCellsKeepTheirValues_data();
+    void xlsxCellsKeepTheirValues();
     void formulaTextsStayText_data();
     void formulaTextsStayText();
 
@@ -212,6 +222,12 @@ void TestTableExport::writesEveryRowOfTheFundsGrid()
 
     const QJsonObject sheet = readXlsx(path);
     QCOMPARE(sheet.value(QStringLiteral("rows")).toInt(), kBookRows + 1);
+    QCOMPARE(sheet.value(QStringLiteral("sheets")).toArray(), QJsonArray{QStringLiteral("Sheet1")});
+    QCOMPARE(sheet.value(QStringLiteral("targets")).toArray(),
+             (QJsonArray{QStringLiteral("styles.xml"), QStringLiteral("worksheets/sheet1.xml")}));
+    QCOMPARE(sheet.value(QStringLiteral("parts")).toArray(),
+             (QJsonArray{QStringLiteral("/xl/workbook.xml"), QStringLiteral("/xl/worksheets/sheet1.xml"),
+                         QStringLiteral("/xl/styles.xml")}));
     const QJsonObject cells = sheet.value(QStringLiteral("cells")).toObject();
     auto cell = [&](const QString& ref) { return cells.value(ref).toArray(); };
     QCOMPARE(cell(QStringLiteral("A1")).at(1).toString(), QStringLiteral("资金来源/用途"));
@@ -279,6 +295,51 @@ void TestTableExport::plainRowsExport()
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(QString::fromUtf8(bytes.mid(3)), QStringLiteral("名称,数量\r\n甲,1.5\r\n\"乙,丙\",\r\n"));
+}
+
+// One value per kind in the second row of a sheet: its cell type, the value as the file holds it
+// and its number format.
+void TestTableExport::xlsxCellsKeepTheirValues_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("isDate");
+    QTest::addColumn<QStringList>("cell");
+    QTest::newRow("markup and a control character")
+        << QVariant(QStringLiteral("  <a href=\"x\">&amp;\x01</a>  ")) << false
+        << QStringList{"inlineStr", "<a href=\"x\">&amp;_x0001_</a>", ""};
+    QTest::newRow("line end and tab kept inside") << QVariant(QStringLiteral("第一行\n第二\t行")) << false
+                                                  << QStringList{"inlineStr", "第一行\n第二\t行", ""};
+    QTest::newRow("amount, exact") << QVariant(0.1 + 0.2) << false << QStringList{"n", "0.30000000000000004", ""};
+    QTest::newRow("whole number") << QVariant(qlonglong(-9007199254740993)) << false
+                                  << QStringList{"n", "-9007199254740993", ""};
+    QTest::newRow("stored date") << QVariant(QStringLiteral("2026-06-15")) << true
+                                 << QStringList{"n", "46188", "yyyy-mm-dd"};
+    QTest::newRow("stored moment") << QVariant(QStringLiteral("2026-06-15 18:00:00")) << true
+                                   << QStringList{"n", "46188.75", "yyyy-mm-dd hh:mm:ss"};
+    QTest::newRow("server's moment") << QVariant(QDateTime(QDate(2026, 6, 15), QTime(6, 0))) << false
+                                     << QStringList{"n", "46188.25", "yyyy-mm-dd hh:mm:ss"};
+    QTest::newRow("no day at all") << QVariant(QStringLiteral("2026-02-30")) << true
+                                   << QStringList{"inlineStr", "2026-02-30", ""};
+}
+
+void TestTableExport::xlsxCellsKeepTheirValues()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, isDate);
+    QFETCH(QStringList, cell);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("cells.xlsx"));
+    exporting::Source source;
+    source.rows = {{value}};
+    const exporting::Result result = exporting::exportTable(
+        source, {{QStringLiteral("a"), QStringLiteral("单元 & <值>"), isDate}}, exporting::Format::Xlsx, path);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    const QJsonObject cells = readXlsx(path).value(QStringLiteral("cells")).toObject();
+    QCOMPARE(cells.value(QStringLiteral("A1")).toArray().at(1).toString(), QStringLiteral("单元 & <值>"));
+    QStringList found;
+    for (const QJsonValue& part : cells.value(QStringLiteral("A2")).toArray())
+        found << part.toString();
+    QCOMPARE(found, cell);
 }
 
 // Text cells that a spreadsheet would run as a formula get a leading apostrophe; numbers, dates
