@@ -53,11 +53,12 @@ void finishFile(db::Connection& file)
     file.close();
 }
 
-// Records the finished work file's manifest, checks it as an account set and closes it again.
-std::optional<QString> sealFile(const QString& folder)
+// Records the finished work file's manifest (read from the file unless the copy made it as it
+// wrote), checks it as an account set and closes it again.
+std::optional<QString> sealFile(const QString& folder, const std::optional<Digests>& written)
 {
     db::Connection file = db::Connection::open(folderOf(folder), kWorkName);
-    const Digests digests = digestTables(file);
+    const Digests digests = written ? *written : digestTables(file);
     {
         db::Transaction writing(file);
         writeManifest(file, digests.tables);
@@ -74,9 +75,12 @@ qint64 fileSize(const QString& path)
 }
 
 // The tables copied one by one into a new file made with the schema, inside one transaction on
-// each side that sees one state of the account set.
-void copyIntoFile(db::Connection& source, const QString& folder, const Progress& progress)
+// each side that sees one state of the account set. Gives the digests of the rows written where
+// the copy made them.
+std::optional<Digests> copyIntoFile(db::Connection& source, const QString& folder, const Progress& progress)
 {
+    Digests digests;
+    const bool server = source.dialect().backend() == db::Backend::Postgresql;
     const db::Dialect& sqlite = db::Dialect::of(db::Backend::Sqlite);
     sqlite.createDatabase(folderOf(folder), kWorkName);
     db::Connection file = db::Connection::open(folderOf(folder), kWorkName);
@@ -94,8 +98,13 @@ void copyIntoFile(db::Connection& source, const QString& folder, const Progress&
                     progress(Stage::Writing, before + copied, total);
             };
             // The server's rows come through its COPY protocol where it has one.
-            before += source.dialect().backend() == db::Backend::Postgresql ? copyOut(source, file, table, report)
-                                                                           : copyTable(source, file, table, report);
+            if (server) {
+                TableHash hash;
+                before += copyOut(source, file, table, hash, report);
+                digests.tables.append(hash.digest(table.name));
+            } else {
+                before += copyTable(source, file, table, report);
+            }
             // Indexes once the rows are in: one sort each instead of a growing tree per insert.
             for (const QString& statement : statements.mid(1))
                 db::execute(file, statement);
@@ -103,6 +112,7 @@ void copyIntoFile(db::Connection& source, const QString& folder, const Progress&
         writing.commit();
     }
     finishFile(file);
+    return server ? std::optional<Digests>(digests) : std::nullopt;
 }
 
 // The last number given per prefix (GivenNumber::number), kept over a restore where it ranks above
@@ -198,6 +208,7 @@ db::Outcome backUp(db::Connection& connection, const QString& path, const Progre
         return db::Outcome::refused(backupFailedText());
     const QString workFile = QDir(work.path()).filePath(kWorkName + QStringLiteral(".db"));
     try {
+        std::optional<Digests> written;
         if (const QString statement = connection.dialect().copyIntoFileStatement(); !statement.isEmpty()) {
             // The engine writes the file itself from one read transaction of its own.
             const db::ServerLocation location = connection.location();
@@ -208,10 +219,10 @@ db::Outcome backUp(db::Connection& connection, const QString& path, const Progre
                               progress(Stage::Writing, fileSize(workFile), 0);
                       });
         } else {
-            copyIntoFile(connection, work.path(), progress);
+            written = copyIntoFile(connection, work.path(), progress);
         }
         std::optional<QString> problem;
-        runBeside([&] { problem = sealFile(work.path()); },
+        runBeside([&] { problem = sealFile(work.path(), written); },
                   [&] {
                       if (progress)
                           progress(Stage::Checking, 0, 0);

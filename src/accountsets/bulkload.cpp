@@ -1,6 +1,7 @@
 #include "accountsets/bulkload.h"
 
 #include "accountsets/driverhandle.h"
+#include "accountsets/filecheck.h"
 
 #include "db/dberror.h"
 #include "db/dialect.h"
@@ -9,9 +10,11 @@
 
 #include <QSqlDriver>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <libpq-fe.h>
@@ -202,40 +205,74 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-// Binds field `index` (1-based) of a row as its column type keeps it.
-void bindField(sqlite3_stmt* statement, int index, const char* begin, const char* end, schema::ColumnType type)
+// A number of a COPY field; throws DbError for a field that is none.
+template<typename Number>
+Number numberField(const char* begin, const char* end)
+{
+    Number value{};
+    const auto read = std::from_chars(begin, end, value);
+    if (read.ec != std::errc() || read.ptr != end)
+        throw db::DbError(QStringLiteral("无法读取数字 %1").arg(QString::fromUtf8(begin, end - begin)));
+    return value;
+}
+
+// Binds field `index` (1-based) of a row as its column type keeps it; `scratch` holds a field
+// whose escapes had to be undone.
+void bindField(sqlite3_stmt* statement, int index, const char* begin, const char* end, schema::ColumnType type,
+               QByteArray& scratch, TableHash& hash)
 {
     if (end - begin == 2 && begin[0] == '\\' && begin[1] == 'N') {
         sqlite3_bind_null(statement, index);
+        hash.addNull();
         return;
     }
-    const QByteArray bytes = unescaped(begin, end);
+    // Only a field with a backslash has escapes; any other is used where it lies.
+    if (type == schema::ColumnType::Image || std::memchr(begin, '\\', size_t(end - begin))) {
+        scratch = unescaped(begin, end);
+        begin = scratch.constData();
+        end = begin + scratch.size();
+    }
     switch (type) {
-    case schema::ColumnType::Float:
-        sqlite3_bind_double(statement, index, bytes.toDouble());
+    case schema::ColumnType::Float: {
+        const double value = numberField<double>(begin, end);
+        sqlite3_bind_double(statement, index, value);
+        // As SQLite gives it back: NaN is kept as NULL, and -0 as the whole number 0.
+        if (std::isnan(value))
+            hash.addNull();
+        else
+            hash.addReal(value == 0 ? 0.0 : value);
         return;
+    }
     case schema::ColumnType::Integer:
-    case schema::ColumnType::Identity:
-        sqlite3_bind_int64(statement, index, bytes.toLongLong());
+    case schema::ColumnType::Identity: {
+        const qint64 value = numberField<qint64>(begin, end);
+        sqlite3_bind_int64(statement, index, value);
+        hash.addInteger(value);
         return;
+    }
     case schema::ColumnType::Image: {
         // bytea in the server's output form, hex or escaped, whichever the session uses.
         size_t size = 0;
-        unsigned char* picture = PQunescapeBytea(reinterpret_cast<const unsigned char*>(bytes.constData()), &size);
+        unsigned char* picture = PQunescapeBytea(reinterpret_cast<const unsigned char*>(scratch.constData()), &size);
         if (!picture)
             throw db::DbError(QStringLiteral("无法读取图片数据"));
         sqlite3_bind_blob(statement, index, picture, int(size), SQLITE_TRANSIENT);
+        hash.addBlob(picture, qint64(size));
         PQfreemem(picture);
         return;
     }
     case schema::ColumnType::DateTime: {
         // The stored forms: a date where it has no time.
-        const QByteArray stored = bytes.endsWith(" 00:00:00") ? bytes.left(10) : bytes.left(19);
-        sqlite3_bind_text(statement, index, stored.constData(), int(stored.size()), SQLITE_TRANSIENT);
+        static constexpr std::string_view kMidnight = " 00:00:00";
+        const std::string_view moment(begin, size_t(end - begin));
+        const size_t length = moment.size() == 19 && moment.substr(10) == kMidnight ? 10 : std::min<size_t>(moment.size(), 19);
+        sqlite3_bind_text(statement, index, begin, int(length), SQLITE_TRANSIENT);
+        hash.addText(begin, qint64(length));
         return;
     }
     case schema::ColumnType::Text:
-        sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, index, begin, int(end - begin), SQLITE_TRANSIENT);
+        hash.addText(begin, end - begin);
         return;
     }
 }
@@ -418,7 +455,7 @@ qint64 BulkLoad::copyIn(const schema::Table& table, const RowsCopied& copied)
 }
 
 qint64 copyOut(const db::Connection& from, const db::Connection& file, const schema::Table& table,
-               const RowsCopied& copied)
+               TableHash& hash, const RowsCopied& copied)
 {
     PGconn* server = serverConnection(from);
     const QString columns = columnList(table);
@@ -436,6 +473,7 @@ qint64 copyOut(const db::Connection& from, const db::Connection& file, const sch
 
     qint64 rows = 0;
     QString failure;
+    QByteArray scratch;
     const int width = int(table.columns.size()) + 1;
     for (;;) {
         char* line = nullptr;
@@ -455,13 +493,17 @@ qint64 copyOut(const db::Connection& from, const db::Connection& file, const sch
                 const char* stop = static_cast<const char*>(std::memchr(field, '\t', end - field));
                 if (!stop)
                     stop = end;
-                if (i == 0)
-                    sqlite3_bind_int64(insert.statement(), 1, QByteArray(field, stop - field).toLongLong());
-                else
-                    bindField(insert.statement(), i + 1, field, stop, table.columns.at(i - 1).type);
+                if (i == 0) {
+                    const qint64 key = numberField<qint64>(field, stop);
+                    sqlite3_bind_int64(insert.statement(), 1, key);
+                    hash.addInteger(key);
+                } else {
+                    bindField(insert.statement(), i + 1, field, stop, table.columns.at(i - 1).type, scratch, hash);
+                }
                 field = stop < end ? stop + 1 : end;
             }
             insert.step();
+            hash.endRow();
         } catch (const db::Error& error) {
             failure = error.message();
         }

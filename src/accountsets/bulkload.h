@@ -13,6 +13,8 @@ struct Table;
 
 namespace cropdesk::accountsets {
 
+class TableHash;
+
 // Loads the tables of a checked backup file into an account set the fastest way its store has:
 // on SQLite one INSERT … SELECT per table from the file attached to the account set's
 // connection (a plain copy of the stored rows and index entries where the file's table has the
@@ -52,9 +54,10 @@ private:
 
 // Every row of `table` of the PostgreSQL account set `from` into the same, empty table of the
 // SQLite file `file`, keys included, read through the COPY protocol and written with one
-// prepared insert; dates at midnight are written as dates. Runs inside whatever transactions
-// the caller holds. Gives the rows written. Throws DbError.
-qint64 copyOut(const db::Connection& from, const db::Connection& file, const schema::Table& table,
+// prepared insert; dates at midnight are written as dates. Each value goes into `hash` as the
+// file gives it back. Runs inside whatever transactions the caller holds. Gives the rows written.
+// Throws DbError.
+qint64 copyOut(const db::Connection& from, const db::Connection& file, const schema::Table& table, TableHash& hash,
                const RowsCopied& copied = {});
 
 } // namespace cropdesk::accountsets

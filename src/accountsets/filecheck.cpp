@@ -22,6 +22,7 @@ namespace cropdesk::accountsets {
 namespace {
 
 const QString kManifest = QStringLiteral("cropdesk_manifest");
+constexpr qsizetype kHashPiece = 1 << 16;
 
 QString quoted(const QString& name)
 {
@@ -174,37 +175,34 @@ const char* badValue(sqlite3_stmt* row, int index, const schema::Column& column,
 }
 
 // Each value once, in a form that tells types apart.
-void addValue(crypto_generichash_state& hash, sqlite3_stmt* row, int index)
+void addValue(TableHash& hash, sqlite3_stmt* row, int index)
 {
-    const auto add = [&](const void* bytes, size_t size) {
-        crypto_generichash_update(&hash, static_cast<const unsigned char*>(bytes), size);
-    };
     switch (sqlite3_column_type(row, index)) {
     case SQLITE_NULL:
-        add("N", 1);
+        hash.addNull();
         return;
-    case SQLITE_INTEGER: {
-        const qint64 value = sqlite3_column_int64(row, index);
-        add("I", 1);
-        add(&value, sizeof value);
+    case SQLITE_INTEGER:
+        hash.addInteger(sqlite3_column_int64(row, index));
         return;
-    }
-    case SQLITE_FLOAT: {
-        const double value = sqlite3_column_double(row, index);
-        add("R", 1);
-        add(&value, sizeof value);
+    case SQLITE_FLOAT:
+        hash.addReal(sqlite3_column_double(row, index));
+        return;
+    case SQLITE_BLOB: {
+        const void* bytes = sqlite3_column_blob(row, index);
+        hash.addBlob(bytes, sqlite3_column_bytes(row, index));
         return;
     }
     default: {
-        const bool blob = sqlite3_column_type(row, index) == SQLITE_BLOB;
-        const void* bytes = blob ? sqlite3_column_blob(row, index) : static_cast<const void*>(sqlite3_column_text(row, index));
-        const qint64 size = sqlite3_column_bytes(row, index);
-        add(blob ? "B" : "T", 1);
-        add(&size, sizeof size);
-        add(bytes, size_t(size));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, index));
+        hash.addText(text, sqlite3_column_bytes(row, index));
         return;
     }
     }
+}
+
+crypto_generichash_state* stateOf(unsigned char* bytes)
+{
+    return reinterpret_cast<crypto_generichash_state*>(bytes);
 }
 
 struct TableScan
@@ -217,9 +215,6 @@ struct TableScan
 // value held to its column's rule (the first one broken is the problem).
 TableScan scanTable(sqlite3* file, const schema::Table& table, bool checkValues)
 {
-    static const bool hashReady = sodium_init() >= 0;
-    if (!hashReady)
-        throw db::DbError(QStringLiteral("无法计算校验值"));
     QStringList columns{QStringLiteral("rowid")};
     for (const schema::Column& column : table.columns)
         columns << quoted(column.name);
@@ -231,9 +226,7 @@ TableScan scanTable(sqlite3* file, const schema::Table& table, bool checkValues)
     const auto finalize = qScopeGuard([&] { sqlite3_finalize(row); });
 
     TableScan scan;
-    scan.digest.table = table.name;
-    crypto_generichash_state hash;
-    crypto_generichash_init(&hash, nullptr, 0, crypto_generichash_BYTES);
+    TableHash hash;
     const int width = int(table.columns.size());
     int stepped = SQLITE_ROW;
     while ((stepped = sqlite3_step(row)) == SQLITE_ROW) {
@@ -253,13 +246,11 @@ TableScan scanTable(sqlite3* file, const schema::Table& table, bool checkValues)
         }
         for (int i = 0; i <= width; ++i)
             addValue(hash, row, i);
-        ++scan.digest.rows;
+        hash.endRow();
     }
     if (stepped != SQLITE_DONE)
         throw db::DbError(QString::fromUtf8(sqlite3_errmsg(file)), QString::fromUtf8(sql));
-    unsigned char out[crypto_generichash_BYTES];
-    crypto_generichash_final(&hash, out, sizeof out);
-    scan.digest.hash = QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex();
+    scan.digest = hash.digest(table.name);
     return scan;
 }
 
@@ -304,6 +295,76 @@ std::optional<QString> tooNew(int version)
 }
 
 } // namespace
+
+static_assert(sizeof(crypto_generichash_state) <= 384 && alignof(crypto_generichash_state) <= 64);
+
+TableHash::TableHash()
+{
+    static const bool hashReady = sodium_init() >= 0;
+    if (!hashReady)
+        throw db::DbError(QStringLiteral("无法计算校验值"));
+    crypto_generichash_init(stateOf(m_state), nullptr, 0, crypto_generichash_BYTES);
+    m_buffer.reserve(kHashPiece + 64);
+}
+
+// Values are gathered into pieces before hashing: the hash of the pieces is that of the values.
+void TableHash::add(const void* bytes, size_t size)
+{
+    if (size >= size_t(kHashPiece)) {
+        flush();
+        crypto_generichash_update(stateOf(m_state), static_cast<const unsigned char*>(bytes), size);
+        return;
+    }
+    m_buffer.append(static_cast<const char*>(bytes), qsizetype(size));
+    if (m_buffer.size() >= kHashPiece)
+        flush();
+}
+
+void TableHash::flush()
+{
+    crypto_generichash_update(stateOf(m_state), reinterpret_cast<const unsigned char*>(m_buffer.constData()),
+                              size_t(m_buffer.size()));
+    m_buffer.clear();
+}
+
+void TableHash::addNull()
+{
+    add("N", 1);
+}
+
+void TableHash::addInteger(qint64 value)
+{
+    add("I", 1);
+    add(&value, sizeof value);
+}
+
+void TableHash::addReal(double value)
+{
+    add("R", 1);
+    add(&value, sizeof value);
+}
+
+void TableHash::addText(const char* text, qint64 size)
+{
+    add("T", 1);
+    add(&size, sizeof size);
+    add(text, size_t(size));
+}
+
+void TableHash::addBlob(const void* bytes, qint64 size)
+{
+    add("B", 1);
+    add(&size, sizeof size);
+    add(bytes, size_t(size));
+}
+
+TableDigest TableHash::digest(const QString& table)
+{
+    flush();
+    unsigned char out[crypto_generichash_BYTES];
+    crypto_generichash_final(stateOf(m_state), out, sizeof out);
+    return {table, m_rows, QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex()};
+}
 
 Digests digestTables(const db::Connection& file)
 {

@@ -18,6 +18,29 @@ struct TableDigest
     QByteArray hash; // BLAKE2b-256, hexadecimal
 };
 
+// The digest of one table made value by value, in the form that tells types apart: each row's
+// values in column order with the row key first, as SQLite gives them back from the file.
+class TableHash
+{
+public:
+    TableHash();
+    void addNull();
+    void addInteger(qint64 value);
+    void addReal(double value);
+    void addText(const char* text, qint64 size);
+    void addBlob(const void* bytes, qint64 size);
+    void endRow() { ++m_rows; }
+    TableDigest digest(const QString& table);
+
+private:
+    void add(const void* bytes, size_t size);
+    void flush();
+
+    alignas(64) unsigned char m_state[384];
+    QByteArray m_buffer;
+    qint64 m_rows = 0;
+};
+
 // Reads every row of the account set's tables on `file` (a SQLite backup) once.
 struct Digests
 {

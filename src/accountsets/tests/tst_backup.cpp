@@ -22,7 +22,7 @@ namespace {
 
 // A few rows in tables early and late in the creation order: ledger rows with their identity
 // values, dates with and without a time, a picture, an integer quantity, NULLs and a note with
-// line ends, a tab and backslashes.
+// line ends, a tab and backslashes, a negative zero.
 void addBook(const db::Connection& c, const QString& tag)
 {
     for (int i = 0; i < 3; ++i)
@@ -40,6 +40,8 @@ void addBook(const db::Connection& c, const QString& tag)
     db::execute(c, "INSERT INTO zj (类型, 金额, 备注) VALUES (?, ?, ?)",
                 {QString("备注" + tag), 0.0, QString("第一行\n第二行\t制表\\反斜杠\\N\r末尾 ")});
     db::execute(c, "INSERT INTO spps (商品名称) VALUES (?)", {QString("尿素" + tag)});
+    // A negative zero, which SQLite keeps as the whole number 0.
+    db::execute(c, "INSERT INTO zj (类型, 金额) VALUES (?, ?)", {QString("负零" + tag), -0.0});
     db::execute(c, "DELETE FROM rylx WHERE 人员类型 = ?", {"外聘职工"});
 }
 
@@ -127,7 +129,7 @@ private slots:
             QProcess tool;
             tool.start(sqlite3, {path, "SELECT count(*) FROM zj; PRAGMA journal_mode;"});
             QVERIFY(tool.waitForFinished());
-            QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), QString("4\ndelete\n"));
+            QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), QString("5\ndelete\n"));
         }
 
         db::execute(c(), "INSERT INTO zj (类型, 金额, 时间) VALUES (?, ?, ?)",
