@@ -348,6 +348,14 @@ private:
         for (const bench::TableFill& fill : bench::generateLargeBook(loader, m_size, core::Clock::today()))
             out() << QStringLiteral(" %1 %2 rows %3 ms;").arg(fill.table).arg(fill.rows).arg(fill.ms);
         out() << QStringLiteral(" %1 s in all\n").arg(double(clock.elapsed()) / 1000, 0, 'f', 1);
+        // The server's own upkeep after a million inserts (autovacuum's passes over the new rows)
+        // would otherwise run during the measures; an office server has done it long before.
+        if (m_location.backend == db::Backend::Postgresql) {
+            QElapsedTimer upkeep;
+            upkeep.start();
+            db::execute(loader, QStringLiteral("VACUUM (ANALYZE)"));
+            out() << QStringLiteral("VACUUM (ANALYZE) %1 s\n").arg(double(upkeep.elapsed()) / 1000, 0, 'f', 1);
+        }
         out().flush();
     }
 

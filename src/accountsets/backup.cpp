@@ -84,6 +84,10 @@ std::optional<Digests> copyIntoFile(db::Connection& source, const QString& folde
     const db::Dialect& sqlite = db::Dialect::of(db::Backend::Sqlite);
     sqlite.createDatabase(folderOf(folder), kWorkName);
     db::Connection file = db::Connection::open(folderOf(folder), kWorkName);
+    // A work file nobody else reads: written once without a journal, made safe on disk when it
+    // is sealed.
+    for (const char* pragma : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF"})
+        db::execute(file, QString::fromLatin1(pragma));
     {
         const Snapshot snapshot(source);
         const qint64 total = countRows(source);
@@ -219,7 +223,24 @@ db::Outcome backUp(db::Connection& connection, const QString& path, const Progre
                               progress(Stage::Writing, fileSize(workFile), 0);
                       });
         } else {
-            written = copyIntoFile(connection, work.path(), progress);
+            // Read on a connection of its own beside this thread, so a progress window stays alive
+            // while the file's indexes are built.
+            const db::ServerLocation location = connection.location();
+            const QString name = connection.databaseName();
+            std::atomic<qint64> copied{0};
+            std::atomic<qint64> total{0};
+            runBeside(
+                [&] {
+                    db::Connection source = db::Connection::open(location, name);
+                    written = copyIntoFile(source, work.path(), [&](Stage, qint64 done, qint64 all) {
+                        copied = done;
+                        total = all;
+                    });
+                },
+                [&] {
+                    if (progress)
+                        progress(Stage::Writing, copied, total);
+                });
         }
         std::optional<QString> problem;
         runBeside([&] { problem = sealFile(work.path(), written); },
