@@ -8,12 +8,19 @@
 #include "db/query.h"
 #include "schema/tables.h"
 
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <cctype>
 #include <cmath>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <vector>
+#include <optional>
+#include <mutex>
+#include <future>
+#include <deque>
+#include <condition_variable>
 #include <string_view>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -216,13 +223,44 @@ Number numberField(const char* begin, const char* end)
     return value;
 }
 
-// Binds field `index` (1-based) of a row as its column type keeps it; `scratch` holds a field
-// whose escapes had to be undone.
-void bindField(sqlite3_stmt* statement, int index, const char* begin, const char* end, schema::ColumnType type,
-               QByteArray& scratch, TableHash& hash)
+// A value of the server's COPY output as the file will hold it, on its way to the insert.
+struct Value
+{
+    enum class Kind : quint8
+    {
+        Null,
+        Integer,
+        Real,
+        Text,
+        Blob,
+    };
+    Kind kind = Kind::Null;
+    qint64 integer = 0; // the number, or where the bytes of a text or blob start in the batch
+    double real = 0;
+    qint64 size = 0;
+};
+
+// Rows parsed from the COPY stream, handed from the reading thread to the writing one.
+struct Batch
+{
+    std::vector<Value> values; // the row width per row
+    QByteArray bytes;
+    qint64 rows = 0;
+
+    void addBytes(Value::Kind kind, const char* begin, qint64 size)
+    {
+        values.push_back({kind, bytes.size(), 0, size});
+        bytes.append(begin, size);
+    }
+};
+
+// Field [begin, end) of a COPY line as the value its column type keeps, into `batch` and `hash`;
+// `scratch` holds a field whose escapes had to be undone.
+void parseField(Batch& batch, const char* begin, const char* end, schema::ColumnType type, QByteArray& scratch,
+                TableHash& hash)
 {
     if (end - begin == 2 && begin[0] == '\\' && begin[1] == 'N') {
-        sqlite3_bind_null(statement, index);
+        batch.values.push_back({});
         hash.addNull();
         return;
     }
@@ -235,7 +273,7 @@ void bindField(sqlite3_stmt* statement, int index, const char* begin, const char
     switch (type) {
     case schema::ColumnType::Float: {
         const double value = numberField<double>(begin, end);
-        sqlite3_bind_double(statement, index, value);
+        batch.values.push_back({Value::Kind::Real, 0, value, 0});
         // As SQLite gives it back: NaN is kept as NULL, and -0 as the whole number 0.
         if (std::isnan(value))
             hash.addNull();
@@ -246,7 +284,7 @@ void bindField(sqlite3_stmt* statement, int index, const char* begin, const char
     case schema::ColumnType::Integer:
     case schema::ColumnType::Identity: {
         const qint64 value = numberField<qint64>(begin, end);
-        sqlite3_bind_int64(statement, index, value);
+        batch.values.push_back({Value::Kind::Integer, value, 0, 0});
         hash.addInteger(value);
         return;
     }
@@ -256,7 +294,7 @@ void bindField(sqlite3_stmt* statement, int index, const char* begin, const char
         unsigned char* picture = PQunescapeBytea(reinterpret_cast<const unsigned char*>(scratch.constData()), &size);
         if (!picture)
             throw db::DbError(QStringLiteral("无法读取图片数据"));
-        sqlite3_bind_blob(statement, index, picture, int(size), SQLITE_TRANSIENT);
+        batch.addBytes(Value::Kind::Blob, reinterpret_cast<const char*>(picture), qint64(size));
         hash.addBlob(picture, qint64(size));
         PQfreemem(picture);
         return;
@@ -266,16 +304,87 @@ void bindField(sqlite3_stmt* statement, int index, const char* begin, const char
         static constexpr std::string_view kMidnight = " 00:00:00";
         const std::string_view moment(begin, size_t(end - begin));
         const size_t length = moment.size() == 19 && moment.substr(10) == kMidnight ? 10 : std::min<size_t>(moment.size(), 19);
-        sqlite3_bind_text(statement, index, begin, int(length), SQLITE_TRANSIENT);
+        batch.addBytes(Value::Kind::Text, begin, qint64(length));
         hash.addText(begin, qint64(length));
         return;
     }
     case schema::ColumnType::Text:
-        sqlite3_bind_text(statement, index, begin, int(end - begin), SQLITE_TRANSIENT);
+        batch.addBytes(Value::Kind::Text, begin, end - begin);
         hash.addText(begin, end - begin);
         return;
     }
 }
+
+// Binds parameter `index` (1-based) to a parsed value.
+void bindValue(sqlite3_stmt* statement, int index, const Value& value, const Batch& batch)
+{
+    switch (value.kind) {
+    case Value::Kind::Null:
+        sqlite3_bind_null(statement, index);
+        return;
+    case Value::Kind::Integer:
+        sqlite3_bind_int64(statement, index, value.integer);
+        return;
+    case Value::Kind::Real:
+        sqlite3_bind_double(statement, index, value.real);
+        return;
+    case Value::Kind::Text:
+        sqlite3_bind_text(statement, index, batch.bytes.constData() + value.integer, int(value.size), SQLITE_STATIC);
+        return;
+    case Value::Kind::Blob:
+        sqlite3_bind_blob(statement, index, batch.bytes.constData() + value.integer, int(value.size), SQLITE_STATIC);
+        return;
+    }
+}
+
+// The reading thread's side of a copy out: batches waiting for the writer, at most a few.
+class Pipe
+{
+public:
+    // False when the writer has stopped and wants nothing more.
+    bool put(Batch&& batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_waiting.size() < kWaiting || m_stopped; });
+        if (m_stopped)
+            return false;
+        m_waiting.push_back(std::move(batch));
+        m_changed.notify_all();
+        return true;
+    }
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+    // The next batch, or nothing once the reader has closed and every batch is taken.
+    std::optional<Batch> take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_waiting.empty() || m_closed; });
+        if (m_waiting.empty())
+            return std::nullopt;
+        Batch batch = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_changed.notify_all();
+        return batch;
+    }
+    void stop()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_changed.notify_all();
+    }
+
+private:
+    static constexpr size_t kWaiting = 4;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_waiting;
+    bool m_closed = false;
+    bool m_stopped = false;
+};
 
 } // namespace
 
@@ -471,55 +580,91 @@ qint64 copyOut(const db::Connection& from, const db::Connection& file, const sch
     if (!copying)
         throw db::DbError(serverError(server), statement);
 
+    // The server's lines are read and parsed on a thread of their own while this one writes the
+    // rows parsed before them into the file.
+    const int width = int(table.columns.size()) + 1;
+    Pipe pipe;
+    auto reading = std::async(std::launch::async, [&]() -> QString {
+        QString failure;
+        QByteArray scratch;
+        Batch batch;
+        bool wanted = true;
+        for (;;) {
+            char* line = nullptr;
+            const int size = PQgetCopyData(server, &line, 0);
+            if (size == -1)
+                break;
+            if (size < 0) {
+                failure = serverError(server);
+                break;
+            }
+            try {
+                const char* end = line + size;
+                if (end > line && end[-1] == '\n')
+                    --end;
+                const char* field = line;
+                for (int i = 0; i < width; ++i) {
+                    const char* stop = static_cast<const char*>(std::memchr(field, '\t', end - field));
+                    if (!stop)
+                        stop = end;
+                    if (i == 0) {
+                        const qint64 key = numberField<qint64>(field, stop);
+                        batch.values.push_back({Value::Kind::Integer, key, 0, 0});
+                        hash.addInteger(key);
+                    } else {
+                        parseField(batch, field, stop, table.columns.at(i - 1).type, scratch, hash);
+                    }
+                    field = stop < end ? stop + 1 : end;
+                }
+                hash.endRow();
+                ++batch.rows;
+            } catch (const db::Error& error) {
+                failure = error.message();
+            }
+            PQfreemem(line);
+            if (!failure.isEmpty())
+                break;
+            if (batch.rows == kReportRows) {
+                wanted = pipe.put(std::move(batch));
+                batch = Batch();
+                if (!wanted)
+                    break;
+            }
+        }
+        if (failure.isEmpty() && wanted && batch.rows > 0)
+            pipe.put(std::move(batch));
+        pipe.close();
+        // Whatever the server still sends is read, so that the connection is ready again.
+        if (!failure.isEmpty() || !wanted) {
+            char* rest = nullptr;
+            while (PQgetCopyData(server, &rest, 0) > 0)
+                PQfreemem(rest);
+        }
+        return failure;
+    });
+    // However this ends, a reader waiting to hand over a batch is let go before it is awaited.
+    const auto releaseReader = qScopeGuard([&] { pipe.stop(); });
+
     qint64 rows = 0;
     QString failure;
-    QByteArray scratch;
-    const int width = int(table.columns.size()) + 1;
-    for (;;) {
-        char* line = nullptr;
-        const int size = PQgetCopyData(server, &line, 0);
-        if (size == -1)
-            break;
-        if (size < 0) {
-            failure = serverError(server);
-            break;
-        }
+    while (const std::optional<Batch> batch = pipe.take()) {
         try {
-            const char* end = line + size;
-            if (end > line && end[-1] == '\n')
-                --end;
-            const char* field = line;
-            for (int i = 0; i < width; ++i) {
-                const char* stop = static_cast<const char*>(std::memchr(field, '\t', end - field));
-                if (!stop)
-                    stop = end;
-                if (i == 0) {
-                    const qint64 key = numberField<qint64>(field, stop);
-                    sqlite3_bind_int64(insert.statement(), 1, key);
-                    hash.addInteger(key);
-                } else {
-                    bindField(insert.statement(), i + 1, field, stop, table.columns.at(i - 1).type, scratch, hash);
-                }
-                field = stop < end ? stop + 1 : end;
+            for (qint64 row = 0; row < batch->rows; ++row) {
+                for (int i = 0; i < width; ++i)
+                    bindValue(insert.statement(), i + 1, batch->values[size_t(row * width + i)], *batch);
+                insert.step();
             }
-            insert.step();
-            hash.endRow();
         } catch (const db::Error& error) {
             failure = error.message();
-        }
-        PQfreemem(line);
-        if (!failure.isEmpty())
+            pipe.stop();
             break;
-        ++rows;
-        if (copied && rows % kReportRows == 0)
+        }
+        rows += batch->rows;
+        if (copied)
             copied(rows);
     }
-    // Whatever the server still sends is read, so that the connection is ready again.
-    if (!failure.isEmpty()) {
-        char* rest = nullptr;
-        while (PQgetCopyData(server, &rest, 0) > 0)
-            PQfreemem(rest);
-    }
+    if (const QString read = reading.get(); failure.isEmpty())
+        failure = read;
     endCopy(server, failure, statement);
     if (copied)
         copied(rows);
