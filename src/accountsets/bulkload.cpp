@@ -8,8 +8,12 @@
 #include "db/query.h"
 #include "schema/tables.h"
 
+#include <QtEndian>
+#include <QDate>
+#include <QHash>
 #include <QScopeGuard>
 #include <QSqlDriver>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <charconv>
@@ -386,6 +390,181 @@ private:
     bool m_stopped = false;
 };
 
+// A server column type the binary COPY format is written for.
+enum class Wire
+{
+    Int2,
+    Int4,
+    Int8,
+    Float4,
+    Float8,
+    Timestamp,
+    Date,
+    Text,
+    Bytes,
+};
+
+std::optional<Wire> wireOf(const QString& type)
+{
+    static const QHash<QString, Wire> known{
+        {QStringLiteral("smallint"), Wire::Int2},
+        {QStringLiteral("integer"), Wire::Int4},
+        {QStringLiteral("bigint"), Wire::Int8},
+        {QStringLiteral("real"), Wire::Float4},
+        {QStringLiteral("double precision"), Wire::Float8},
+        {QStringLiteral("timestamp without time zone"), Wire::Timestamp},
+        {QStringLiteral("date"), Wire::Date},
+        {QStringLiteral("character varying"), Wire::Text},
+        {QStringLiteral("character"), Wire::Text},
+        {QStringLiteral("text"), Wire::Text},
+        {QStringLiteral("bytea"), Wire::Bytes},
+    };
+    const auto found = known.constFind(type);
+    return found == known.constEnd() ? std::nullopt : std::optional<Wire>(*found);
+}
+
+template<typename Number>
+void appendBigEndian(QByteArray& out, Number value)
+{
+    const auto bits = qToBigEndian(value);
+    out.append(reinterpret_cast<const char*>(&bits), sizeof bits);
+}
+
+// A stored date or moment as its day since 2000-01-01 and microseconds into that day.
+bool momentOf(const unsigned char* text, int size, qint64* day, qint64* micros)
+{
+    if (size != 10 && size != 19)
+        return false;
+    auto digits = [&](int from, int count, int* value) {
+        *value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            *value = *value * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int year = 0, month = 0, dayOfMonth = 0, hour = 0, minute = 0, second = 0;
+    if (!digits(0, 4, &year) || text[4] != '-' || !digits(5, 2, &month) || text[7] != '-' || !digits(8, 2, &dayOfMonth))
+        return false;
+    if (size == 19 && (text[10] != ' ' || !digits(11, 2, &hour) || text[13] != ':' || !digits(14, 2, &minute) ||
+                       text[16] != ':' || !digits(17, 2, &second) || hour > 23 || minute > 59 || second > 59))
+        return false;
+    const QDate date(year, month, dayOfMonth);
+    if (!date.isValid())
+        return false;
+    *day = date.toJulianDay() - QDate(2000, 1, 1).toJulianDay();
+    *micros = ((hour * 60 + minute) * 60 + second) * qint64(1000000);
+    return true;
+}
+
+// Field `index` of the file's row in COPY's binary form for a column of type `wire`; false for a
+// value the column cannot take (a file the checks refuse).
+bool appendBinary(QByteArray& out, sqlite3_stmt* row, int index, Wire wire)
+{
+    const int type = sqlite3_column_type(row, index);
+    if (type == SQLITE_NULL) {
+        appendBigEndian(out, qint32(-1));
+        return true;
+    }
+    switch (wire) {
+    case Wire::Int2:
+    case Wire::Int4:
+    case Wire::Int8: {
+        if (type != SQLITE_INTEGER)
+            return false;
+        const qint64 value = sqlite3_column_int64(row, index);
+        if (wire == Wire::Int8) {
+            appendBigEndian(out, qint32(8));
+            appendBigEndian(out, value);
+        } else if (wire == Wire::Int4) {
+            if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+                return false;
+            appendBigEndian(out, qint32(4));
+            appendBigEndian(out, qint32(value));
+        } else {
+            if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+                return false;
+            appendBigEndian(out, qint32(2));
+            appendBigEndian(out, qint16(value));
+        }
+        return true;
+    }
+    case Wire::Float4:
+    case Wire::Float8: {
+        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+            return false;
+        const double value = sqlite3_column_double(row, index);
+        if (wire == Wire::Float8) {
+            appendBigEndian(out, qint32(8));
+            appendBigEndian(out, std::bit_cast<quint64>(value));
+        } else {
+            appendBigEndian(out, qint32(4));
+            appendBigEndian(out, std::bit_cast<quint32>(float(value)));
+        }
+        return true;
+    }
+    case Wire::Timestamp:
+    case Wire::Date: {
+        qint64 day = 0;
+        qint64 micros = 0;
+        if (type != SQLITE_TEXT ||
+            !momentOf(sqlite3_column_text(row, index), sqlite3_column_bytes(row, index), &day, &micros))
+            return false;
+        if (wire == Wire::Date) {
+            appendBigEndian(out, qint32(4));
+            appendBigEndian(out, qint32(day));
+        } else {
+            appendBigEndian(out, qint32(8));
+            appendBigEndian(out, day * 86400 * qint64(1000000) + micros);
+        }
+        return true;
+    }
+    case Wire::Text: {
+        if (type != SQLITE_TEXT)
+            return false;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, index));
+        const int size = sqlite3_column_bytes(row, index);
+        appendBigEndian(out, qint32(size));
+        out.append(text, size);
+        return true;
+    }
+    case Wire::Bytes: {
+        if (type != SQLITE_BLOB)
+            return false;
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, index));
+        const int size = sqlite3_column_bytes(row, index);
+        appendBigEndian(out, qint32(size));
+        out.append(bytes, size);
+        return true;
+    }
+    }
+    return false;
+}
+
+// The server's column types of `table` as the binary COPY form writes them, or nothing for a
+// table with a column of another type.
+std::optional<QList<Wire>> wiresOf(const db::Connection& to, const schema::Table& table)
+{
+    db::Query types(to, QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL) FROM pg_attribute a "
+                                         "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped"));
+    types.bindAll({table.name}).exec();
+    QHash<QString, QString> typeOf;
+    while (types.next())
+        typeOf.insert(types.value(0).toString(), types.value(1).toString());
+    QList<Wire> wires;
+    QStringList names{db::Dialect::rowKey()};
+    for (const schema::Column& column : table.columns)
+        names << column.name;
+    for (const QString& name : names) {
+        const std::optional<Wire> wire = wireOf(typeOf.value(name));
+        if (!wire)
+            return std::nullopt;
+        wires << *wire;
+    }
+    return wires;
+}
+
 } // namespace
 
 BulkLoad::BulkLoad(const db::Connection& file, const QString& path, const db::Connection& to)
@@ -509,7 +688,12 @@ qint64 BulkLoad::attachedInsert(const schema::Table& table, const RowsCopied& co
 qint64 BulkLoad::copyIn(const schema::Table& table, const RowsCopied& copied)
 {
     PGconn* server = serverConnection(m_to);
-    const QString statement = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table.name, columnList(table));
+    // COPY's binary form spares the server reading numbers and dates from text; a column of a
+    // type it is not written for here takes the text form.
+    const std::optional<QList<Wire>> wires = wiresOf(m_to, table);
+    const QString statement = QStringLiteral("COPY %1 (%2) FROM STDIN%3")
+                                  .arg(table.name, columnList(table),
+                                       wires ? QStringLiteral(" (FORMAT binary)") : QString());
     PGresult* started = PQexec(server, statement.toUtf8().constData());
     const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
     PQclear(started);
@@ -530,14 +714,29 @@ qint64 BulkLoad::copyIn(const schema::Table& table, const RowsCopied& copied)
         QByteArray chunk;
         chunk.reserve(kCopyChunk + 4096);
         const int width = int(table.columns.size()) + 1;
+        if (wires) {
+            chunk.append("PGCOPY\n\377\r\n\0", 11);
+            appendBigEndian(chunk, qint32(0));
+            appendBigEndian(chunk, qint32(0));
+        }
         int stepped = SQLITE_ROW;
         while ((stepped = sqlite3_step(source)) == SQLITE_ROW) {
-            for (int i = 0; i < width; ++i) {
-                if (i > 0)
-                    chunk += '\t';
-                appendField(chunk, source, i);
+            if (wires) {
+                appendBigEndian(chunk, qint16(width));
+                for (int i = 0; i < width && failure.isEmpty(); ++i) {
+                    if (!appendBinary(chunk, source, i, wires->at(i)))
+                        failure = QStringLiteral("数据表 %1 行号 %2 的值不能写入").arg(table.name).arg(sqlite3_column_int64(source, 0));
+                }
+                if (!failure.isEmpty())
+                    break;
+            } else {
+                for (int i = 0; i < width; ++i) {
+                    if (i > 0)
+                        chunk += '\t';
+                    appendField(chunk, source, i);
+                }
+                chunk += '\n';
             }
-            chunk += '\n';
             ++rows;
             if (chunk.size() >= kCopyChunk) {
                 if (PQputCopyData(server, chunk.constData(), int(chunk.size())) != 1) {
@@ -551,6 +750,8 @@ qint64 BulkLoad::copyIn(const schema::Table& table, const RowsCopied& copied)
         }
         if (failure.isEmpty() && stepped != SQLITE_DONE)
             failure = QString::fromUtf8(sqlite3_errmsg(file));
+        if (failure.isEmpty() && wires)
+            appendBigEndian(chunk, qint16(-1));
         if (failure.isEmpty() && !chunk.isEmpty() && PQputCopyData(server, chunk.constData(), int(chunk.size())) != 1)
             failure = serverError(server);
     }
