@@ -322,6 +322,23 @@ private slots:
         db::execute(c(), "DELETE FROM bm WHERE 部门名称 LIKE ?", {"%后%"});
     }
 
+    // A table with a server column of a type the binary COPY form is not written for (here the
+    // ledger's times with their zone) takes COPY's text form, its notes' escapes and all.
+    void aColumnOfAnotherTypeIsLoadedAsText()
+    {
+        if (testing::backendUnderTest() != db::Backend::Postgresql)
+            QSKIP("the binary COPY form is the server's");
+        const QString path = file("as-text.db");
+        QFile::remove(path);
+        QVERIFY(accountsets::backUp(c(), path).accepted());
+        db::execute(c(), "ALTER TABLE zj ALTER COLUMN 时间 TYPE timestamptz");
+        const auto restoreType = qScopeGuard([&] { db::execute(c(), "ALTER TABLE zj ALTER COLUMN 时间 TYPE timestamp"); });
+        const auto before = testing::accountSetRows(c());
+        db::execute(c(), "DELETE FROM zj");
+        QCOMPARE(int(accountsets::restore(c(), path).status), int(Status::Restored));
+        QCOMPARE(testing::accountSetRows(c()), before);
+    }
+
     // The same file restores into an account set of the other backend, both ways.
     void aBackupMovesBetweenTheBackends()
     {
