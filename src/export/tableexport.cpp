@@ -14,6 +14,7 @@
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -313,6 +314,55 @@ private:
     QString m_error;
 };
 
+// Hands rows to `inner` on a thread of its own in batches, so the rows are turned into text
+// while the next ones are read.
+class BesideWriter final : public Writer
+{
+public:
+    explicit BesideWriter(std::unique_ptr<Writer> inner) : m_inner(std::move(inner)) {}
+    ~BesideWriter() override { awaitBatch(); }
+
+    void writeTitles(const QStringList& titles) override { m_inner->writeTitles(titles); }
+
+    void writeRow(const QVariantList& values) override
+    {
+        m_batch.append(values);
+        if (m_batch.size() >= kBatchRows)
+            handOver();
+    }
+
+    QString finish() override
+    {
+        handOver();
+        awaitBatch();
+        return m_inner->finish();
+    }
+
+private:
+    static constexpr qsizetype kBatchRows = 2000;
+
+    void handOver()
+    {
+        awaitBatch();
+        m_writing = std::move(m_batch);
+        m_batch = {};
+        m_running = std::async(std::launch::async, [this] {
+            for (const QVariantList& row : std::as_const(m_writing))
+                m_inner->writeRow(row);
+        });
+    }
+    void awaitBatch()
+    {
+        if (m_running.valid())
+            m_running.get();
+    }
+
+    std::unique_ptr<Writer> m_inner;
+    QList<QVariantList> m_batch;
+    QList<QVariantList> m_writing;
+    std::future<void> m_running;
+};
+
 // ---- reading ----
 
 // Reads the selection forward only, streamed: the PostgreSQL driver hands a forward-only result
@@ -397,7 +447,7 @@ Result exportTable(const Source& source, const QList<Column>& columns, Format fo
             result.error = tr("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), csv->openError());
             return result;
         }
-        writer = std::move(csv);
+        writer = std::make_unique<BesideWriter>(std::move(csv));
     } else {
         auto xlsx = std::make_unique<XlsxWriter>(partial, columns);
         if (!xlsx->isOpen()) {
