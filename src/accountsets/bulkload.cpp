@@ -6,6 +6,7 @@
 #include "db/dberror.h"
 #include "db/dialect.h"
 #include "db/query.h"
+#include "db/values.h"
 #include "schema/tables.h"
 
 #include <QtEndian>
@@ -433,28 +434,12 @@ void appendBigEndian(QByteArray& out, Number value)
 // A stored date or moment as its day since 2000-01-01 and microseconds into that day.
 bool momentOf(const unsigned char* text, int size, qint64* day, qint64* micros)
 {
-    if (size != 10 && size != 19)
+    qint64 julianDay = 0;
+    qint64 msecs = 0;
+    if (!db::readStoredMoment(reinterpret_cast<const char*>(text), size, &julianDay, &msecs))
         return false;
-    auto digits = [&](int from, int count, int* value) {
-        *value = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return false;
-            *value = *value * 10 + (text[i] - '0');
-        }
-        return true;
-    };
-    int year = 0, month = 0, dayOfMonth = 0, hour = 0, minute = 0, second = 0;
-    if (!digits(0, 4, &year) || text[4] != '-' || !digits(5, 2, &month) || text[7] != '-' || !digits(8, 2, &dayOfMonth))
-        return false;
-    if (size == 19 && (text[10] != ' ' || !digits(11, 2, &hour) || text[13] != ':' || !digits(14, 2, &minute) ||
-                       text[16] != ':' || !digits(17, 2, &second) || hour > 23 || minute > 59 || second > 59))
-        return false;
-    const QDate date(year, month, dayOfMonth);
-    if (!date.isValid())
-        return false;
-    *day = date.toJulianDay() - QDate(2000, 1, 1).toJulianDay();
-    *micros = ((hour * 60 + minute) * 60 + second) * qint64(1000000);
+    *day = julianDay - QDate(2000, 1, 1).toJulianDay();
+    *micros = msecs * 1000;
     return true;
 }
 

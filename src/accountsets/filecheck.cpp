@@ -76,36 +76,12 @@ qint64 utf8Characters(const unsigned char* text, int size)
     return characters;
 }
 
-bool digitsAt(const unsigned char* text, std::initializer_list<int> positions)
-{
-    for (const int position : positions) {
-        if (text[position] < '0' || text[position] > '9')
-            return false;
-    }
-    return true;
-}
-
-int number(const unsigned char* text, int from, int count)
-{
-    int value = 0;
-    for (int i = from; i < from + count; ++i)
-        value = value * 10 + (text[i] - '0');
-    return value;
-}
-
 // "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss", a real day and time.
 bool isStoredDate(const unsigned char* text, int size)
 {
-    if (size != 10 && size != 19)
-        return false;
-    if (!digitsAt(text, {0, 1, 2, 3, 5, 6, 8, 9}) || text[4] != '-' || text[7] != '-')
-        return false;
-    if (!QDate::isValid(number(text, 0, 4), number(text, 5, 2), number(text, 8, 2)))
-        return false;
-    if (size == 10)
-        return true;
-    return text[10] == ' ' && text[13] == ':' && text[16] == ':' && digitsAt(text, {11, 12, 14, 15, 17, 18}) &&
-           number(text, 11, 2) < 24 && number(text, 14, 2) < 60 && number(text, 17, 2) < 60;
+    qint64 day = 0;
+    qint64 msecs = 0;
+    return db::readStoredMoment(reinterpret_cast<const char*>(text), size, &day, &msecs);
 }
 
 QString reasonFor(const schema::Column& column)

@@ -50,6 +50,33 @@ QDate readDate(const QVariant& value)
     return readDateTime(value).date();
 }
 
+bool readStoredMoment(const char* text, qsizetype size, qint64* julianDay, qint64* msecs)
+{
+    if (size != 10 && size != 19)
+        return false;
+    const auto digits = [&](int from, int count, int* value) {
+        *value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            *value = *value * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!digits(0, 4, &year) || text[4] != '-' || !digits(5, 2, &month) || text[7] != '-' || !digits(8, 2, &day))
+        return false;
+    if (size == 19 && (text[10] != ' ' || !digits(11, 2, &hour) || text[13] != ':' || !digits(14, 2, &minute) ||
+                       text[16] != ':' || !digits(17, 2, &second) || hour > 23 || minute > 59 || second > 59))
+        return false;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    *julianDay = date.toJulianDay();
+    *msecs = ((hour * 60 + minute) * 60 + second) * qint64(1000);
+    return true;
+}
+
 QString formatNumber(double value)
 {
     if (!std::isfinite(value))

@@ -19,6 +19,11 @@ QVariant dateTimeValue(const QDateTime& moment);
 QDate readDate(const QVariant& value);
 QDateTime readDateTime(const QVariant& value);
 
+// A moment in the forms the embedded store keeps, "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss" (ASCII or
+// UTF-8 bytes), naming a real day and time: its Julian day and the milliseconds into that day.
+// False for any other text. Reads without the general date parser, for bulk work.
+bool readStoredMoment(const char* text, qsizetype size, qint64* julianDay, qint64* msecs);
+
 // A number in its general decimal form, as every grid, label and report shows amounts: at most
 // 15 significant digits, no exponent, no grouping, no trailing zeros (1500, 0.3, -12.75).
 QString formatNumber(double value);

@@ -281,29 +281,8 @@ private:
     {
         if (text.size() != 10 && text.size() != 19)
             return false;
-        auto digits = [&](int from, int count, int* value) {
-            *value = 0;
-            for (int i = from; i < from + count; ++i) {
-                const char16_t c = text.at(i).unicode();
-                if (c < u'0' || c > u'9')
-                    return false;
-                *value = *value * 10 + (c - u'0');
-            }
-            return true;
-        };
-        int year = 0, month = 0, dayOfMonth = 0, hour = 0, minute = 0, second = 0;
-        if (!digits(0, 4, &year) || text.at(4) != u'-' || !digits(5, 2, &month) || text.at(7) != u'-' ||
-            !digits(8, 2, &dayOfMonth))
-            return false;
-        if (text.size() == 19 && (text.at(10) != u' ' || !digits(11, 2, &hour) || text.at(13) != u':' ||
-                                  !digits(14, 2, &minute) || text.at(16) != u':' || !digits(17, 2, &second)))
-            return false;
-        const QDate date(year, month, dayOfMonth);
-        if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
-            return false;
-        *day = date.toJulianDay();
-        *msecs = ((hour * 60 + minute) * 60 + second) * 1000;
-        return true;
+        const QByteArray bytes = text.toLatin1();
+        return db::readStoredMoment(bytes.constData(), bytes.size(), day, msecs);
     }
 
     XlsxFile m_file;
