@@ -1,4 +1,5 @@
 #include "export/tableexport.h"
+#include "export/xlsxfile.h"
 
 #include "db/query.h"
 #include "db/transaction.h"
@@ -139,6 +140,7 @@ private Q_SLOTS:
     void plainRowsExport();
     void xlsxCellsKeepTheirValues_data();
     void xlsxCellsKeepTheirValues();
+    void aWorkbookOfSeveralSheets();
     void formulaTextsStayText_data();
     void formulaTextsStayText();
 
@@ -340,6 +342,36 @@ void TestTableExport::xlsxCellsKeepTheirValues()
     for (const QJsonValue& part : cells.value(QStringLiteral("A2")).toArray())
         found << part.toString();
     QCOMPARE(found, cell);
+}
+
+// Rows past one sheet go on to the next: each sheet a part of the workbook with its relation.
+void TestTableExport::aWorkbookOfSeveralSheets()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("sheets.xlsx"));
+    {
+        exporting::XlsxFile book(path);
+        QVERIFY(book.isOpen());
+        for (int sheet = 1; sheet <= 3; ++sheet) {
+            book.addSheet();
+            for (int row = 1; row <= sheet; ++row) {
+                book.beginRow(row);
+                book.addInteger(0, sheet * 100 + row);
+                book.endRow();
+            }
+        }
+        QCOMPARE(book.finish(), QString());
+    }
+    const QJsonObject workbook = readXlsx(path);
+    QCOMPARE(workbook.value(QStringLiteral("sheets")).toArray(),
+             (QJsonArray{QStringLiteral("Sheet1"), QStringLiteral("Sheet2"), QStringLiteral("Sheet3")}));
+    QCOMPARE(workbook.value(QStringLiteral("targets")).toArray(),
+             (QJsonArray{QStringLiteral("styles.xml"), QStringLiteral("worksheets/sheet1.xml"),
+                         QStringLiteral("worksheets/sheet2.xml"), QStringLiteral("worksheets/sheet3.xml")}));
+    QCOMPARE(workbook.value(QStringLiteral("parts")).toArray().size(), 5);
+    QCOMPARE(workbook.value(QStringLiteral("rows")).toInt(), 1);
+    QCOMPARE(workbook.value(QStringLiteral("cells")).toObject().value(QStringLiteral("A1")).toArray().at(1).toString(),
+             QStringLiteral("101"));
 }
 
 // Text cells that a spreadsheet would run as a formula get a leading apostrophe; numbers, dates
