@@ -86,15 +86,6 @@ void appendText(QByteArray& line, const char* text, qsizetype size)
     line.append(run, end - run);
 }
 
-// A number in its shortest form that reads back as the same value.
-template<typename Number>
-void appendNumber(QByteArray& line, Number value)
-{
-    char digits[32];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    line.append(digits, written.ptr - digits);
-}
-
 // A value of the file in COPY's text format, as its stored type has it.
 void appendField(QByteArray& line, sqlite3_stmt* row, int index)
 {
@@ -103,10 +94,10 @@ void appendField(QByteArray& line, sqlite3_stmt* row, int index)
         line.append("\\N", 2);
         return;
     case SQLITE_INTEGER:
-        appendNumber(line, sqlite3_column_int64(row, index));
+        db::appendShortest(line, sqlite3_column_int64(row, index));
         return;
     case SQLITE_FLOAT:
-        appendNumber(line, sqlite3_column_double(row, index));
+        db::appendShortest(line, sqlite3_column_double(row, index));
         return;
     case SQLITE_BLOB: {
         // bytea's hex form, its backslash escaped for COPY.

@@ -77,6 +77,28 @@ bool readStoredMoment(const char* text, qsizetype size, qint64* julianDay, qint6
     return true;
 }
 
+namespace {
+
+template<typename Number>
+void appendShortestNumber(QByteArray& out, Number value)
+{
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, written.ptr - digits);
+}
+
+} // namespace
+
+void appendShortest(QByteArray& out, double value)
+{
+    appendShortestNumber(out, value);
+}
+
+void appendShortest(QByteArray& out, qint64 value)
+{
+    appendShortestNumber(out, value);
+}
+
 QString formatNumber(double value)
 {
     if (!std::isfinite(value))

@@ -28,6 +28,11 @@ bool readStoredMoment(const char* text, qsizetype size, qint64* julianDay, qint6
 // 15 significant digits, no exponent, no grouping, no trailing zeros (1500, 0.3, -12.75).
 QString formatNumber(double value);
 
+// A number appended in its shortest form that reads back as the same value ("0.1", "1e+21"), for
+// files and streams that other programs read.
+void appendShortest(QByteArray& out, double value);
+void appendShortest(QByteArray& out, qint64 value);
+
 // Every amount and quantity stays below this magnitude, typed or computed: money then fits in
 // whole cents of a 64-bit integer with room for the sums of a ledger, and no total can grow to
 // infinity. 999999999999.99 is the largest amount accepted.

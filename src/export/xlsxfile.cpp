@@ -1,8 +1,9 @@
 #include "export/xlsxfile.h"
 
+#include "db/values.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
-#include <charconv>
 
 namespace cropdesk::exporting {
 
@@ -53,14 +54,6 @@ QByteArray columnName(int column)
     for (int n = column + 1; n > 0; n = (n - 1) / 26)
         name.prepend(char('A' + (n - 1) % 26));
     return name;
-}
-
-template<typename Number>
-void appendNumber(QByteArray& out, Number value)
-{
-    char digits[32];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, written.ptr - digits);
 }
 
 // Text as XML character data; control characters XML cannot carry as OOXML's _xHHHH_.
@@ -353,7 +346,7 @@ void XlsxFile::addNumber(int column, double value, Style style)
 {
     beginCell(column, styleAttribute(style));
     m_pending += "<v>";
-    appendNumber(m_pending, value);
+    db::appendShortest(m_pending, value);
     m_pending += "</v></c>";
 }
 
@@ -361,7 +354,7 @@ void XlsxFile::addInteger(int column, qint64 value)
 {
     beginCell(column, "");
     m_pending += "<v>";
-    appendNumber(m_pending, value);
+    db::appendShortest(m_pending, value);
     m_pending += "</v></c>";
 }
 
