@@ -154,6 +154,12 @@ void keepGivenNumbers(const db::Connection& connection, const QList<GivenNumber>
     }
 }
 
+// Why a file SQLite itself cannot read is refused (the driver's own words go to the log).
+QString unreadableText()
+{
+    return QStringLiteral("文件无法作为数据库读取（不是数据库文件或已损坏）");
+}
+
 qint64 rowsChecked(const Digests& checked, const QString& table)
 {
     for (const TableDigest& digest : checked.tables) {
@@ -296,7 +302,8 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
                     progress(Stage::Checking, fileSize(workFile), 0);
             });
     } catch (const db::Error& error) {
-        problem = error.message();
+        qWarning("restore: the file could not be read: %s", qPrintable(error.message()));
+        problem = unreadableText();
     }
     if (problem)
         return {Status::Refused, notABackupText(*problem)};
@@ -321,7 +328,8 @@ RestoreOutcome restore(db::Connection& connection, const QString& path, const Pr
                     const db::Connection file = db::Connection::open(folderOf(work.path()), kWorkName);
                     checked.problem = problemWithContent(file, &checked.digests);
                 } catch (const db::Error& error) {
-                    checked.problem = error.message();
+                    qWarning("restore: the file could not be read: %s", qPrintable(error.message()));
+                    checked.problem = unreadableText();
                 }
                 return checked;
             });

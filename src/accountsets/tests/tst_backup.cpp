@@ -199,7 +199,7 @@ private slots:
         const QString first = " WHERE rowid = (SELECT min(rowid) FROM %1)";
         const QString firstLedger = first.arg("zj");
         const QString firstWorker = first.arg("lg");
-        QTest::newRow("garbage") << "garbage" << QStringList() << "";
+        QTest::newRow("garbage") << "garbage" << QStringList() << "文件无法作为数据库读取（不是数据库文件或已损坏）";
         QTest::newRow("half a file") << "truncated" << QStringList() << "";
         QTest::newRow("foreign database") << "foreign" << QStringList() << "缺少数据表 bm";
         QTest::newRow("no such file") << "missing" << QStringList()
